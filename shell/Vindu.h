@@ -1,0 +1,99 @@
+#pragma once
+// The narrow interface through which the analysis and the download work on the
+// main window: the log, the fields, the options, the progress display, the
+// control states and the message pump. The Qt window implements it; tests
+// implement it with plain values.
+
+#include "shell/Tilstand.h"
+#include "shell/Valg.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vmt {
+
+class Vindu {
+public:
+    virtual ~Vindu() = default;
+
+    // --- Log and event pump
+    // Appends "hh:nn:ss.zzz" + two blanks + text to the log, shows it in the
+    // status bar unless it contains "Debug", brings the log tab to the front
+    // when visLogg, then lets pending events run.
+    virtual void LoggLinje(const QString& tekst, bool visLogg = false) = 0;
+    // Lets pending user-interface events run once (timers, clicks, painting).
+    virtual void pump() = 0;
+    // Busy cursor on or off for the whole application.
+    virtual void settOpptatt(bool opptatt) = 0;
+
+    // --- Options, read from their check boxes at the moment of use
+    virtual bool valg(Valg v) const = 0;
+
+    // --- Program state fields of the window
+    virtual Tilstand& tilstand() = 0;
+
+    // --- "  Nedlasting  " tab
+    virtual QString url() const = 0;
+    // Writes the URL field; a change of its text runs the analysis handler
+    // (LabeledEditUrlChange) before this returns.
+    virtual void settUrl(const QString& url) = 0;
+    virtual bool urlAktiv() const = 0;
+    virtual void settUrlAktiv(bool aktiv) = 0;
+
+    virtual QString tittel() const = 0;
+    virtual void settTittel(const QString& tittel) = 0;
+    virtual void settTittelAktiv(bool aktiv) = 0;
+
+    // Stream choice (RadioGroup1).
+    virtual void tomStromvalg() = 0;
+    virtual void leggTilStrom(const QString& tekst) = 0;
+    virtual int antallStrommer() const = 0;
+    virtual QString strom(int indeks) const = 0;
+    virtual int valgtStrom() const = 0; // -1 = none
+    virtual void settValgtStrom(int indeks) = 0;
+    virtual void settStromvalgAktiv(bool aktiv) = 0;
+
+    virtual bool startAktiv() const = 0; // Button6
+    virtual void settStartAktiv(bool aktiv) = 0;
+
+    // Label1 and ProgressBar1.
+    virtual void settLabel1(const QString& tekst) = 0;
+    virtual void visLabel1(bool synlig) = 0;
+    virtual void visFremdrift(bool synlig) = 0;
+    virtual int fremdriftMax() const = 0;
+    virtual void settFremdriftMax(int max) = 0;
+    virtual void settFremdrift(int posisjon) = 0;
+
+    // Brings the window to the front, makes "  Nedlasting  " the active tab
+    // and turns that tab's hint off.
+    virtual void tilForgrunn() = 0;
+    // Turns the hint of the "  Nedlasting  " tab off (without raising).
+    virtual void nedlastingHintAv() = 0;
+
+    // --- "  Oppsett  " tab
+    virtual QString ffmpegSti() const = 0;      // LabeledEditFfmpeg
+    virtual QString mkvpropeditSti() const = 0; // LabeledMkvpropedit
+    virtual QString utFelt() const = 0;         // LabeledEditUt
+    virtual QString tempFelt() const = 0;       // LabeledEditTemp
+    virtual void SettOppsettAktiv(bool aktiv) = 0;
+
+    // --- Timers and drop target
+    virtual void settTimer1(bool pa) = 0; // URL timer
+    virtual void settTimer2(bool pa) = 0; // progress timer
+    virtual void settSlippmal(bool pa) = 0;
+
+    // --- Application
+    // Command-line arguments after the program name (index 0 = first argument).
+    virtual QStringList argumenter() const = 0;
+    // The folder of the executable (without trailing separator).
+    virtual QString programMappe() const = 0;
+    // A message box with the text, or only the log when no display is there.
+    virtual void visMelding(const QString& tekst) = 0;
+    // Asks the application to end with this exit status once control returns
+    // to the event loop.
+    virtual void avslutt(int kode) = 0;
+    // Shows a finished file selected in the file manager.
+    virtual void visIFilbehandler(const QString& fil) = 0;
+};
+
+} // namespace vmt

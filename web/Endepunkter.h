@@ -1,0 +1,34 @@
+#pragma once
+// The host addresses of the outside services, in one place. Built-in defaults;
+// the environment variable VMT_STRIMHENT_ENDEPUNKTER may name an INI file whose
+// section [Endepunkter] replaces them key by key.
+
+#include <QString>
+
+namespace vmt {
+
+class Vindu;
+
+struct Endepunkter {
+    QString ProgramApi;     // "https://" + host, no trailing "/", no "psapi-"
+    QString ProgramApiAlt1; // contains "psapi-"
+    QString ProgramApiAlt2; // contains "psapi-"
+    QString TvWeb;          // "https://" + host
+    QString Domene;         // the broadcaster's main domain
+    QString BarneDomene;    // the children's-channel domain
+    QString SvtPlay;        // web host names
+    QString SvtFlow;
+    QString OppetArkiv;
+    QString Aftenposten;
+    QString Vgtv;
+    QString VideoApi; // video platform API host, reached as "http://" + host
+};
+
+// The values in force (read once, on first use).
+const Endepunkter& endepunkter();
+// Reads the defaults and the override file again (tests change the variable).
+void lesEndepunkterPaNytt();
+// With Debug on: logs the values in force.
+void loggEndepunkter(Vindu& v);
+
+} // namespace vmt

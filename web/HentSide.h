@@ -1,0 +1,24 @@
+#pragma once
+// The system's only HTTP client: one GET per call, on a fresh handle.
+
+#include <QByteArray>
+#include <QString>
+
+namespace vmt {
+
+class Vindu;
+
+enum class Mottak {
+    Tekst,  // the body is held in memory and returned (and written to lagreSom when given)
+    BareFil // the body streams to lagreSom; nothing of it is held in memory
+};
+
+// Fetches url. Returns the body (one byte per character), with the final
+// response's header lines in front when medHoder. In Mottak::BareFil the body
+// goes only to lagreSom and the result is the header block (never empty on
+// success). On any failure logs "Feil: " + the reason, returns empty text and
+// leaves no file at lagreSom. The window keeps running while it waits.
+QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool medHoder,
+                    const QString& lagreSom = QString(), Mottak mottak = Mottak::Tekst);
+
+} // namespace vmt
