@@ -1,0 +1,33 @@
+#pragma once
+// The working values of one analysis run, handed from stage to stage. Values
+// cut from documents stay byte strings (one byte per character); titles are
+// Unicode. Empty means not found.
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+namespace vmt {
+
+struct Kjoring {
+    QByteArray SideTekst;       // the programme page, response header lines first
+    QString Tittel;             // the working title
+    QString TittelUtenKanal;    // the cleaned page title without service names
+    QByteArray MediaLenke;      // the media address being resolved
+    QByteArray ApiBase;         // scheme and host of the programme API
+    QByteArray ProgramDokument; // the programme document
+    QByteArray TilleggsLenke;   // address of a second programme document
+    QByteArray AvspillingDokument;
+    QByteArray ManifestTekst;
+};
+
+// A text that is not a number where one is converted, or a field out of
+// range. Ends the analysis run: the pipeline shows the text in a message box
+// after its end steps.
+class Konverteringsfeil : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace vmt

@@ -1,0 +1,5 @@
+#include "chapters/Kapitler.h"
+
+namespace vmt {
+void KapittelSteg(Vindu&, Kjoring&) {}
+} // namespace vmt

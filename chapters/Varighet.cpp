@@ -1,0 +1,5 @@
+#include "chapters/Varighet.h"
+
+namespace vmt {
+void VarighetSteg(Vindu&, Kjoring&) {}
+} // namespace vmt

@@ -1,0 +1,17 @@
+#pragma once
+// Podcast episodes: the manifest step and the MP3 download, run inside the
+// analysis when the media address names an MP3 file.
+
+namespace vmt {
+
+class Vindu;
+struct Kjoring;
+
+// Turns a programme API address of a podcast episode (MediaLenke) into the
+// address of its MP3 file.
+void PodkastManifest(Vindu& v, Kjoring& k);
+// Downloads MediaLenke as the final MP3 file, with cover and tags, and logs
+// the result message.
+void PodkastNedlasting(Vindu& v, Kjoring& k);
+
+} // namespace vmt
