@@ -16,7 +16,8 @@ namespace {
 
 void loggUtfall(Vindu& v, const QString& sluttfil, bool finnes) {
     if (finnes) {
-        v.LoggLinje(QStringLiteral("Nedlasting og remuxing fullført - ") + sluttfil + QStringLiteral(" opprettet"));
+        v.LoggLinje(QStringLiteral("Nedlasting og remuxing fullført - ") + sluttfil +
+                    QStringLiteral(" opprettet"));
         if (v.valg(Valg::VisNedlastet)) v.visIFilbehandler(sluttfil);
     } else {
         v.LoggLinje(QStringLiteral("Feil! Filen ") + sluttfil + QStringLiteral(" ble ikke opprettet!"), true);
@@ -88,8 +89,8 @@ void lydGren(Vindu& v, Jobb& j) {
     r.rekodAAC = v.valg(Valg::RekodAAC);
     r.hack2 = v.valg(Valg::FfmpegHack2);
     r.replayValg = j.ReplayValg;
-    t.UtFilnavn = Sluttfil(t.VideoDir, v.tittel(), r.rekodAAC ? QStringLiteral(".mp3") : QStringLiteral(".m4a"),
-                           true);
+    t.UtFilnavn =
+        Sluttfil(t.VideoDir, v.tittel(), r.rekodAAC ? QStringLiteral(".mp3") : QStringLiteral(".m4a"), true);
     r.utfil = t.UtFilnavn;
     KjorSteg(v, j, RemuxKommando(r), t.UtFilnavn);
     if (j.avbrutt) return;

@@ -15,12 +15,20 @@ QHash<Vindu*, Jobb*>& jobber() {
 }
 } // namespace
 
-AktivJobb::AktivJobb(Vindu& v, Jobb& j) : m_v(v) { jobber().insert(&v, &j); }
-AktivJobb::~AktivJobb() { jobber().remove(&m_v); }
+AktivJobb::AktivJobb(Vindu& v, Jobb& j) : m_v(v) {
+    jobber().insert(&v, &j);
+}
+AktivJobb::~AktivJobb() {
+    jobber().remove(&m_v);
+}
 
-bool JobbKjorer(Vindu& v) { return jobber().contains(&v); }
+bool JobbKjorer(Vindu& v) {
+    return jobber().contains(&v);
+}
 
-bool BeholdFiler(Vindu& v) { return v.valg(Valg::Debug) && v.valg(Valg::DebugFiler); }
+bool BeholdFiler(Vindu& v) {
+    return v.valg(Valg::Debug) && v.valg(Valg::DebugFiler);
+}
 
 bool SlettMedMindreBeholdt(Vindu& v, const QString& fil) {
     if (BeholdFiler(v)) {

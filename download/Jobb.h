@@ -31,13 +31,13 @@ struct Jobb {
 
 // Registers the job as the window's running job for its lifetime.
 class AktivJobb {
-public:
+  public:
     AktivJobb(Vindu& v, Jobb& j);
     ~AktivJobb();
     AktivJobb(const AktivJobb&) = delete;
     AktivJobb& operator=(const AktivJobb&) = delete;
 
-private:
+  private:
     Vindu& m_v;
 };
 

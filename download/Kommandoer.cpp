@@ -10,7 +10,9 @@ Kommando ffmpegMed(const QString& ffmpeg, const QString& inn) {
     return k;
 }
 
-void ut(Kommando& k, const QString& utfil) { k.valg(QStringLiteral("-y")).sitert(utfil); }
+void ut(Kommando& k, const QString& utfil) {
+    k.valg(QStringLiteral("-y")).sitert(utfil);
+}
 
 } // namespace
 

@@ -25,7 +25,9 @@ QStringList delLinjer(const QString& tekst) {
 }
 
 // The two digits at a 1-based position, read as a number (0 when they are none).
-int toSifre(const QString& t, int posisjon) { return t.mid(posisjon - 1, 2).toInt(); }
+int toSifre(const QString& t, int posisjon) {
+    return t.mid(posisjon - 1, 2).toInt();
+}
 
 QString verdiEtter(const QString& tekst, const QString& merke) {
     const int p = tekst.indexOf(merke);
@@ -36,8 +38,10 @@ QString verdiEtter(const QString& tekst, const QString& merke) {
     QString v = tekst.mid(start, slutt - start);
     // Blanks and control characters off both ends.
     int a = 0, b = int(v.size());
-    while (a < b && v[a].unicode() <= ' ') ++a;
-    while (b > a && v[b - 1].unicode() <= ' ') --b;
+    while (a < b && v[a].unicode() <= ' ')
+        ++a;
+    while (b > a && v[b - 1].unicode() <= ' ')
+        --b;
     return v.mid(a, b - a);
 }
 
@@ -53,7 +57,8 @@ bool SkrivLinjerUtf8(const QString& fil, const QStringList& linjer) {
     QFile f(fil);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     QByteArray b("\xEF\xBB\xBF");
-    for (const QString& l : linjer) b += l.toUtf8() + "\r\n";
+    for (const QString& l : linjer)
+        b += l.toUtf8() + "\r\n";
     return f.write(b) == b.size() && f.flush();
 }
 
@@ -73,7 +78,8 @@ QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kap, 
     }
 
     QString tekst;
-    for (const QString& l : eksport) tekst += l + QStringLiteral("\r\n");
+    for (const QString& l : eksport)
+        tekst += l + QStringLiteral("\r\n");
     QStringList linjer = delLinjer(tekst + QStringLiteral("\r\n") + kapitler);
 
     qint64 slutt = sekunder * 100 - 1;
@@ -108,7 +114,8 @@ void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd) {
     }
     const QStringList linjer = MetaMedKapitler(eksport, LesLinjerUtf8(t.KapFilnavn), t.Sekunder);
     if (!SkrivLinjerUtf8(j.MetaFilnavn, linjer)) {
-        v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive ") + j.MetaFilnavn + QStringLiteral(", ingen kapitler"));
+        v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive ") + j.MetaFilnavn +
+                    QStringLiteral(", ingen kapitler"));
         j.MetaFilnavn.clear();
     }
 }
@@ -127,8 +134,8 @@ ReplayGainVerdier LesReplayGain(const QByteArray& rapport) {
 
 ReplayGainVerdier ReplayGainMaling(Vindu& v, Jobb& j, const QString& lyd) {
     j.ReplayFilnavn = TempFilnavn(v, QStringLiteral("-replay-gain.txt"));
-    v.LoggLinje(QStringLiteral(
-        "Beregning av Replay Gain i ffmpeg.exe - Vil normalisere lydspor for avspillere som støtter dette..."));
+    v.LoggLinje(QStringLiteral("Beregning av Replay Gain i ffmpeg.exe - Vil normalisere lydspor for "
+                               "avspillere som støtter dette..."));
     KjorSteg(v, j, ReplayGainKommando(v.ffmpegSti(), lyd, j.ReplayFilnavn));
     if (j.avbrutt) return {};
 
@@ -145,7 +152,9 @@ ReplayGainVerdier ReplayGainMaling(Vindu& v, Jobb& j, const QString& lyd) {
 bool SkrivM4aReplayGain(const QString& fil, const QString& gain, const QString& peak) {
     TagLib::MP4::File f(QFile::encodeName(fil).constData());
     if (!f.isValid() || !f.tag()) return false;
-    auto tekst = [](const QString& s) { return TagLib::StringList(TagLib::String(s.toStdString(), TagLib::String::UTF8)); };
+    auto tekst = [](const QString& s) {
+        return TagLib::StringList(TagLib::String(s.toStdString(), TagLib::String::UTF8));
+    };
     f.tag()->setItem("----:com.apple.iTunes:replaygain_track_gain", TagLib::MP4::Item(tekst(gain)));
     f.tag()->setItem("----:com.apple.iTunes:replaygain_track_peak", TagLib::MP4::Item(tekst(peak)));
     return f.save();

@@ -13,7 +13,8 @@ namespace vmt {
 namespace {
 
 QString utenLinjeslutt(QString s) {
-    while (!s.isEmpty() && (s.back() == QLatin1Char('\r') || s.back() == QLatin1Char('\n'))) s.chop(1);
+    while (!s.isEmpty() && (s.back() == QLatin1Char('\r') || s.back() == QLatin1Char('\n')))
+        s.chop(1);
     return s;
 }
 
@@ -93,7 +94,8 @@ void Button6Click(Vindu& v) {
     t.BitsPerSek = LesBitsPerSek(valgtTekst, &ok);
     if (!ok) {
         t.BitsPerSek = 0;
-        v.LoggLinje(QStringLiteral("Info: Fant ingen gyldig BANDWIDTH for valgt stream, kan ikke anslå filstørrelsen"));
+        v.LoggLinje(QStringLiteral(
+            "Info: Fant ingen gyldig BANDWIDTH for valgt stream, kan ikke anslå filstørrelsen"));
     }
     if (t.Sekunder == 0) {
         t.Sekunder = 5400;
@@ -118,9 +120,11 @@ void Button6Click(Vindu& v) {
         AvsluttJobb(v, j, false);
         return;
     }
-    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Stream ") + j.StreamLenke + QStringLiteral(" valgt"));
+    if (v.valg(Valg::Debug))
+        v.LoggLinje(QStringLiteral("Debug: Stream ") + j.StreamLenke + QStringLiteral(" valgt"));
 
-    j.NedlastFilnavn = TempFilnavn(v, j.ErVideo ? QStringLiteral("temp-video.mkv") : QStringLiteral("temp-audio.m4a"));
+    j.NedlastFilnavn =
+        TempFilnavn(v, j.ErVideo ? QStringLiteral("temp-video.mkv") : QStringLiteral("temp-audio.m4a"));
     const Kommando nedlast = NedlastKommando(v.ffmpegSti(), j.StreamLenke, v.valg(Valg::FfmpegHack1),
                                              v.valg(Valg::FfmpegHack2), j.NedlastFilnavn);
     t.UtFilnavn = j.NedlastFilnavn;

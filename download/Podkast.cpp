@@ -37,7 +37,8 @@ void skjulFremdrift(Vindu& v) {
 
 QByteArray PodkastManifestAdresse(const QByteArray& mediaLenke) {
     const QByteArray id = mediaLenke.mid(mediaLenke.lastIndexOf('/') + 1);
-    return TilWin1252(endepunkter().ProgramApi) + "/playback/manifest/podcast/" + id + "?eea-portability=true";
+    return TilWin1252(endepunkter().ProgramApi) + "/playback/manifest/podcast/" + id +
+           "?eea-portability=true";
 }
 
 void PodkastManifest(Vindu& v, Kjoring& k) {
@@ -50,7 +51,8 @@ void PodkastManifest(Vindu& v, Kjoring& k) {
     if (p < 0) return;
     const QByteArray forran = manifest.left(p + 4);
     k.MediaLenke = forran.mid(forran.lastIndexOf('"') + 1);
-    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Fant podcast .mp3 fil som ") + Win1252(k.MediaLenke));
+    if (v.valg(Valg::Debug))
+        v.LoggLinje(QStringLiteral("Debug: Fant podcast .mp3 fil som ") + Win1252(k.MediaLenke));
 }
 
 void PodkastNedlasting(Vindu& v, Kjoring& k) {
@@ -102,10 +104,12 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
     skjulFremdrift(v);
 
     if (QFileInfo::exists(t.UtFilnavn)) {
-        v.LoggLinje(QStringLiteral("Nedlasting og remuxing fullført - ") + t.UtFilnavn + QStringLiteral(" opprettet"));
+        v.LoggLinje(QStringLiteral("Nedlasting og remuxing fullført - ") + t.UtFilnavn +
+                    QStringLiteral(" opprettet"));
         if (v.valg(Valg::VisNedlastet)) v.visIFilbehandler(t.UtFilnavn);
     } else {
-        v.LoggLinje(QStringLiteral("Feil! Filen ") + t.UtFilnavn + QStringLiteral(" ble ikke opprettet!"), true);
+        v.LoggLinje(QStringLiteral("Feil! Filen ") + t.UtFilnavn + QStringLiteral(" ble ikke opprettet!"),
+                    true);
         if (QFileInfo::exists(mp3))
             v.LoggLinje(QStringLiteral("Info: Episoden ligger i den midlertidige filen ") + mp3);
     }

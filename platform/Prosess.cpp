@@ -43,11 +43,14 @@ QString Bit::visning() const {
 }
 
 Biter& Biter::valg(const QString& ord) {
-    for (const QString& o : ord.split(QLatin1Char(' '), Qt::SkipEmptyParts)) m_biter.append(Bit{o, {}, false});
+    for (const QString& o : ord.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        m_biter.append(Bit{o, {}, false});
     return *this;
 }
 
-Biter& Biter::sitert(const QString& verdi) { return sitert(QString(), verdi); }
+Biter& Biter::sitert(const QString& verdi) {
+    return sitert(QString(), verdi);
+}
 
 Biter& Biter::sitert(const QString& forran, const QString& verdi) {
     m_biter.append(Bit{forran, verdi, true});
@@ -61,13 +64,15 @@ Biter& Biter::legg(const Biter& andre) {
 
 QStringList Biter::argumenter() const {
     QStringList a;
-    for (const Bit& b : m_biter) a << b.argument();
+    for (const Bit& b : m_biter)
+        a << b.argument();
     return a;
 }
 
 QString Biter::tekst() const {
     QString t;
-    for (const Bit& b : m_biter) t += QLatin1Char(' ') + b.visning();
+    for (const Bit& b : m_biter)
+        t += QLatin1Char(' ') + b.visning();
     return t;
 }
 
@@ -133,6 +138,8 @@ qint64 MonotonMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void settKlokke(std::function<qint64()> klokke) { klokken() = std::move(klokke); }
+void settKlokke(std::function<qint64()> klokke) {
+    klokken() = std::move(klokke);
+}
 
 } // namespace vmt

@@ -32,7 +32,7 @@ struct Bit {
 // A sequence of arguments, such as a group of options that is added to a
 // command as a whole.
 class Biter {
-public:
+  public:
     // Literal options, one argument per blank-separated word ("-c copy").
     Biter& valg(const QString& ord);
     // One argument shown in double quotes: a path, an address, a title.
@@ -48,12 +48,12 @@ public:
     QString tekst() const;
     bool operator==(const Biter&) const = default;
 
-private:
+  private:
     QVector<Bit> m_biter;
 };
 
 class Kommando : public Biter {
-public:
+  public:
     explicit Kommando(const QString& program) : m_program(program) {}
 
     const QString& program() const { return m_program; }
@@ -65,7 +65,7 @@ public:
     // The command as the log shows it.
     QString tekst() const;
 
-private:
+  private:
     QString m_program;
 };
 

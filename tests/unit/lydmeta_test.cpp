@@ -7,7 +7,9 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 using namespace vmt;
@@ -21,8 +23,8 @@ TEST(MetaMedKapitler, EksempeletMedToKapitler) {
                           "CHAPTER02NAME=Slutt"};
     EXPECT_EQ(MetaMedKapitler(Eksport, kap, 1800),
               (QStringList{";FFMETADATA1", "major_brand=M4A", "", "[CHAPTER]", "TIMEBASE=1/100", "START=0",
-                           "END=75455", "title=Intro", "[CHAPTER]", "TIMEBASE=1/100", "START=75456", "END=85456",
-                           "title=Slutt"}));
+                           "END=75455", "title=Intro", "[CHAPTER]", "TIMEBASE=1/100", "START=75456",
+                           "END=85456", "title=Slutt"}));
 }
 
 TEST(MetaMedKapitler, EttKapittelSlutterHundreSekunderEtterStart) {
@@ -32,7 +34,8 @@ TEST(MetaMedKapitler, EttKapittelSlutterHundreSekunderEtterStart) {
 }
 
 TEST(MetaMedKapitler, EttDesimalFarHundredelerFraNullene) {
-    const QStringList kap{"CHAPTER01=00:01:02.5", "CHAPTER01NAME=A", "CHAPTER02=00:02:00.5", "CHAPTER02NAME=B"};
+    const QStringList kap{"CHAPTER01=00:01:02.5", "CHAPTER01NAME=A", "CHAPTER02=00:02:00.5",
+                          "CHAPTER02NAME=B"};
     const QStringList l = MetaMedKapitler(Eksport, kap, 600);
     EXPECT_EQ(l[5], QStringLiteral("START=6250"));
     EXPECT_EQ(l[6], QStringLiteral("END=12049"));
@@ -62,8 +65,9 @@ TEST(LesReplayGain, VerdieneMedEnhet) {
 }
 
 TEST(LesReplayGain, RapportUtenVerdierGirIngenting) {
-    for (const QByteArray& rapport : {QByteArray(), QByteArray("Error opening input file x\n"),
-                                      QByteArray("track_gain = +1.00 dB\n"), QByteArray("track_peak = 0.1\n")}) {
+    for (const QByteArray& rapport :
+         {QByteArray(), QByteArray("Error opening input file x\n"), QByteArray("track_gain = +1.00 dB\n"),
+          QByteArray("track_peak = 0.1\n")}) {
         const ReplayGainVerdier r = LesReplayGain(rapport);
         EXPECT_FALSE(r.funnet) << rapport.constData();
     }

@@ -9,7 +9,9 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 using namespace vmt;
@@ -84,7 +86,8 @@ TEST(Sluttfil, NavnetBlirIUtmappen) {
         {"linje\r\nto", ".m4a", true, "/ut/linje  to.m4a"},
         {"linje\nto", ".mkv", false, "/ut/linje\nto.mkv"},
     };
-    for (const Navn& n : navn) EXPECT_EQ(Sluttfil("/ut", n.tittel, n.endelse, n.lyd), n.forventet) << n.tittel.toStdString();
+    for (const Navn& n : navn)
+        EXPECT_EQ(Sluttfil("/ut", n.tittel, n.endelse, n.lyd), n.forventet) << n.tittel.toStdString();
 }
 
 TEST(Sluttfil, LangtNavnKortesVedTegngrense) {

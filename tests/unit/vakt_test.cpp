@@ -15,7 +15,9 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 using namespace vmt;
@@ -23,15 +25,17 @@ using namespace vmt;
 namespace {
 
 TEST(NyMaks, HalvdelerTilPartall) {
-    const std::pair<int, int> tabell[] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 6}, {5, 8}, {7, 10}, {1481, 2222}};
-    for (auto [for_, etter] : tabell) EXPECT_EQ(NyMaks(for_), etter) << for_;
+    const std::pair<int, int> tabell[] = {{0, 0}, {1, 2}, {2, 3},  {3, 4},
+                                          {4, 6}, {5, 8}, {7, 10}, {1481, 2222}};
+    for (auto [for_, etter] : tabell)
+        EXPECT_EQ(NyMaks(for_), etter) << for_;
     EXPECT_EQ(RundJevn(2.5), 2);
     EXPECT_EQ(RundJevn(3.5), 4);
     EXPECT_EQ(RundJevn(1552500000.0 / MB), 1481);
 }
 
 class Vakt : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         settKlokke([this] { return na; });
         fil = v.temp + "/vokser.bin";
@@ -134,7 +138,8 @@ QString argumentSkriver(TestVindu& v) {
     const QString s = v.temp + "/args.sh";
     QFile f(s);
     f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\npwd > \"$UT.pwd\"\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$UT\"\necho feil >&2\n");
+    f.write("#!/bin/sh\npwd > \"$UT.pwd\"\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$UT\"\necho "
+            "feil >&2\n");
     f.close();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     return s;
@@ -178,7 +183,7 @@ TEST(KjorProsess, KillMeStopperProgrammet) {
     k.valg("600");
     EXPECT_TRUE(KjorProsess(v, k));
     EXPECT_LT(tid.elapsed(), 60000); // not the whole 600 s
-    EXPECT_TRUE(v.tilst.KillMe); // stays set until the next start
+    EXPECT_TRUE(v.tilst.KillMe);     // stays set until the next start
 }
 
 TEST(KjorProsess, ProgramSomOverserStoppSignaletDrepes) {
