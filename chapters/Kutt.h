@@ -9,20 +9,23 @@
 namespace vmt::kutt {
 
 // The text after the first marker; empty when the marker is missing.
-inline QByteArray Etter(const QByteArray& tekst, QByteArrayView merke) {
+inline QByteArrayView EtterV(QByteArrayView tekst, QByteArrayView merke) {
     const qsizetype i = tekst.indexOf(merke);
-    return i < 0 ? QByteArray() : tekst.mid(i + merke.size());
+    return i < 0 ? QByteArrayView() : tekst.sliced(i + merke.size());
+}
+inline QByteArray Etter(QByteArrayView tekst, QByteArrayView merke) {
+    return EtterV(tekst, merke).toByteArray();
 }
 
 // The text before the first terminator; empty when it is missing.
-inline QByteArray Foran(const QByteArray& tekst, QByteArrayView slutt) {
+inline QByteArray Foran(QByteArrayView tekst, QByteArrayView slutt) {
     const qsizetype i = tekst.indexOf(slutt);
-    return i < 0 ? QByteArray() : tekst.left(i);
+    return i < 0 ? QByteArray() : tekst.first(i).toByteArray();
 }
 
 // The text after the first marker up to, not including, the next terminator.
-inline QByteArray Mellom(const QByteArray& tekst, QByteArrayView merke, QByteArrayView slutt) {
-    return Foran(Etter(tekst, merke), slutt);
+inline QByteArray Mellom(QByteArrayView tekst, QByteArrayView merke, QByteArrayView slutt) {
+    return Foran(EtterV(tekst, merke), slutt);
 }
 
 // Removes leading and trailing characters with codes 0 to 32.
