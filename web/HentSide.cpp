@@ -276,23 +276,16 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
         return resultat;
     }
 
+    // A successful answer is saved even when its body is empty; an empty body
+    // still gives an empty result, which callers read as "not found".
     const QByteArray hodeBlokk = o->hoder + "\r\n";
     if (bareFil) {
-        if (fil->size() == 0) { // an empty body is no document
-            fil->cancelWriting();
-            slutt(QString());
-            return resultat;
-        }
+        const bool tom = fil->size() == 0;
         if (!fil->commit()) {
             slutt(QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, fil->errorString()));
             return resultat;
         }
-        resultat = hodeBlokk;
-        slutt(QString());
-        return resultat;
-    }
-
-    if (o->kropp.isEmpty()) {
+        if (!tom) resultat = hodeBlokk;
         slutt(QString());
         return resultat;
     }
@@ -304,7 +297,7 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
             return resultat;
         }
     }
-    resultat = medHoder ? hodeBlokk + o->kropp : o->kropp;
+    if (!o->kropp.isEmpty()) resultat = medHoder ? hodeBlokk + o->kropp : o->kropp;
     slutt(QString());
     return resultat;
 }

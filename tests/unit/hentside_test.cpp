@@ -4,6 +4,7 @@
 #include "support/FalskTjener.h"
 #include "support/TestVindu.h"
 #include "web/HentSide.h"
+#include "web/Tekst.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,6 +145,14 @@ TEST_F(HentSideTest, MedHoderGirSisteSvarsHoderForanKroppen) {
             if (!linje.isEmpty())
                 EXPECT_TRUE(linje.endsWith('\r') && linje.contains(": ")) << linje.constData();
     }
+
+    // The body of a redirect answer goes neither to the result nor to the file.
+    const QString sti = fil(QStringLiteral("flytt.html"));
+    const QByteArray hoder =
+        HentSide(v, a("side.localhost", "/flytt.html"), QString(), false, sti, Mottak::BareFil);
+    EXPECT_TRUE(hoder.contains("Content-Type: text/html\r\n"));
+    EXPECT_FALSE(hoder.contains("Location:"));
+    EXPECT_EQ(LesFil(sti), LesFil(QStringLiteral(KILDEMAPPE "/tests/fake/world/side.localhost/side.html")));
 }
 
 TEST_F(HentSideTest, HttpFeilLoggesMedStatuslinjeOgLagerIngenFil) {
@@ -165,9 +174,14 @@ TEST_F(HentSideTest, BruddOgTomKropp) {
     ASSERT_EQ(feilLinjer(v).size(), 1);
     EXPECT_GT(feilLinjer(v)[0].size(), 6);
 
-    // An empty body is an empty result without any message.
+    // An empty body is an empty result without any message (the file is written all the same).
     v.logg.clear();
-    EXPECT_TRUE(HentSide(v, a("side.localhost", "/tom.html"), QString(), true).isEmpty());
+    for (Mottak m : {Mottak::Tekst, Mottak::BareFil}) {
+        const QString sti = fil(QStringLiteral("tom%1.html").arg(int(m)));
+        EXPECT_TRUE(HentSide(v, a("side.localhost", "/tom.html"), QString(), true, sti, m).isEmpty());
+        EXPECT_TRUE(QFile::exists(sti));
+        EXPECT_EQ(QFileInfo(sti).size(), 0);
+    }
     EXPECT_TRUE(v.logg.isEmpty());
 
     // A file that cannot be written is reported like a failed request.
@@ -224,6 +238,7 @@ TEST_F(HentSideTest, StorKroppStrommerTilFilMedFlatMinnebruk) {
     const QByteArray hoder = HentSide(v, a("side.localhost", QStringLiteral("/_/bytes?n=%1").arg(Storrelse)),
                                       QString(), false, sti, Mottak::BareFil);
     const long etter = toppMinne();
+    RecordProperty("toppminne_vekst_kib", int(etter - for_));
     EXPECT_TRUE(hoder.contains("Content-Length: 209715200\r\n")) << hoder.constData();
     EXPECT_TRUE(hoder.endsWith("\r\n\r\n"));
     EXPECT_EQ(QFileInfo(sti).size(), Storrelse);
