@@ -10,7 +10,6 @@
 #include "web/Tekst.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 
 namespace vmt {
@@ -41,13 +40,7 @@ void HentVtt(Vindu& v, const QByteArray& dokument, int kilde) {
     if (!dokument.contains(merke) || !s.VttFilnavn.isEmpty()) return;
     const QString adresse = Win1252(AdresseEtterSiste(dokument, merke, true));
     s.VttFilnavn = TempFilnavn(v, QStringLiteral("temp-subs.vtt"));
-    bool hentet = !HentSide(v, adresse, v.url(), false, s.VttFilnavn, Mottak::BareFil).isEmpty();
-    // An empty body is no subtitle file either.
-    if (hentet && QFileInfo(s.VttFilnavn).size() == 0) {
-        QFile::remove(s.VttFilnavn);
-        hentet = false;
-    }
-    if (!hentet) {
+    if (HentSide(v, adresse, v.url(), false, s.VttFilnavn, Mottak::BareFil).isEmpty()) {
         s.VttFilnavn.clear();
         Debug(v, QStringLiteral("Nedlasting av subs vtt %1 \"%2\" feilet").arg(kilde).arg(adresse));
     } else {

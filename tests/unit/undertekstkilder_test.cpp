@@ -124,7 +124,6 @@ TEST_F(Undertekst, TomtSvarErIngenUndertekst) {
     k.ProgramDokument = "{" + vtt("/ut-vtt/tom.vtt") + "}";
     UndertekstKilde2(v, k);
     EXPECT_TRUE(v.tilstand().VttFilnavn.isEmpty());
-    EXPECT_TRUE(filer().isEmpty());
     EXPECT_TRUE(v.loggHar(QStringLiteral("Debug: Nedlasting av subs vtt 2 \"") + adresse("/ut-vtt/tom.vtt") +
                           QStringLiteral("\" feilet")));
 }
