@@ -16,12 +16,15 @@ QString NavneLaas::mappe() {
     return d;
 }
 
+QString NavneLaas::filFor(const QString& navn) {
+    const QByteArray hash = QCryptographicHash::hash(navn.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return mappe() + QStringLiteral("/vmt-strimhent-") + QString::fromLatin1(hash) + QStringLiteral(".lock");
+}
+
 std::unique_ptr<NavneLaas> NavneLaas::opprett(const QString& navn, Utfall& utfall) {
     utfall = Utfall::Feilet;
     if (navn.isEmpty() || navn.size() > MaksNavnLengde) return nullptr;
-    const QByteArray hash = QCryptographicHash::hash(navn.toUtf8(), QCryptographicHash::Sha256).toHex();
-    const QByteArray sti = QFile::encodeName(mappe() + QStringLiteral("/vmt-strimhent-") +
-                                             QString::fromLatin1(hash) + QStringLiteral(".lock"));
+    const QByteArray sti = QFile::encodeName(filFor(navn));
     const int fd = ::open(sti.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     std::unique_ptr<NavneLaas> laas(new NavneLaas(fd));

@@ -26,6 +26,8 @@ public:
 
     // Folder of the lock files ($XDG_RUNTIME_DIR, else the temporary folder).
     static QString mappe();
+    // The lock file that stands for navn.
+    static QString filFor(const QString& navn);
 
 private:
     explicit NavneLaas(int fd) : m_fd(fd) {}

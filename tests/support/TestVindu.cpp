@@ -57,7 +57,7 @@ void TestVindu::settUrl(const QString& url) {
     if (url == urlTekst) return; // no change, no change event
     urlTekst = url;
     if (!url.isEmpty() && urlErAktiv) ++analyser;
-    LabeledEditUrlChange(*this);
+    if (kjorAnalyse) LabeledEditUrlChange(*this);
 }
 
 void TestVindu::tomStromvalg() {

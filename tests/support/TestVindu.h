@@ -84,6 +84,7 @@ public:
     QStringList args, meldinger, vist;
     int avsluttKode = -1; // -1 = not asked to end
     int analyser = 0;     // number of analysis runs started by settUrl
+    bool kjorAnalyse = true; // false: settUrl only records the address
 
 private:
     class Timer2Pumpe;
