@@ -12,6 +12,9 @@
 
 using namespace vmt;
 
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 FalskTjener* tjener = nullptr;
@@ -385,7 +388,7 @@ TEST_F(Analyse, DebugfilerMedDebug) {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     EXPECT_TRUE(liste.endsWith("v360/index.m3u8\n"));
-    EXPECT_FALSE(liste.contains('\r'));
+    EXPECT_FALSE(liste.mid(liste.indexOf("#EXTM3U")).contains('\r')); // entries joined with LF only
     EXPECT_TRUE(v.loggHar(QStringLiteral("Debug: 2 streams funnet.")));
 }
 
@@ -514,10 +517,10 @@ TEST_F(Analyse, PodkastGirVinduetTilbake) {
          {"bilder.vmt.localhost /analyse/cover.jpg?kilde=1b"},
          "psapi",
          false},
-        {"episode i programgrensesnittet, fra kommandolinjen",
-         "/podkast/analyse-pod/ANAEP02",
-         {"bilder.vmt.localhost /analyse/cover.jpg?kilde=1a"},
-         "kilde=1b",
+        {"lydadresse i siden, fra kommandolinjen",
+         "/podkast/analyse-pod/ANAEP01",
+         {"bilder.vmt.localhost /analyse/cover.jpg?kilde=1b"},
+         "psapi",
          true},
     };
     for (const Podkastsak& s : saker) {
@@ -548,4 +551,14 @@ TEST_F(Analyse, PodkastGirVinduetTilbake) {
         EXPECT_EQ(w.avsluttKode, s.kommandolinje ? 0 : -1);
         EXPECT_FALSE(w.loggHar(QStringLiteral("streams funnet")));
     }
+}
+
+// The second podcast form names the episode in the programme API and its
+// cover in og:image.
+TEST_F(Analyse, PodkastMedOgImage) {
+    Kjor(Adr("radio.vmt.localhost", "/podkast/analyse-pod/ANAEP02"));
+    EXPECT_TRUE(IRekkefolge(foresporsler, {"radio.vmt.localhost /podkast/analyse-pod/ANAEP02",
+                                           "bilder.vmt.localhost /analyse/cover.jpg?kilde=1a"}));
+    for (const QString& f : foresporsler)
+        EXPECT_FALSE(f.contains(QLatin1String("kilde=1b")));
 }

@@ -10,6 +10,9 @@
 
 using namespace vmt;
 
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 QByteArray Side(const QByteArray& tittel) {
