@@ -2,9 +2,9 @@
 
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
-#include "analysis/SvtAdresse.h"
 #include "download/Nedlasting.h"
 #include "download/Podkast.h"
+#include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
 #include "subtitles/UndertekstKilder.h"
 #include "web/HentSide.h"

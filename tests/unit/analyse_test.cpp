@@ -13,7 +13,9 @@
 using namespace vmt;
 
 // Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -437,20 +439,23 @@ TEST_F(Analyse, FeilSomTommerUrlFeltet) {
 
 // A run that finds a cover but no streams removes the cover at its end,
 // unless Debug and DebugFiler keep it.
-TEST_F(Analyse, OmslagSlettesNaarIngenStrommerFinnes) {
+TEST_F(Analyse, OmslagOgKapitlerSlettesNaarIngenStrommerFinnes) {
     Kjor(Adr("tv.vmt.localhost", "/analyse/ingen"));
     EXPECT_TRUE(IRekkefolge(foresporsler, {"bilder.vmt.localhost /analyse/cover.jpg?kilde=3"}));
     EXPECT_FALSE(v.tilst.BildeFilnavn.isEmpty());
+    EXPECT_FALSE(v.tilst.KapFilnavn.isEmpty());
     EXPECT_FALSE(QFile::exists(v.tilst.BildeFilnavn));
+    EXPECT_FALSE(QFile::exists(v.tilst.KapFilnavn));
     EXPECT_TRUE(Filer(v.temp, "*").isEmpty());
 
     TestVindu w;
     w.settValg(Valg::Debug, true);
     w.settValg(Valg::DebugFiler, true);
     w.settUrl(Adr("tv.vmt.localhost", "/analyse/ingen"));
-    EXPECT_TRUE(QFile::exists(w.tilst.BildeFilnavn));
-    EXPECT_TRUE(
-        w.loggHar(QStringLiteral("Debug: ") + w.tilst.BildeFilnavn + QStringLiteral(" ble ikke slettet")));
+    for (const QString& fil : {w.tilst.KapFilnavn, w.tilst.BildeFilnavn}) {
+        EXPECT_TRUE(QFile::exists(fil)) << fil.toStdString();
+        EXPECT_TRUE(w.loggHar(QStringLiteral("Debug: ") + fil + QStringLiteral(" ble ikke slettet")));
+    }
 
     // With streams the cover stays for the download.
     TestVindu x;
@@ -479,23 +484,33 @@ TEST_F(Analyse, SkrivetestStopperKjoringen) {
 
 // An error no stage handles ends the run: the end steps run, then the
 // message box shows the error.
-TEST_F(Analyse, UhandtertFeilGirMeldingsboks) {
-    const QString adresse = Adr("tv.vmt.localhost", "/analyse/programid");
-    v.settValg(Valg::Debug, true);
-    v.tilst.TempDir = v.rot.path() + QStringLiteral("/finnes-ikke"); // debug files cannot be created
+TEST_F(Analyse, KonverteringsfeilGirMeldingsboks) {
+    const QString adresse = Adr("tv.vmt.localhost", "/analyse/varighet-feil");
     Kjor(adresse);
     ASSERT_EQ(v.meldinger.size(), 1);
-    EXPECT_TRUE(v.meldinger[0].contains(QLatin1String("finnes-ikke"))) << v.meldinger[0].toStdString();
     EXPECT_TRUE(v.loggHar(QStringLiteral("Feil! ") + v.meldinger[0]));
-    EXPECT_EQ(foresporsler.size(), 1); // stopped right after the page
+    EXPECT_TRUE(IRekkefolge(foresporsler, {"bilder.vmt.localhost /analyse/cover.jpg?kilde=3"}));
+    for (const QString& f : foresporsler)
+        EXPECT_FALSE(f.contains(QLatin1String("playlist.m3u8")));
+    EXPECT_FALSE(v.loggHar(QStringLiteral("streams funnet")));
     EXPECT_EQ(v.urlTekst, adresse);
+    EXPECT_FALSE(QFile::exists(v.tilst.BildeFilnavn)); // end steps ran
     ForventSluttsteg();
 
     // The next address is analysed normally.
-    v.tilst.TempDir = v.temp;
     v.settUrl(Adr("tv.vmt.localhost", "/analyse/vmt-id"));
     EXPECT_EQ(v.antallStrommer(), 3);
     EXPECT_EQ(v.meldinger.size(), 1);
+}
+
+TEST_F(Analyse, DebugfilSomIkkeKanLagesGirMeldingsboks) {
+    v.settValg(Valg::Debug, true);
+    v.tilst.TempDir = v.rot.path() + QStringLiteral("/finnes-ikke");
+    Kjor(Adr("tv.vmt.localhost", "/analyse/programid"));
+    ASSERT_EQ(v.meldinger.size(), 1);
+    EXPECT_TRUE(v.meldinger[0].contains(QLatin1String("finnes-ikke"))) << v.meldinger[0].toStdString();
+    EXPECT_EQ(foresporsler.size(), 1); // stopped right after the page
+    ForventSluttsteg();
 }
 
 namespace {

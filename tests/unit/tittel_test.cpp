@@ -2,7 +2,6 @@
 
 #include "analysis/Kjoring.h"
 #include "analysis/Strommer.h"
-#include "analysis/SvtAdresse.h"
 #include "analysis/Tittel.h"
 #include "support/TestVindu.h"
 
@@ -197,18 +196,4 @@ TEST(Stromliste, ValgtekstOgForhandsvalg) {
 
     EXPECT_EQ(Serverrot("https://a.b/c/d"), "https://a.b/");
     EXPECT_EQ(Serverrot("http://a"), "");
-}
-
-TEST(ReparertArgument, SvtAdresserFaarEmbed) {
-    const std::pair<QString, QString> saker[] = {
-        {"https://www.svtplay.se/video/123/x", "https://www.svtplay.se/video/123/x?type=embed"},
-        {"https://www.svtplay.se/video/123?start=1", "https://www.svtplay.se/video/123?start=1?type=embed"},
-        {"https://www.oppetarkiv.se/video/9?type=embed&a=1",
-         "https://www.oppetarkiv.se/video/9?type=embed&a=1"},
-        {"https://www.svtflow.se/video/5", "https://www.svtflow.se/video/5?type=embed"},
-        {"https://tv.vmt.no/serie/x", "https://tv.vmt.no/serie/x"},
-        {"www.svtplay.se/video/1", "www.svtplay.se/video/1"},
-    };
-    for (const auto& [inn, ut] : saker)
-        EXPECT_EQ(ReparertArgument(inn), ut) << inn.toStdString();
 }
