@@ -104,6 +104,7 @@ void Analyser(Vindu& v, Kjoring& k) {
     v.LoggLinje(QStringLiteral("Ser ut som en gyldig url, forsøker å laste ned siden..."));
     v.settTittel(QString());
     v.tomStromvalg();
+    v.tilstand().ParamLinjeForValg.clear(); // kept beside the items
     v.settStromvalgAktiv(false);
     v.settStartAktiv(false);
     v.settOpptatt(true);
