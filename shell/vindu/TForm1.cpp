@@ -232,6 +232,7 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     Button6->setObjectName(QStringLiteral("Button6"));
     Button6->setToolTip(QStringLiteral("Ja, da starter nedlastingen!"));
     Button6->setDefault(true);
+    Button6->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Button6->setEnabled(false);
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(*this); });
     Label1 = new QLabel(fane);
