@@ -655,14 +655,15 @@ void TForm1::dragMoveEvent(QDragMoveEvent* e) {
     if (m_slippAktiv) e->acceptProposedAction();
 }
 
+QString TForm1::adresseFraSlipp(const QMimeData* data) {
+    if (data->hasUrls() && !data->urls().isEmpty()) return data->urls().first().toString();
+    if (data->hasText()) return data->text().section(QLatin1Char('\n'), 0, 0).trimmed();
+    return {};
+}
+
 void TForm1::dropEvent(QDropEvent* e) {
     if (!m_slippAktiv) return;
-    QString adresse;
-    const QMimeData* data = e->mimeData();
-    if (data->hasUrls() && !data->urls().isEmpty())
-        adresse = data->urls().first().toString();
-    else if (data->hasText())
-        adresse = data->text().section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString adresse = adresseFraSlipp(e->mimeData());
     e->acceptProposedAction();
     if (!adresse.isEmpty()) DropURLTarget1Drop(adresse);
 }

@@ -14,6 +14,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -103,6 +104,8 @@ class TForm1 : public QMainWindow, public Vindu {
 
     void Timer1Timer();
     void DropURLTarget1Drop(const QString& adresse);
+    // The address of a dragged link: the first URL, else the first line of text.
+    static QString adresseFraSlipp(const QMimeData* data);
 
     // Exit status asked for by avslutt(), -1 when none.
     int avsluttKode() const { return m_avsluttKode; }

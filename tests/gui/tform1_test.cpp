@@ -2,15 +2,18 @@
 
 #include "shell/Innstillinger.h"
 #include "shell/vindu/TForm1.h"
+#include "support/FalskTjener.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -61,9 +64,14 @@ class TForm1Test : public QObject {
         f.write(tekst);
     }
 
+    QString grunnmappe;
+
   private slots:
+    void initTestCase() { grunnmappe = QDir::tempPath(); }
+
     void init() {
-        rot = std::make_unique<QTemporaryDir>();
+        // Each test gets its own TMPDIR; make the next one beside it, not inside.
+        rot = std::make_unique<QTemporaryDir>(grunnmappe + QStringLiteral("/tform1-XXXXXX"));
         temp = rot->path() + QStringLiteral("/tmp");
         config = rot->path() + QStringLiteral("/config");
         QDir().mkpath(temp);
@@ -267,6 +275,44 @@ class TForm1Test : public QObject {
         w->Button7Click();
         QCOMPARE(sistTittel, QStringLiteral("Velg temp-katalog"));
         QCOMPARE(w->tilstand().TempDir, ny);
+    }
+
+    // An address copied to the clipboard reaches the URL field and starts the
+    // analysis, which fetches the page.
+    void utklippstavlenStarterAnalysen() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        const QString adresse =
+            tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/utklipp");
+        QGuiApplication::clipboard()->setText(adresse);
+        QTRY_COMPARE(w->tilstand().SisteUrl, adresse);
+        QTRY_VERIFY(w->startAktiv()); // the run has ended
+        bool hentet = false;
+        for (const QJsonObject& f : tjener.foresporsler())
+            hentet |= f.value(QStringLiteral("path")).toString() == QStringLiteral("/serie/utklipp");
+        QVERIFY(hentet);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void slippAvLenke() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        w->settTimer1(false);
+        const QString adresse =
+            tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/slipp");
+        QMimeData lenke;
+        lenke.setUrls({QUrl(adresse)});
+        QMimeData tekst;
+        tekst.setText(adresse + QStringLiteral("\nmer tekst"));
+        QCOMPARE(TForm1::adresseFraSlipp(&lenke), adresse);
+        QCOMPARE(TForm1::adresseFraSlipp(&tekst), adresse);
+
+        w->DropURLTarget1Drop(QStringLiteral("ikke en adresse")); // refused silently
+        QVERIFY(w->tilstand().SisteUrl.isEmpty());
+        w->DropURLTarget1Drop(TForm1::adresseFraSlipp(&lenke));
+        QCOMPARE(w->tilstand().SisteUrl, adresse);
     }
 
     void programvalgStartmappe() {
