@@ -1,12 +1,177 @@
 #include "analysis/Analyse.h"
 
+#include "analysis/AndreTjenester.h"
+#include "analysis/Kjoring.h"
+#include "analysis/Klipp.h"
+#include "analysis/Strommer.h"
+#include "analysis/Tittel.h"
+#include "analysis/VmtMedia.h"
+#include "chapters/Kapitler.h"
+#include "chapters/Varighet.h"
+#include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
+#include "subtitles/UndertekstKilder.h"
+#include "web/HentSide.h"
+#include "web/Tekst.h"
+
+#include <QFile>
+
+#include <exception>
 
 namespace vmt {
 
+namespace {
+
+// Writes a test file into each working folder; names the first folder that
+// cannot be written, or returns an empty text when all can.
+QString SkrivetestFeiler(Vindu& v) {
+    const QStringList mapper = {v.utFelt(), v.tempFelt(), v.programMappe()};
+    QStringList filer;
+    QList<bool> skrevet;
+    for (const QString& mappe : mapper) {
+        filer << mappe + QStringLiteral("/skrivetest.txt");
+        skrevet << SkrivLinjer(filer.last(), "Tester skrivetilgang - Kanskje ikke nok rettigheter?");
+    }
+    // Test files already written stay where they are when a folder fails.
+    for (int i = 0; i < mapper.size(); ++i)
+        if (!skrevet[i] || !QFile::exists(filer[i])) return mapper[i];
+    for (const QString& fil : filer)
+        QFile::remove(fil);
+    return {};
+}
+
+// The window given back after a podcast download.
+void PodkastAvslutning(Vindu& v) {
+    const QString argument = v.argumenter().value(0);
+    const bool fraKommandolinje = !argument.isEmpty() && ReparertArgument(argument) == v.url();
+
+    v.settUrl(QString());
+    v.settTittel(QString());
+    v.visLabel1(false);
+    v.nedlastingHintAv();
+
+    v.settUrlAktiv(true);
+    v.settTittelAktiv(true);
+    v.settStromvalgAktiv(true);
+    v.tomStromvalg();
+
+    Tilstand& t = v.tilstand();
+    t.UtFilnavn.clear();
+    t.BildeFilnavn.clear();
+    t.SrtFilnavn.clear();
+    t.KapFilnavn.clear();
+    t.ParamListe.clear();
+    t.ParamLinjeForValg.clear();
+
+    v.visFremdrift(false);
+    v.SettOppsettAktiv(true);
+    v.settTimer2(false);
+    v.visLabel1(false);
+    v.settTimer1(true);
+    v.settSlippmal(true);
+    v.settOpptatt(false);
+    v.pump();
+
+    if (fraKommandolinje) v.avslutt(0);
+}
+
+// Every run that passed the entry guard ends here.
+void Sluttsteg(Vindu& v) {
+    if (v.antallStrommer() == 0) {
+        const bool behold = v.valg(Valg::Debug) && v.valg(Valg::DebugFiler);
+        const Tilstand& t = v.tilstand();
+        for (const QString& fil : {t.KapFilnavn, t.BildeFilnavn}) {
+            if (fil.isEmpty()) continue;
+            if (behold)
+                v.LoggLinje(QStringLiteral("Debug: ") + fil + QStringLiteral(" ble ikke slettet"));
+            else
+                QFile::remove(fil);
+        }
+    }
+    v.settTimer1(true);
+    v.settSlippmal(true);
+    v.settStartAktiv(true);
+    v.settOpptatt(false);
+    v.pump();
+}
+
+// The page fetch and the stages, in their fixed order.
+void Analyser(Vindu& v, Kjoring& k) {
+    const bool debug = v.valg(Valg::Debug);
+    if (debug)
+        v.LoggLinje(QStringLiteral("Nettside ") + v.url() +
+                    QStringLiteral(" ser ut som en gyldig side, forsøker å laste den"));
+    v.LoggLinje(QStringLiteral("Ser ut som en gyldig url, forsøker å laste ned siden..."));
+    v.settTittel(QString());
+    v.tomStromvalg();
+    v.tilstand().ParamLinjeForValg.clear(); // kept beside the items
+    v.settStromvalgAktiv(false);
+    v.settStartAktiv(false);
+    v.settOpptatt(true);
+    v.pump();
+
+    k.SideTekst = HentSide(v, v.url(), QString(), true);
+    if (k.SideTekst.isEmpty()) {
+        v.LoggLinje(QStringLiteral("Feil! Greide ikke å laste ned siden."));
+        v.settUrl(QString());
+        return;
+    }
+    if (debug)
+        DebugLagre(v, k.SideTekst, QStringLiteral("debug-html.txt"),
+                   QStringLiteral("Debug: Lagrer HTML fra nettsiden til "));
+    v.LoggLinje(QStringLiteral("Fikk noe HTML, leter etter media..."));
+
+    TittelSteg(v, k);
+    k.MediaLenke.clear();
+    if (v.url().contains(QStringLiteral("/podkast/"))) PodkastSteg(v, k);
+    if (ErAssetAdresse(v.url())) AssetSteg(v, k);
+    if (k.MediaLenke.isEmpty()) ProgramDokumentSteg(v, k);
+    if (k.SideTekst.contains("data-subtitlesurl") || k.SideTekst.contains("/programsubtitles/"))
+        UndertekstSide(v, k);
+    KapittelSteg(v, k);
+    VarighetSteg(v, k);
+    if (!k.MediaLenke.contains("http")) AvspillingSteg(v, k);
+    if (StromSteg(v, k) == StromUtfall::Podkast) PodkastAvslutning(v);
+}
+
+} // namespace
+
 void LabeledEditUrlChange(Vindu& v) {
-    if (v.url().isEmpty() || !v.urlAktiv()) return;
-    v.LoggLinje(QStringLiteral("Analyse startet: ") + v.url());
+    const QString adresse = v.url();
+    if (adresse.isEmpty() || !v.urlAktiv()) return;
+
+    Tilstand& t = v.tilstand();
+    t.SisteUrl = adresse;
+    t.BildeFilnavn.clear();
+    t.SrtFilnavn.clear();
+    t.VttFilnavn.clear();
+    t.KapFilnavn.clear();
+    Kjoring k;
+
+    v.settTimer1(false);
+    v.settSlippmal(false);
+    v.tilForgrunn();
+    v.pump();
+
+    QString feil;
+    const QString mappe = SkrivetestFeiler(v);
+    if (!mappe.isEmpty()) {
+        v.LoggLinje(QStringLiteral("Feil! Manger skrivetilgang til katalogen ") + mappe, true);
+    } else {
+        // An error no stage handles (a number that cannot be read, a file that
+        // cannot be created) stops the run; the window is given back first.
+        try {
+            Analyser(v, k);
+        } catch (const std::exception& e) {
+            feil = QString::fromUtf8(e.what());
+        } catch (...) {
+            feil = QStringLiteral("Ukjent feil under analysen.");
+        }
+        if (!feil.isEmpty()) v.LoggLinje(QStringLiteral("Feil! ") + feil, true);
+    }
+
+    Sluttsteg(v);
+    if (!feil.isEmpty()) v.visMelding(feil);
 }
 
 } // namespace vmt

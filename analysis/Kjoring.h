@@ -26,7 +26,7 @@ struct Kjoring {
 // range. Ends the analysis run: the pipeline shows the text in a message box
 // after its end steps.
 class Konverteringsfeil : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -1,5 +1,270 @@
 #include "chapters/Kapitler.h"
 
+#include "analysis/Kjoring.h"
+#include "chapters/Kutt.h"
+#include "chapters/Tid.h"
+#include "shell/Vindu.h"
+#include "web/Tekst.h"
+
+#include <QFile>
+#include <QList>
+
 namespace vmt {
-void KapittelSteg(Vindu&, Kjoring&) {}
+
+namespace {
+
+// The chapter list of one source, as UTF-8 lines.
+class Kapitler {
+  public:
+    // time: ASCII from the document; tittel: UTF-8.
+    void LeggTil(const QByteArray& tid, const QByteArray& tittel) {
+        ++m_antall;
+        const QByteArray nn =
+            m_antall < 10 ? "0" + QByteArray::number(m_antall) : QByteArray::number(m_antall);
+        m_linjer << "CHAPTER" + nn + "=" + tid << "CHAPTER" + nn + "NAME=" + tittel;
+    }
+    void LeggTil(const QByteArray& tid, const QString& tittel) { LeggTil(tid, tittel.toUtf8()); }
+    bool tom() const { return m_linjer.isEmpty(); }
+    const QList<QByteArray>& linjer() const { return m_linjer; }
+
+  private:
+    int m_antall = 0;
+    QList<QByteArray> m_linjer;
+};
+
+void Debug(Vindu& v, const QString& tekst) {
+    if (v.valg(Valg::Debug)) v.LoggLinje(tekst);
+}
+
+void Skriv(const QString& sti, const QList<QByteArray>& linjer) {
+    QByteArray ut = "\xEF\xBB\xBF";
+    for (const QByteArray& l : linjer)
+        ut += l + "\r\n";
+    QFile f(sti);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(ut) != ut.size() || !f.flush())
+        throw Konverteringsfeil(QStringLiteral("Kan ikke opprette filen %1").arg(sti).toUtf8().toStdString());
+}
+
+// The first list that holds a chapter becomes the chapter file.
+void Lagre(Vindu& v, Kjoring& k, const Kapitler& liste, int kilde) {
+    if (liste.tom()) return;
+    Tilstand& s = v.tilstand();
+    const QString sti = TempFilnavn(v, QStringLiteral("temp-chapters%1.txt").arg(kilde));
+    Skriv(sti, liste.linjer());
+    s.KapFilnavn = sti;
+    if (v.valg(Valg::Debug))
+        Skriv(s.TempDir + u'/' + FjernUlovligeTegn(k.Tittel) + QStringLiteral(".txt"), liste.linjer());
+    v.LoggLinje(QStringLiteral("Kapitler ") + s.KapFilnavn + QStringLiteral(" lastet ned"));
+}
+
+// Two blanks become one (one pass), then the ends are trimmed.
+QString RensTittel(QString t) {
+    t.replace(QStringLiteral("  "), QStringLiteral(" "));
+    qsizetype a = 0, b = t.size();
+    while (a < b && t[a].unicode() <= 32)
+        ++a;
+    while (b > a && t[b - 1].unicode() <= 32)
+        --b;
+    return t.mid(a, b - a);
+}
+QByteArray RensTittel(QByteArray t) {
+    t.replace("  ", " ");
+    return kutt::Trim(t);
+}
+
+QByteArray ToSiffer(qint64 n) {
+    return NullFyll(n, 2).toLatin1();
+}
+
+// From the first occurrence of marker on; all of the text when there is none.
+QByteArrayView FraForste(QByteArrayView tekst, QByteArrayView merke) {
+    const qsizetype i = tekst.indexOf(merke);
+    return i < 0 ? tekst : tekst.sliced(i);
+}
+
+// Source 1: the chapter menu of the page, seconds or a clock text.
+void Kilde1(Vindu& v, Kjoring& k) {
+    static const QByteArray merke = "data-ga-action=\"indexpoint\"";
+    if (!k.SideTekst.contains(merke)) return;
+    Debug(v, QStringLiteral("Debug: Laster HTML kapitler"));
+    Kapitler liste;
+    QByteArrayView m = FraForste(k.SideTekst, "<ul class=\"menu-menu chapter-menu\">");
+    for (qsizetype i; (i = m.indexOf(merke)) >= 0;) {
+        m = m.sliced(i + 1);
+        const QByteArrayView a = kutt::EtterV(m, "title=\"");
+        const qsizetype blank = a.indexOf(' ');
+        QByteArray w = blank < 0 ? QByteArray() : a.first(blank).toByteArray();
+        const QByteArray navn = blank < 0 ? QByteArray() : kutt::Foran(a.sliced(blank + 1), "\"");
+        const QString tittel =
+            RensTittel(DekodHtml(kutt::ErstattForste(navn, " (Spill av)", QByteArrayView())));
+
+        QByteArray tid;
+        if (!w.contains(':')) {
+            QByteArray brok = "000";
+            const qsizetype punkt = w.indexOf('.');
+            if (punkt >= 0) {
+                brok = w.mid(punkt + 1);
+                w = w.left(punkt);
+            }
+            const auto s = LesHeltall(w);
+            if (!s) break; // the chapters read so far are still written
+            tid = ToSiffer(*s / 3600) + ':' + ToSiffer(*s % 3600 / 60) + ':' + ToSiffer(*s % 60) + '.' + brok;
+        } else {
+            tid = w.contains('.') ? w : w + ".000";
+        }
+        liste.LeggTil(tid, tittel);
+    }
+    Lagre(v, k, liste, 1);
+}
+
+// An ISO 8601 start point ("PT1H2M3.25S") as hh:mm:ss.fff, at least three
+// fraction digits. Anything else reads as far as it goes; missing parts are 0.
+QByteArray IsoTid(const QByteArray& punkt) {
+    qint64 timer = 0, minutter = 0, sekunder = 0;
+    QByteArray brok;
+    QByteArray tall;
+    for (const char c : punkt) {
+        if ((c >= '0' && c <= '9') || c == '.') {
+            tall += c;
+            continue;
+        }
+        const QByteArray hel = tall.left(tall.indexOf('.') < 0 ? tall.size() : tall.indexOf('.'));
+        const qint64 verdi = LesHeltall(hel).value_or(0);
+        if (c == 'H') timer = verdi;
+        if (c == 'M') minutter = verdi;
+        if (c == 'S') {
+            sekunder = verdi;
+            brok = tall.indexOf('.') < 0 ? QByteArray() : tall.mid(tall.indexOf('.') + 1);
+        }
+        tall.clear();
+    }
+    while (brok.size() < 3)
+        brok += '0';
+    return ToSiffer(timer) + ':' + ToSiffer(minutter) + ':' + ToSiffer(sekunder) + '.' + brok;
+}
+
+// Sources 2 and 3: the index points of the programme document. Source 3 keeps
+// its titles undecoded, as the document's own bytes.
+void IndeksKilde(Vindu& v, Kjoring& k, int kilde) {
+    const QByteArray merke = kilde == 2 ? "\"shortIndexPoints\":" : "\"indexPoints\":";
+    if (!k.ProgramDokument.contains(merke) || !v.tilstand().KapFilnavn.isEmpty()) return;
+    Debug(v, kilde == 2 ? QStringLiteral("Debug: Laster ME (shortIndex) kapitler")
+                        : QStringLiteral("Debug: Laster ME (index) kapitler"));
+    Kapitler liste;
+    const QByteArrayView fra = QByteArrayView(k.ProgramDokument).sliced(k.ProgramDokument.indexOf(merke));
+    const qsizetype slutt = fra.indexOf("}]");
+    QByteArrayView m = slutt < 0 ? fra.first(1) : fra.first(slutt + 2);
+    static const QByteArray post = "{\"title\":\"";
+    for (qsizetype i; (i = m.indexOf(post)) >= 0;) {
+        m = m.sliced(i + 1);
+        const QByteArrayView a = kutt::EtterV(m, "title\":\"");
+        const QByteArrayView etterStart = kutt::EtterV(a, "\"startPoint\":\"");
+        const QByteArrayView tjue = etterStart.first(qMin<qsizetype>(20, etterStart.size()));
+        const QByteArray tid = IsoTid(kutt::Foran(tjue, "\""));
+
+        QByteArray t = a.toByteArray();
+        t.replace("\\\"", "\\\\");
+        t = kutt::Foran(t, "\"");
+        t.replace("\\\\", "\"");
+        t = RensTittel(t);
+        if (kilde == 2)
+            liste.LeggTil(tid, DekodHtml(t));
+        else
+            liste.LeggTil(tid, t);
+    }
+    Lagre(v, k, liste, kilde);
+}
+
+// Source 4: a chapter list with whole seconds.
+void Kilde4(Vindu& v, Kjoring& k) {
+    static const QByteArray merke = "\"chapters\":[";
+    if (!k.SideTekst.contains(merke) || !v.tilstand().KapFilnavn.isEmpty()) return;
+    Debug(v, QStringLiteral("Debug: Laster kapitler 4"));
+    QByteArray side = k.SideTekst;
+    side.replace(
+        "\\u003Ca class=\\u0022ch-title\\u0022 href=\\u0022#\\u0022 data-original-title=\\u0022\\u0022 "
+        "title=\\u0022\\u0022 style=\\u0022cursor: wait;\\u0022\\u003E",
+        QByteArray());
+    Kapitler liste;
+    QByteArrayView m = QByteArrayView(side).sliced(side.indexOf(merke));
+    for (qsizetype i; m.contains("{\"title\":\"") && (i = m.indexOf("{\"title\":")) >= 0;) {
+        m = m.sliced(i + 1);
+        const QByteArrayView a = m.size() >= 9 ? m.sliced(9) : QByteArrayView();
+        const qint64 s = Heltall(kutt::Mellom(a, "\"timeline\":", ","));
+        const QTime tid = QTime(0, 0).addSecs(s % 86400);
+        QByteArray navn = kutt::Foran(a, "\"");
+        navn.replace("\\u003C\\/a\\u003E", QByteArray());
+        liste.LeggTil(TidTekst(tid), RensTittel(DekodHtml(navn)));
+    }
+    Lagre(v, k, liste, 4);
+}
+
+// Source 5: the chapter selector of the page, times such as 1h2m3s.
+void Kilde5(Vindu& v, Kjoring& k) {
+    static const QByteArray merke = "<div id=\"indexPoints\" class=";
+    if (!k.SideTekst.contains(merke) || !v.tilstand().KapFilnavn.isEmpty()) return;
+    Debug(v, QStringLiteral("Debug: Laster kapitler 5"));
+    const QByteArrayView fra = QByteArrayView(k.SideTekst).sliced(k.SideTekst.indexOf(merke));
+    const qsizetype slutt = fra.indexOf("<option>Kapitler</option>");
+    QByteArrayView m = slutt < 0 ? QByteArrayView() : fra.first(slutt + 1);
+    Kapitler liste;
+    for (qsizetype i; (i = m.indexOf("title=")) >= 0;) {
+        m = m.sliced(i + 1);
+        const QByteArrayView a = kutt::EtterV(m, "\"");
+        QByteArray w = kutt::Foran(a, " ");
+        w = kutt::ErstattForste(w, "h", ":");
+        w = kutt::ErstattForste(w, "m", ":");
+        w = kutt::ErstattForste(w, "s", "");
+        if (w.contains('.')) w = w.left(w.indexOf('.'));
+        if ((w.contains(':') && w.lastIndexOf(':') == w.size() - 2) || (!w.contains(':') && w.size() == 1))
+            w.insert(w.size() - 1, '0');
+        if (w.indexOf(':') == 1) w.prepend('0');
+        if (w.size() >= 5 && w[4] == ':') w.insert(3, '0');
+        if (w.size() == 5) w.prepend("00:");
+        if (w.size() == 2) w.prepend("00:00:");
+        QByteArray navn = kutt::Etter(kutt::Foran(a, "\""), " ");
+        navn.replace("\\u003C\\/a\\u003E", QByteArray());
+        liste.LeggTil(w + ".000", RensTittel(DekodHtml(navn)));
+    }
+    Lagre(v, k, liste, 5);
+}
+
+// Source 6: index points in the page's data, ISO 8601 start points.
+void Kilde6(Vindu& v, Kjoring& k) {
+    static const QByteArray merke = ",\"indexPoints\":[{";
+    if (!k.SideTekst.contains(merke) || !v.tilstand().KapFilnavn.isEmpty()) return;
+    Debug(v, QStringLiteral("Debug: Laster kapitler 6"));
+    QByteArray m = k.SideTekst.mid(k.SideTekst.indexOf(merke));
+    const qsizetype medier = m.indexOf("mediaAssetsOnDemand");
+    if (medier >= 0) m = m.left(medier + 1 + 1024);
+    const qsizetype spilleliste = m.indexOf("\"playlist\":");
+    if (spilleliste >= 0) m = m.left(spilleliste + 1);
+    m.replace("\\\"", "''");
+    Kapitler liste;
+    QByteArrayView rest = m;
+    for (qsizetype i; rest.contains("\"startPoint\"") && (i = rest.indexOf("\"title\":")) >= 0;) {
+        rest = rest.size() >= i + 9 ? rest.sliced(i + 9) : QByteArrayView();
+        const QByteArrayView etterMerke = kutt::EtterV(rest, "\"startPoint\":\"");
+        const QByteArray punkt = kutt::Foran(etterMerke.isEmpty() ? etterMerke : etterMerke.sliced(1), "\"");
+        const QByteArray tid = TidTekst(TidFraVarighet(punkt));
+        if (tid == "00:00:00.000") continue;
+        QByteArray navn = kutt::Foran(rest, "\"");
+        navn.replace("\\u003C\\/a\\u003E", QByteArray());
+        navn.replace("''", "\"");
+        liste.LeggTil(tid, RensTittel(DekodHtml(navn)));
+    }
+    Lagre(v, k, liste, 6);
+}
+
+} // namespace
+
+void KapittelSteg(Vindu& v, Kjoring& k) {
+    Kilde1(v, k);
+    IndeksKilde(v, k, 2);
+    IndeksKilde(v, k, 3);
+    Kilde4(v, k);
+    Kilde5(v, k);
+    Kilde6(v, k);
+}
+
 } // namespace vmt

@@ -1,5 +1,76 @@
 #include "chapters/Varighet.h"
 
+#include "analysis/Kjoring.h"
+#include "chapters/Kutt.h"
+#include "chapters/Tid.h"
+#include "shell/Vindu.h"
+
 namespace vmt {
-void VarighetSteg(Vindu&, Kjoring&) {}
+
+namespace {
+
+// The number before the first x in u, times faktor, in 32 bits as the length
+// has always been computed.
+qint32 TallForan(const QByteArray& u, QByteArrayView x, qint32 faktor) {
+    const qint32 tall = Heltall(u.left(u.indexOf(x)));
+    return qint32(quint32(tall) * quint32(faktor));
+}
+
+qint64 Sekunder(const QTime& t) {
+    return t.hour() * 3600 + t.minute() * 60 + t.second();
+}
+
+void LoggLengde(Vindu& v) {
+    if (v.valg(Valg::Debug))
+        v.LoggLinje(QStringLiteral("Debug: Programlengde=%1 s").arg(v.tilstand().Sekunder));
+}
+
+} // namespace
+
+void VarighetSteg(Vindu& v, Kjoring& k) {
+    qint64& sekunder = v.tilstand().Sekunder;
+    sekunder = 0;
+    const QByteArray& side = k.SideTekst;
+
+    // The page's description list: "1t 30min", "1 time, 30 minutter", "45min".
+    if (side.contains("<dt>Varighet:</dt>")) {
+        QByteArray u =
+            kutt::Foran(kutt::EtterV(kutt::EtterV(side, "<dt>Varighet:</dt>"), "<dd>"), "</dd>") + " ";
+        if (u.contains("t ")) u = kutt::ErstattForste(u, "t ", " timer, ");
+        if (u.contains("min") && !u.contains("minutt")) u = kutt::ErstattForste(u, "min", " minutt");
+        if (u.startsWith("1 time")) {
+            sekunder = 3600;
+            u = u.mid(6);
+            if (u.startsWith("r ")) u = u.mid(2);
+        }
+        if (u.contains(" timer")) sekunder = TallForan(u, " timer", 3600);
+        if (u.contains(", ")) u = kutt::Etter(u, ", ");
+        if (u.contains(" minutt")) sekunder += TallForan(u, " minutt", 60);
+        LoggLengde(v);
+    }
+
+    // A time element: "1 h 30 min", "45 min".
+    if (sekunder == 0 && side.contains("<time>")) {
+        QByteArray u = kutt::Mellom(side, "<time>", "</time>");
+        if (u.contains(" h")) sekunder = TallForan(u, " h", 3600);
+        if (u.contains("h ")) u = kutt::Etter(u, "h ");
+        if (u.contains(" min")) sekunder += TallForan(u, " min", 60);
+        LoggLengde(v);
+    }
+
+    // A data value: milliseconds, seconds with a fraction, or a duration.
+    if (sekunder == 0 && side.contains("\"duration\":")) {
+        QByteArray u = kutt::Mellom(side, "\"duration\":", ",");
+        if (u.contains(" min") || u.contains(" t ") || u.contains('P')) {
+            sekunder = Sekunder(TidFraVarighet(u));
+        } else {
+            if (u.contains('.')) u = u.left(u.indexOf('.')) + "000";
+            if (u.contains(':')) u = kutt::Etter(u, ":") + "000";
+            u.replace('\'', QByteArray());
+            sekunder = Heltall(u) / 1000;
+        }
+        LoggLengde(v);
+    }
+}
+
 } // namespace vmt

@@ -1,6 +1,12 @@
+#include "shell/vindu/TForm1.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("VMT strimhent"));
+    vmt::TForm1 vindu(QApplication::arguments().mid(1));
+    vindu.show();
+    const int kode = QApplication::exec();
+    return vindu.avsluttKode() >= 0 ? vindu.avsluttKode() : kode;
 }

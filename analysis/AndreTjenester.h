@@ -1,0 +1,21 @@
+#pragma once
+// Media discovery for the other services: the asset stage of Aftenposten
+// web-TV and VGTV, and the page steps that search any page for an HLS or HDS
+// address (SVT Play, SVT Flow, Öppet arkiv and older pages).
+
+#include <QString>
+
+namespace vmt {
+
+class Vindu;
+struct Kjoring;
+
+// True for an Aftenposten web-TV or a VGTV address.
+bool ErAssetAdresse(const QString& adresse);
+// Fetches the asset document, which replaces the page text, and takes the
+// media address and the working title from it.
+void AssetSteg(Vindu& v, Kjoring& k);
+// The HLS attribute, the SVT playlist search and the HDS address.
+void SideSteg(Vindu& v, Kjoring& k);
+
+} // namespace vmt

@@ -1,0 +1,63 @@
+#include "analysis/Klipp.h"
+
+#include "shell/Vindu.h"
+#include "web/Tekst.h"
+
+#include <stdexcept>
+
+namespace vmt {
+
+QByteArray TekstEtter(const QByteArray& tekst, const QByteArray& m) {
+    // indexOf gives -1 for a missing marker: the cut then starts at n - 1.
+    const qsizetype start = tekst.indexOf(m) + m.size();
+    return start < 0 ? tekst : tekst.mid(start);
+}
+
+QByteArray TekstEtterSiste(const QByteArray& tekst, const QByteArray& m) {
+    const qsizetype start = SisteForekomst(m, tekst) - 1 + m.size();
+    return start < 0 ? tekst : tekst.mid(start);
+}
+
+QByteArray Opptil(const QByteArray& tekst, const QByteArray& t) {
+    const qsizetype p = tekst.indexOf(t);
+    return p < 0 ? QByteArray() : tekst.left(p);
+}
+
+QByteArray VerdiEtter(const QByteArray& tekst, const QByteArray& m) {
+    return Opptil(TekstEtter(tekst, m), "\"");
+}
+
+QByteArray SisteVerdiEtter(const QByteArray& tekst, const QByteArray& m) {
+    return Opptil(TekstEtterSiste(tekst, m), "\"");
+}
+
+QString Trimmet(const QString& tekst) {
+    qsizetype a = 0, b = tekst.size();
+    while (a < b && tekst.at(a).unicode() <= ' ')
+        ++a;
+    while (b > a && tekst.at(b - 1).unicode() <= ' ')
+        --b;
+    return tekst.mid(a, b - a);
+}
+
+QString EnkleBlanke(const QString& tekst) {
+    QString t = tekst;
+    return Trimmet(t.replace(QStringLiteral("  "), QStringLiteral(" ")));
+}
+
+QByteArray AsciiStore(const QByteArray& tekst) {
+    QByteArray t = tekst;
+    for (char& c : t)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return t;
+}
+
+void DebugLagre(Vindu& v, const QByteArray& tekst, const QString& suffiks, const QString& melding) {
+    const QString fil = TempFilnavn(v, suffiks);
+    v.LoggLinje(melding + fil);
+    // A file that cannot be created ends the run like any error a stage does not handle.
+    if (!SkrivLinjer(fil, tekst))
+        throw std::runtime_error(QStringLiteral("Kan ikke opprette filen \"%1\".").arg(fil).toStdString());
+}
+
+} // namespace vmt

@@ -1,0 +1,39 @@
+#pragma once
+// The cut rules every stage reads documents by: case-sensitive substring
+// search for fixed markers, first occurrence unless "last" is said. A missing
+// marker is not an error; the rules then cut from a fixed place and the
+// result is usually empty or useless, which the next stage treats as "not
+// found".
+
+#include <QByteArray>
+#include <QString>
+
+namespace vmt {
+
+class Vindu;
+
+// The text after marker m: from the end of its first occurrence to the end of
+// tekst. When m is missing, the text from character n on (n = length of m),
+// as the position arithmetic gives with position 0.
+QByteArray TekstEtter(const QByteArray& tekst, const QByteArray& m);
+// The same after the last occurrence of m.
+QByteArray TekstEtterSiste(const QByteArray& tekst, const QByteArray& m);
+// What stands before the first t; empty when t does not occur.
+QByteArray Opptil(const QByteArray& tekst, const QByteArray& t);
+// The text after m up to the next double quote.
+QByteArray VerdiEtter(const QByteArray& tekst, const QByteArray& m);
+// The text after the last m up to the next double quote.
+QByteArray SisteVerdiEtter(const QByteArray& tekst, const QByteArray& m);
+
+// Removes blanks and control characters at both ends.
+QString Trimmet(const QString& tekst);
+// Every pair of blanks made one blank in one left-to-right pass, then trimmed.
+QString EnkleBlanke(const QString& tekst);
+// Only a to z become capitals; every other byte stays, so positions match.
+QByteArray AsciiStore(const QByteArray& tekst);
+
+// A debug save: names a temporary file with the suffix, logs the message
+// followed by that name and writes the text to it as lines.
+void DebugLagre(Vindu& v, const QByteArray& tekst, const QString& suffiks, const QString& melding);
+
+} // namespace vmt

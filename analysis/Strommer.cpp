@@ -1,0 +1,189 @@
+#include "analysis/Strommer.h"
+
+#include "analysis/Kjoring.h"
+#include "analysis/Klipp.h"
+#include "download/Nedlasting.h"
+#include "download/Podkast.h"
+#include "shell/UrlInntak.h"
+#include "shell/Vindu.h"
+#include "subtitles/UndertekstKilder.h"
+#include "web/HentSide.h"
+#include "web/Tekst.h"
+
+#include <QFile>
+
+namespace vmt {
+
+namespace {
+
+const QString Strominf = QStringLiteral("#EXT-X-STREAM-INF:");
+
+// Splits at "\n" only: a "\r" before it stays at the end of the entry, and a
+// final "\n" gives no empty last entry.
+QStringList Linjer(const QByteArray& tekst) {
+    QList<QByteArray> deler = tekst.split('\n');
+    if (!deler.isEmpty() && deler.last().isEmpty()) deler.removeLast();
+    QStringList linjer;
+    linjer.reserve(deler.size());
+    for (const QByteArray& d : deler)
+        linjer << Win1252(d);
+    return linjer;
+}
+
+void LagreParamliste(Vindu& v, const QStringList& liste) {
+    const QString fil = TempFilnavn(v, QStringLiteral("debug-paramliste.txt"));
+    v.LoggLinje(QStringLiteral("Debug: master.m8u8 paramliste lagret i ") + fil);
+    QFile f(fil);
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    for (const QString& linje : liste)
+        ok = ok && f.write(TilWin1252(linje) + '\n') >= 0;
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("Kan ikke opprette filen \"%1\".").arg(fil).toStdString());
+}
+
+// The playlist address named by the manifest.
+QByteArray AdresseFraManifest(const QByteArray& lenke, const QByteArray& manifest) {
+    const char* assets = "\"assets\":[{\"url\":\"";
+    if (manifest.contains(assets)) return VerdiEtter(manifest, assets);
+    if (!manifest.contains("<id>"))
+        return Serverrot(lenke) + Opptil(TekstEtter(manifest, "path="), ";") + "master.m3u8";
+    QByteArray id = Opptil(TekstEtter(manifest, "<id>"), "</");
+    const qsizetype p = id.indexOf("csmil_0");
+    if (p >= 0) id.replace(p, qsizetype(qstrlen("csmil_0")), "csmil/master.m3u8");
+    return Serverrot(lenke) + "/i" + id;
+}
+
+// Resolves the manifest between the programme and its master playlist.
+// False when the manifest could not be fetched.
+bool ManifestSteg(Vindu& v, Kjoring& k) {
+    const bool debug = v.valg(Valg::Debug);
+    if (k.MediaLenke.contains("playlist.m3u8")) {
+        if (debug) v.LoggLinje(QStringLiteral("Debug: Driter i master.m3u8, har playlist.m3u8"));
+        return true;
+    }
+    k.MediaLenke += "?hdcore=3.7.0";
+    if (debug) v.LoggLinje(QStringLiteral("Debug: Sjekker for manifest.m3u8 : ") + Win1252(k.MediaLenke));
+    k.ManifestTekst = HentSide(v, Win1252(k.MediaLenke), QString(), true);
+    if (k.ManifestTekst.isEmpty()) {
+        v.LoggLinje(QStringLiteral(
+            "Feil! Greide ikke å laste ned manifest.m3u8, ikke rettigheter. Er du i feil land?"));
+        v.settUrl(QString());
+        v.settTittel(QString());
+        return false;
+    }
+    if (debug) {
+        v.LoggLinje(QStringLiteral("Debug: Fant manifest.f4m : ") + Win1252(k.MediaLenke));
+        Tilstand& t = v.tilstand();
+        t.ParamListe = Linjer(k.ManifestTekst); // scratch, as the debug file's lines
+        t.ParamLinjeForValg.clear();
+        DebugLagre(v, k.ManifestTekst, QStringLiteral("debug-manifest.txt"),
+                   QStringLiteral("Debug: manifest.m8u8 lagret i "));
+    }
+    UndertekstKilde3(v, k);
+    k.MediaLenke = AdresseFraManifest(k.MediaLenke, k.ManifestTekst);
+    return true;
+}
+
+} // namespace
+
+QByteArray Serverrot(const QByteArray& adresse) {
+    const qsizetype p = adresse.indexOf('/', 9);
+    return p < 0 ? QByteArray() : adresse.left(p + 1);
+}
+
+QString StromValgtekst(const QString& linje) {
+    QString t = linje.mid(Strominf.size());
+    for (const QString& bit : {QStringLiteral("CLOSED-CAPTIONS=NONE,"), QStringLiteral("PROGRAM-ID=1,")}) {
+        const qsizetype p = t.indexOf(bit);
+        if (p >= 0) t.remove(p, bit.size());
+    }
+    return t.replace(QLatin1Char(','), QStringLiteral(", "));
+}
+
+int Forhandsvalg(const QStringList& valg) {
+    int indeks = int(valg.size()) - 1;
+    for (const char* opplosning : {"RESOLUTION=1280x720", "RESOLUTION=1920x1080"})
+        for (int i = 0; i < valg.size(); ++i)
+            if (valg[i].contains(QLatin1String(opplosning))) indeks = i;
+    return indeks;
+}
+
+StromUtfall StromSteg(Vindu& v, Kjoring& k) {
+    const bool debug = v.valg(Valg::Debug);
+    Tilstand& t = v.tilstand();
+
+    if (!k.MediaLenke.contains("http")) {
+        v.LoggLinje(QStringLiteral("Feil! Ikke en gyldig url, fant ikke manifest.f4m"));
+        v.settUrl(QString());
+        return StromUtfall::Ferdig;
+    }
+
+    if (k.MediaLenke.contains("/radio/catalog/podcast/")) PodkastManifest(v, k);
+    if (k.MediaLenke.toUpper().contains(".MP3")) {
+        PodkastNedlasting(v, k);
+        return StromUtfall::Podkast;
+    }
+
+    if (!ManifestSteg(v, k)) return StromUtfall::Ferdig;
+
+    v.LoggLinje(QStringLiteral("Gyldig side, henter liste over ulike streams (master.m3u8)..."));
+    if (debug) v.LoggLinje(QStringLiteral("Debug: master.m3u8 funnet som ") + Win1252(k.MediaLenke));
+    const QByteArray master = HentSide(v, Win1252(k.MediaLenke), v.url(), true);
+    if (master.isEmpty()) {
+        v.LoggLinje(QStringLiteral(
+            "Feil! Greide ikke å laste ned master.m3u8, ikke rettigheter. Er du i feil land?"));
+        v.settUrl(QString());
+        v.settTittel(QString());
+        return StromUtfall::Ferdig;
+    }
+    if (debug) {
+        t.ParamListe = Linjer(master);
+        t.ParamLinjeForValg.clear();
+        DebugLagre(v, master, QStringLiteral("debug-master.txt"),
+                   QStringLiteral("Debug: master.m8u8 lagret i "));
+    }
+    v.settTittel(k.Tittel);
+    v.pump();
+
+    v.tomStromvalg();
+    t.ParamListe.clear();
+    t.ParamLinjeForValg.clear();
+    v.pump();
+    t.ParamListe = Linjer(master);
+
+    // A relative playlist reference gets the master's folder in front.
+    const QString base = Win1252(k.MediaLenke.left(k.MediaLenke.lastIndexOf('/') + 1));
+    QStringList valg;
+    for (int i = 0; i < t.ParamListe.size(); ++i) {
+        QString& linje = t.ParamListe[i];
+        if (linje.contains(Strominf)) {
+            if (debug) v.LoggLinje(QStringLiteral("Debug: ") + linje.mid(Strominf.size()));
+            valg << StromValgtekst(linje);
+            // The item no longer shows where it came from once attributes are
+            // removed, so the download finds its line through this index.
+            t.ParamLinjeForValg << i;
+        } else if (linje.contains(QStringLiteral(".m3u8")) && !linje.contains(QStringLiteral("http"))) {
+            linje.prepend(base);
+        }
+    }
+
+    if (debug) LagreParamliste(v, t.ParamListe);
+    for (const QString& tekst : valg)
+        v.leggTilStrom(tekst);
+    v.settStromvalgAktiv(true);
+    v.settValgtStrom(Forhandsvalg(valg));
+
+    v.pump();
+    if (debug) v.LoggLinje(QStringLiteral("Debug: %1 streams funnet.").arg(valg.size()));
+    v.LoggLinje(QStringLiteral("%1 ulike streams funnet, velg en for nedlasting.").arg(valg.size()));
+
+    const QString argument = v.argumenter().value(0);
+    if (!argument.isEmpty()) {
+        v.pump();
+        // The intake repaired the argument before it reached the URL field.
+        if (ReparertArgument(argument) == v.url()) Button6Click(v);
+    }
+    return StromUtfall::Ferdig;
+}
+
+} // namespace vmt

@@ -1,0 +1,30 @@
+#pragma once
+// The common back end of every analysis: the gate on the media address, the
+// podcast routing, the manifest, the master playlist and the stream list.
+
+#include <QString>
+#include <QStringList>
+
+namespace vmt {
+
+class Vindu;
+struct Kjoring;
+
+enum class StromUtfall {
+    Ferdig, // a stream list, or a message and an emptied URL field
+    Podkast // the podcast download ran; the window is to be given back
+};
+
+StromUtfall StromSteg(Vindu& v, Kjoring& k);
+
+// The readable item of a stream line: the tag removed, "CLOSED-CAPTIONS=NONE,"
+// and "PROGRAM-ID=1," removed once each, ", " between the attributes.
+QString StromValgtekst(const QString& strominfLinje);
+// The pre-selected item: the last 1920x1080 stream, else the last 1280x720
+// stream, else the last stream; -1 when there is none.
+int Forhandsvalg(const QStringList& valg);
+// The server root of an address: up to and including the first "/" from its
+// 10th character on; empty when there is none.
+QByteArray Serverrot(const QByteArray& adresse);
+
+} // namespace vmt

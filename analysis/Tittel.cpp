@@ -1,0 +1,130 @@
+#include "analysis/Tittel.h"
+
+#include "analysis/Kjoring.h"
+#include "analysis/Klipp.h"
+#include "shell/Vindu.h"
+#include "web/Tekst.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace vmt {
+
+namespace {
+
+// Removed in this order, each only at its first occurrence.
+const char* const Kanalnavn[] = {
+    "VMT Radio - ",    " - VMT Radio",   "VMT TV - ", " - VMT TV",
+    "VMT Super TV - ", "- VMT Super TV", " SVT Play", " (radioteater)",
+};
+
+QString UtenKanalnavn(QString t) {
+    for (const char* navn : Kanalnavn) {
+        const QString n = QString::fromUtf8(navn);
+        const qsizetype p = t.indexOf(n);
+        if (p >= 0) t.remove(p, n.size());
+    }
+    return t;
+}
+
+// The text of the title element: from the first "<title", after its first
+// ">", up to the next "<".
+QByteArray Tittelelement(const QByteArray& side) {
+    const qsizetype p = side.indexOf("<title");
+    QByteArray t = side.mid(std::max<qsizetype>(p, 0));
+    t = t.mid(t.indexOf('>') + 1);
+    return Opptil(t, "<");
+}
+
+void RaskKutt(Vindu& v, Kjoring& k) {
+    qsizetype grense = 0;
+    for (const char* m : {"\"mediaUrl\":", "hdsUrl", "master.m3u8?"})
+        grense = std::max(grense, k.SideTekst.indexOf(m) + 1);
+    if (grense == 0) grense = 524288;
+    k.SideTekst.truncate(grense + 10240);
+    if (v.valg(Valg::Debug)) {
+        v.LoggLinje(QStringLiteral("Debug: Rask html-dekoding på, grense ") + QString::number(grense));
+        k.SideTekst.replace("\\u002F", "/");
+        DebugLagre(v, k.SideTekst, QStringLiteral("debug-html-rask.txt"),
+                   QStringLiteral("Debug: Lagrer rask-HTML fra nettsiden til "));
+    }
+}
+
+QString Episodetillegg(const QString& adresse) {
+    const qsizetype p = adresse.indexOf(QStringLiteral("/sesong-"));
+    if (p >= 0) {
+        QString s = adresse.mid(p + 1);
+        s.replace(QLatin1Char('/'), QStringLiteral(", ")).replace(QLatin1Char('-'), QLatin1Char(' '));
+        return QStringLiteral(" - ") + s;
+    }
+    QString s = adresse.mid(adresse.lastIndexOf(QLatin1Char('/')) + 1);
+    s.replace(QLatin1Char('-'), QLatin1Char('.'));
+    return ErDato(s) ? QStringLiteral(" - ") + s : QString();
+}
+
+} // namespace
+
+bool ErDato(const QString& tekst) {
+    static const QRegularExpression dato(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})$"));
+    const QRegularExpressionMatch m = dato.match(tekst);
+    if (!m.hasMatch()) return false;
+    int aar = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) aar += 2000;
+    return QDate(aar, m.captured(2).toInt(), m.captured(1).toInt()).isValid();
+}
+
+QString RensSidetittel(const QString& tittel) {
+    QString t = DekodHtml(tittel);
+    t.replace(QLatin1Char(':'), QLatin1Char('_'))
+        .replace(QLatin1Char('/'), QStringLiteral(", "))
+        .replace(QLatin1Char('"'), QLatin1Char('\''))
+        .replace(QLatin1Char('?'), QLatin1Char('_'))
+        .replace(QLatin1Char('|'), QLatin1Char(' '));
+    t = EnkleBlanke(EnkleBlanke(t));
+    return Trimmet(t.replace(QStringLiteral(" - - "), QStringLiteral(" - ")));
+}
+
+QString LagSesongEpisode(const QString& t) {
+    const QString sesongMerke = QStringLiteral("(Sesong ");
+    const QString etter = t.mid(t.indexOf(sesongMerke) + sesongMerke.size());
+    const qsizetype slutt = etter.indexOf(QLatin1Char(')'));
+    const QString sesong = slutt < 0 ? QString() : etter.left(slutt);
+
+    const qsizetype e = t.indexOf(QStringLiteral(". episode"));
+    const QString episode = Trimmet(e < 2 ? t.left(std::max<qsizetype>(e, 0)) : t.mid(e - 2, 2));
+
+    QString kode = QStringLiteral("S") + sesong;
+    if (kode.size() == 2) kode.insert(1, QLatin1Char('0'));
+    kode += QStringLiteral("E") + episode;
+    if (kode.size() == 5) kode.insert(4, QLatin1Char('0'));
+
+    const QString gammel = episode + QStringLiteral(". episode (Sesong ") + sesong + QStringLiteral(")");
+    QString resultat = t;
+    const qsizetype p = resultat.indexOf(gammel);
+    if (p >= 0) resultat.replace(p, gammel.size(), kode);
+    return resultat;
+}
+
+void TittelSteg(Vindu& v, Kjoring& k) {
+    QString t = Win1252(Tittelelement(k.SideTekst));
+    const qsizetype strek = t.indexOf(QLatin1Char('|'));
+    if (strek >= 0) t = Trimmet(t.left(strek));
+    t = RensSidetittel(t);
+
+    k.TittelUtenKanal = UtenKanalnavn(t);
+    k.Tittel = v.valg(Valg::FjernKanal) ? k.TittelUtenKanal : t;
+
+    if (v.valg(Valg::RaskHtmlSjekk)) RaskKutt(v, k);
+    k.SideTekst.replace("\\u002F", "/");
+
+    if (v.valg(Valg::LeggtilEpisode)) {
+        k.Tittel += Episodetillegg(v.url());
+        const QString ekstra = v.argumenter().value(1);
+        if (!ekstra.isEmpty()) k.Tittel += QStringLiteral(", ") + FjernUlovligeTegn(ekstra);
+        if (k.Tittel.contains(QStringLiteral(". episode (Sesong "))) k.Tittel = LagSesongEpisode(k.Tittel);
+    }
+}
+
+} // namespace vmt

@@ -1,0 +1,205 @@
+#include "analysis/VmtMedia.h"
+
+#include "analysis/AndreTjenester.h"
+#include "analysis/Kjoring.h"
+#include "analysis/Klipp.h"
+#include "analysis/Omslag.h"
+#include "shell/Vindu.h"
+#include "subtitles/UndertekstKilder.h"
+#include "web/Endepunkter.h"
+#include "web/HentSide.h"
+#include "web/Tekst.h"
+
+namespace vmt {
+
+namespace {
+
+QByteArray Vert(const QString& endepunkt) {
+    return TilWin1252(endepunkt);
+}
+
+QByteArray Hent(Vindu& v, const QByteArray& adresse) {
+    return HentSide(v, Win1252(adresse), v.url(), true);
+}
+
+const char* const IndexPoints = "?includeIndexPoints=true";
+const char* const Metadata = "?eea-portability=true&includeIndexPoints=true";
+
+// The identifier and the document address (step 2.1). Leaves MediaLenke empty
+// when the page names no programme.
+void FinnDokumentadresse(Vindu& v, Kjoring& k) {
+    const Endepunkter& e = endepunkter();
+    const QByteArray adresse = TilWin1252(v.url());
+    QByteArray& side = k.SideTekst;
+    k.MediaLenke.clear();
+
+    const qsizetype vmtId = side.indexOf("data-vmt-id=");
+    if (vmtId >= 0) side.replace(vmtId, qsizetype(qstrlen("data-vmt-id=")), "programId:");
+
+    const qsizetype programId = side.indexOf("programId:");
+    if (programId >= 0) {
+        const QByteArray fra = side.mid(programId);
+        const QByteArray id = Opptil(fra.mid(fra.indexOf('"') + 1), "\"");
+        if (side.contains("apiBaseUrl")) {
+            const QByteArray etter = TekstEtter(side, "apiBaseUrl");
+            k.ApiBase = Opptil(etter.mid(std::max<qsizetype>(etter.indexOf("http"), 0)), "'");
+        } else {
+            k.ApiBase = Vert(e.ProgramApiAlt1);
+        }
+        k.MediaLenke = k.ApiBase + "/mediaelement/" + id;
+        return;
+    }
+
+    const qsizetype koid = adresse.indexOf("/KOID");
+    const char* tvEpisode = "\"TVEpisode\",\"@id\":\"";
+    const char* programIdMeta = "<meta property=\"vmt:program-id\" content=\"";
+    const char* prfId = ",\"prfId\":\"";
+    const QByteArray ogUrl = "<meta property=\"og:url\" content=\"" + Vert(e.TvWeb) + "/program/";
+
+    if (koid >= 0) {
+        QByteArray id = adresse.mid(koid + 1);
+        const qsizetype slutt = id.indexOf('/');
+        if (slutt >= 0) id.truncate(slutt);
+        k.ApiBase = Vert(e.ProgramApi);
+        k.MediaLenke = k.ApiBase + "/programs/" + id + IndexPoints;
+    } else if (side.indexOf(tvEpisode) > 0) {
+        k.ApiBase = Vert(e.ProgramApiAlt1);
+        k.MediaLenke = k.ApiBase + "/mediaelement/" + VerdiEtter(side, tvEpisode) + IndexPoints;
+    } else if (side.contains(programIdMeta)) {
+        const QByteArray id = VerdiEtter(side, programIdMeta);
+        k.ApiBase = Vert(e.ProgramApi);
+        k.MediaLenke = k.ApiBase + "/playback/metadata/program/" + id + Metadata;
+        k.TilleggsLenke = k.ApiBase + "/mediaelement/" + id + IndexPoints;
+    } else if (side.contains(prfId)) {
+        k.ApiBase = Vert(e.ProgramApiAlt2);
+        k.MediaLenke = k.ApiBase + "/mediaelement/" + VerdiEtter(side, prfId) + IndexPoints;
+        k.TilleggsLenke = k.MediaLenke;
+    } else if (side.contains(ogUrl)) {
+        k.ApiBase = Vert(e.ProgramApi);
+        k.MediaLenke = k.ApiBase + "/playback/metadata/program/" + VerdiEtter(side, ogUrl) + Metadata;
+    }
+}
+
+// Fetches the second programme document and appends it. Its debug file and
+// line are written whether or not Debug is on.
+void HentTillegg(Vindu& v, Kjoring& k, const char* suffiks, const char* nummer) {
+    if (k.TilleggsLenke.isEmpty()) return;
+    const QByteArray tillegg = Hent(v, k.TilleggsLenke);
+    DebugLagre(v, tillegg, QString::fromLatin1(suffiks),
+               QStringLiteral("Debug: Lagrer mediaelement %1 ").arg(QString::fromLatin1(nummer)) +
+                   Win1252(k.TilleggsLenke) + QStringLiteral(" fra nettsiden til "));
+    k.ProgramDokument += tillegg;
+}
+
+// The media address from the programme document (step 2.3).
+void MediaFraDokument(Vindu& v, Kjoring& k) {
+    const QByteArray& d = k.ProgramDokument;
+    k.MediaLenke.clear();
+    const char* manifester = "\"manifests\":[{\"href\":\"";
+    const char* standardManifest = "manifests\":[{\"name\":\"default\",\"href\":\"";
+
+    if (d.contains("\"assets\":[{\"url\":\"h")) {
+        k.MediaLenke = TekstEtter(d, "\"assets\":[{\"url\":\"");
+    } else if (d.contains("\"mediaUrl\":")) {
+        k.MediaLenke = TekstEtter(d, "\"mediaUrl\":").mid(1);
+    } else if (d.contains("\"streamUrl\":")) {
+        k.MediaLenke = TekstEtter(d, "\"streamUrl\":").mid(1);
+    } else if (d.contains(manifester)) {
+        k.MediaLenke = TekstEtter(d, QByteArray(",") + manifester);
+        if (!k.MediaLenke.startsWith("http")) k.MediaLenke.prepend(k.ApiBase);
+        HentTillegg(v, k, "debug-mediaelement2.txt", "2");
+    } else if (d.contains(standardManifest)) {
+        k.MediaLenke = TekstEtter(d, standardManifest);
+        if (!k.MediaLenke.startsWith("http")) k.MediaLenke.prepend(k.ApiBase);
+        HentTillegg(v, k, "debug-mediaelement3.txt", "3");
+    }
+    k.MediaLenke = Opptil(k.MediaLenke, "\"");
+}
+
+} // namespace
+
+void PodkastSteg(Vindu& v, Kjoring& k) {
+    const QByteArray& side = k.SideTekst;
+    if (!side.contains("property=\"og:image\" content=\"")) {
+        k.MediaLenke = VerdiEtter(side, "\"audio\":{\"url\":\"");
+    } else {
+        k.ApiBase = VerdiEtter(side, "\"PS_API_BASE_URL\":\"");
+        k.MediaLenke = k.ApiBase + VerdiEtter(side, "[{\"_links\":{\"self\":{\"href\":\"");
+    }
+    OmslagKilde1(v, k);
+}
+
+void ProgramDokumentSteg(Vindu& v, Kjoring& k) {
+    const bool debug = v.valg(Valg::Debug);
+    FinnDokumentadresse(v, k);
+
+    if (!k.MediaLenke.isEmpty()) {
+        if (debug) v.LoggLinje(QStringLiteral("Debug: mediaelement-link ") + Win1252(k.MediaLenke));
+        k.ProgramDokument = Hent(v, k.MediaLenke);
+        if (debug)
+            DebugLagre(v, k.ProgramDokument, QStringLiteral("debug-mediaelement.txt"),
+                       QStringLiteral("Debug: Lagrer mediaelement 1 ") + Win1252(k.MediaLenke) +
+                           QStringLiteral(" fra nettsiden til "));
+        MediaFraDokument(v, k);
+        if (!k.ProgramDokument.isEmpty()) OmslagKilde2(v, k);
+        UndertekstKilde1(v, k);
+        UndertekstKilde2(v, k);
+    }
+
+    SideSteg(v, k);
+    OmslagKilde3(v, k);
+
+    const qsizetype master = k.MediaLenke.indexOf("/master.m3u8?");
+    if (master >= 0) k.MediaLenke.truncate(master + qsizetype(qstrlen("/master.m3u8")));
+}
+
+void AvspillingSteg(Vindu& v, Kjoring& k) {
+    const QByteArray& side = k.SideTekst;
+    if (side.contains("\"PS_API_BASE_URL\":\""))
+        k.ApiBase = VerdiEtter(side, "\"PS_API_BASE_URL\":\"");
+    else if (side.contains("{\"PSAPI\":{\"basePath\":\""))
+        k.ApiBase = VerdiEtter(side, "{\"PSAPI\":{\"basePath\":\"");
+    else
+        k.ApiBase = Vert(endepunkter().ProgramApi);
+
+    const QByteArray adresse = TilWin1252(v.url());
+    const QByteArray sisteLedd = adresse.mid(adresse.lastIndexOf('/') + 1);
+    const QByteArray medLedd = sisteLedd + "\"},\"playback\":{\"href\":\"";
+    QByteArray sti;
+    bool funnet = true;
+    if (side.contains(medLedd))
+        sti = VerdiEtter(side, medLedd);
+    else if (side.contains(",\"playback\":{\"href\":\""))
+        sti = VerdiEtter(side, ",\"playback\":{\"href\":\"");
+    else if (side.contains("\"vmt:program-id\" content=\""))
+        sti = "/playback/manifest/program/" + VerdiEtter(side, "\"vmt:program-id\" content=\"");
+    else
+        funnet = false;
+
+    // Without a playback path there is nothing to ask for; the empty document
+    // leaves the media address empty.
+    k.AvspillingDokument.clear();
+    if (funnet) {
+        k.AvspillingDokument = Hent(v, k.ApiBase + sti);
+        if (v.valg(Valg::Debug))
+            DebugLagre(v, k.AvspillingDokument, QStringLiteral("debug-assets.txt"),
+                       QStringLiteral("Debug: Lagrer Assets fra nettsiden til "));
+    }
+
+    OmslagKilde4(v, k);
+
+    const QByteArray& d = k.AvspillingDokument;
+    if (d.contains("\"manifests\":[{\"href\":\"")) {
+        k.MediaLenke = k.ApiBase + VerdiEtter(d, "\"manifests\":[{\"href\":\"");
+    } else {
+        k.MediaLenke.clear();
+        if (d.contains("{\"self\":{\"href\":\"")) {
+            QByteArray selv = VerdiEtter(d, "{\"self\":{\"href\":\"");
+            const qsizetype p = selv.indexOf("/metadata/");
+            if (p >= 0) selv.replace(p, qsizetype(qstrlen("/metadata/")), "/manifest/");
+            k.MediaLenke = k.ApiBase + selv;
+        }
+    }
+}
+
+} // namespace vmt

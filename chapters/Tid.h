@@ -1,0 +1,33 @@
+#pragma once
+// Time values and the strict time parsers. A time value is a time of day with
+// millisecond resolution (QTime); sums past 24 hours wrap (QTime::addMSecs).
+// The parsers throw Konverteringsfeil for a number they cannot read or a field
+// out of range.
+
+#include <QByteArray>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace vmt {
+
+// A whole decimal number in 32 bits: leading blanks and one sign allowed,
+// then digits only (a trailing blank is not a number).
+std::optional<qint32> LesHeltall(const QByteArray& tekst);
+// The same, or Konverteringsfeil "'tekst' er ikke en gyldig heltallsverdi".
+qint32 Heltall(const QByteArray& tekst);
+
+// An ISO 8601 style duration ("PT1H2M3.25S", "1 t 30 min") as a time value.
+QTime TidFraVarighet(const QByteArray& tekst);
+// A clock text read at fixed positions: hours 1-2, minutes 4-5, seconds 7-8,
+// milliseconds 10-12 (1-based); every "-" is removed first.
+QTime TidFraTekst(const QByteArray& tekst);
+
+// The decimal text of verdi, with "0" put in front up to bredde characters.
+QString NullFyll(qint64 verdi, int bredde);
+
+// "hh:nn:ss" + brokskille + "zzz", whatever the locale.
+QByteArray TidTekst(const QTime& tid, char brokskille = '.');
+
+} // namespace vmt

@@ -1,0 +1,33 @@
+#pragma once
+// The settings file: the four paths, the eleven options and the window's
+// position and size, kept between runs in a Windows profile (INI) file.
+
+#include "shell/Valg.h"
+
+#include <QString>
+
+#include <array>
+
+namespace vmt {
+
+struct Oppsett {
+    QString ffmpeg, mkvpropedit, ut, temp;
+    std::array<bool, AntallValg> valg{}; // indexed by int(Valg)
+    int x = 0, y = 0, b = 0, h = 0;      // window left, top, outer width, outer height
+};
+
+// The settings file: $XDG_CONFIG_HOME/VMT-strimhent.ini (default ~/.config), UTF-8.
+QString innstillingsfil();
+// The old file beside the executable: its path with the extension replaced by
+// ".ini" (appended when it has none).
+QString gammelInnstillingsfil(const QString& programSti);
+// Reads gammelFil when it exists, else nyFil; every missing key (or unreadable
+// value) keeps the value of standard.
+Oppsett LesOppsett(const QString& gammelFil, const QString& nyFil, const Oppsett& standard);
+// Writes every key in the save order: keys already in the file are updated in
+// place, other lines (comments, unknown keys, unknown sections) are kept; a new
+// file gets the sections in the order first written. Returns false when the
+// file cannot be written. Creates the folder when missing.
+bool LagreOppsett(const QString& fil, const Oppsett& o);
+
+} // namespace vmt

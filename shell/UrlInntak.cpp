@@ -1,0 +1,103 @@
+#include "shell/UrlInntak.h"
+
+#include "platform/NavneLaas.h"
+#include "shell/Vindu.h"
+#include "web/Endepunkter.h"
+
+#include <QStringList>
+
+namespace vmt {
+
+namespace {
+
+// Found anywhere from the second character on.
+bool harFraAndreTegn(const QString& url, const QString& merke) {
+    return url.indexOf(merke, 1) >= 0;
+}
+
+QStringList stottedeMerker() {
+    const Endepunkter& e = endepunkter();
+    return {
+        e.BarneDomene + QLatin1Char('/'),
+        QLatin1Char('.') + e.Domene + QLatin1Char('/'),
+        e.SvtFlow + QStringLiteral("/video/"),
+        e.SvtPlay + QStringLiteral("/video/"),
+        e.SvtPlay + QStringLiteral("/klipp/"),
+        e.OppetArkiv + QStringLiteral("/video/"),
+        e.OppetArkiv + QStringLiteral("/klipp/"),
+        e.Aftenposten + QStringLiteral("/webtv/"),
+        e.Vgtv + QLatin1Char('/'),
+    };
+}
+
+bool erSvtAdresse(const QString& url) {
+    const Endepunkter& e = endepunkter();
+    for (const QString& vert : {e.SvtFlow, e.SvtPlay, e.OppetArkiv})
+        if (harFraAndreTegn(url, vert + QLatin1Char('/'))) return true;
+    return false;
+}
+
+bool erStottet(const QString& url) {
+    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) return false;
+    for (const QString& merke : stottedeMerker())
+        if (harFraAndreTegn(url, merke)) return true;
+    return false;
+}
+
+} // namespace
+
+bool ReparerSvtAdresse(QString& url) {
+    if (!erSvtAdresse(url) || url.contains(QLatin1String("?type=embed"))) return false;
+    url += QStringLiteral("?type=embed");
+    return true;
+}
+
+QString ReparertArgument(const QString& argument) {
+    QString a = argument;
+    if (erStottet(a)) ReparerSvtAdresse(a);
+    return a;
+}
+
+bool GyldigUrl(Vindu& v, QString& url) {
+    if (!erStottet(url)) return false;
+    if (ReparerSvtAdresse(url) && v.valg(Valg::Debug))
+        v.LoggLinje(QStringLiteral("Debug: Fikser SVT type=embed"));
+    if (url == v.url()) return true;
+
+    Tilstand& t = v.tilstand();
+    t.NavnMutex.reset();
+    NavneLaas::Utfall utfall;
+    t.NavnMutex = NavneLaas::opprett(url, utfall);
+    return utfall == NavneLaas::Utfall::Tatt;
+}
+
+void Timer1Timer(Vindu& v, const std::optional<QString>& utklipp, UrlTimerTilstand& t) {
+    const QString tekst = utklipp.value_or(QString());
+    const bool nyTekst = !tekst.isEmpty() && tekst != v.url() && tekst != v.tilstand().SisteUrl;
+    if (nyTekst) {
+        QString kandidat = tekst;
+        if (GyldigUrl(v, kandidat)) {
+            v.settUrl(kandidat);
+            return;
+        }
+    }
+    // The command-line address is tried when the clipboard offers nothing
+    // usable, also when it is empty, and reaches the URL field only once.
+    if (!nyTekst && !tekst.isEmpty()) return;
+    const QString argument = v.argumenter().value(0);
+    if (t.argumentTatt || argument.isEmpty()) return;
+    QString kandidat = argument;
+    if (GyldigUrl(v, kandidat)) {
+        t.argumentTatt = true;
+        v.settUrl(kandidat);
+    }
+}
+
+void DropURLTarget1Drop(Vindu& v, const QString& adresse) {
+    QString url = adresse;
+    if (!GyldigUrl(v, url)) return;
+    v.settUrl(url);
+    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: DragAndDrop - ") + url);
+}
+
+} // namespace vmt

@@ -1,0 +1,167 @@
+#pragma once
+// The one main window: three tabs, the status bar, the program state and the
+// activity log. It implements the window interface the analysis and the
+// download work on.
+
+#include "shell/UrlInntak.h"
+#include "shell/Vindu.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QVBoxLayout;
+
+namespace vmt {
+
+class TForm1 : public QMainWindow, public Vindu {
+    Q_OBJECT
+  public:
+    static const QString Tittel; // "VMT strimhent 2.1.34 - 05.01.2024"
+
+    // argumenter: the command line after the program name.
+    explicit TForm1(const QStringList& argumenter, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Vindu
+    void LoggLinje(const QString& tekst, bool visLogg = false) override;
+    void pump() override;
+    void settOpptatt(bool opptatt) override;
+    bool valg(Valg v) const override;
+    Tilstand& tilstand() override { return m_tilstand; }
+    QString url() const override;
+    void settUrl(const QString& url) override;
+    bool urlAktiv() const override;
+    void settUrlAktiv(bool aktiv) override;
+    QString tittel() const override;
+    void settTittel(const QString& tittel) override;
+    void settTittelAktiv(bool aktiv) override;
+    void tomStromvalg() override;
+    void leggTilStrom(const QString& tekst) override;
+    int antallStrommer() const override;
+    QString strom(int indeks) const override;
+    int valgtStrom() const override;
+    void settValgtStrom(int indeks) override;
+    void settStromvalgAktiv(bool aktiv) override;
+    bool startAktiv() const override;
+    void settStartAktiv(bool aktiv) override;
+    void settLabel1(const QString& tekst) override;
+    void visLabel1(bool synlig) override;
+    void visFremdrift(bool synlig) override;
+    int fremdriftMax() const override;
+    void settFremdriftMax(int max) override;
+    void settFremdrift(int posisjon) override;
+    void tilForgrunn() override;
+    void nedlastingHintAv() override;
+    QString ffmpegSti() const override;
+    QString mkvpropeditSti() const override;
+    QString utFelt() const override;
+    QString tempFelt() const override;
+    void SettOppsettAktiv(bool aktiv) override;
+    void settTimer1(bool pa) override;
+    void settTimer2(bool pa) override;
+    void settSlippmal(bool pa) override;
+    QStringList argumenter() const override { return m_argumenter; }
+    QString programMappe() const override;
+    void visMelding(const QString& tekst) override;
+    void avslutt(int kode) override;
+    void visIFilbehandler(const QString& fil) override;
+
+    // Saves the log to TempDir; with a sender (a user's double click) the file
+    // is then opened in the desktop's viewer.
+    void ListBox1DblClick(QObject* sender);
+    // Raises a proposed size below 780 x 408 to the limit.
+    static QSize FormCanResize(const QSize& foreslatt);
+
+    // Seams for the modal dialogs, so tests never block on them.
+    std::function<QString(const QString& tittel, const QString& filter, const QString& mappe,
+                          const QString& filnavn)>
+        velgFil;
+    std::function<QString(const QString& tittel, const QString& mappe)> velgMappe;
+    // Seam for the desktop: opening a web page, a folder or a file.
+    std::function<void(const QUrl&)> apneAdresse;
+
+    // The handlers of the "  Oppsett  " tab.
+    QString VelgProgram(const QString& navn, const QString& navaerende);
+    void Button2Click();
+    void Button3Click();
+    void Button5Click();
+    void Button7Click();
+    void LinkLabel2LinkClick();
+    void LinkLabel3LinkClick();
+    void LinkLabel5Click();
+    void LinkLabel6Click();
+
+    void Timer1Timer();
+    void DropURLTarget1Drop(const QString& adresse);
+    // The address of a dragged link: the first URL, else the first line of text.
+    static QString adresseFraSlipp(const QMimeData* data);
+
+    // Exit status asked for by avslutt(), -1 when none.
+    int avsluttKode() const { return m_avsluttKode; }
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+  private:
+    void byggNedlastingFane(QWidget* fane);
+    void byggOppsettFane(QWidget* fane);
+    void FormCreate();
+    void FormDestroy();
+    void lastOppsett();
+    void lagreOppsett();
+    void fjernGamleFiler(const QString& monster);
+    QCheckBox* boks(Valg v) const;
+
+    Tilstand m_tilstand;
+    QStringList m_argumenter;
+    UrlTimerTilstand m_urlTimer;
+    int m_avsluttKode = -1;
+    bool m_slippAktiv = false;
+    bool m_nedlagt = false;
+    int m_opptatt = 0;
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabNedlasting = nullptr;
+    QLineEdit* LabeledEditUrl = nullptr;
+    QLineEdit* LabeledEditTittel = nullptr;
+    QGroupBox* RadioGroup1 = nullptr;
+    QVBoxLayout* m_radioLayout = nullptr;
+    QButtonGroup* m_radioKnapper = nullptr;
+    QPushButton* Button6 = nullptr;
+    QLabel* Label1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    QLineEdit* LabeledEditFfmpeg = nullptr;
+    QLineEdit* LabeledMkvpropedit = nullptr;
+    QLineEdit* LabeledEditUt = nullptr;
+    QLineEdit* LabeledEditTemp = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button7 = nullptr;
+    QLabel* LinkLabel2 = nullptr;
+    QLabel* LinkLabel3 = nullptr;
+    QLabel* LinkLabel5 = nullptr;
+    QLabel* LinkLabel6 = nullptr;
+    QCheckBox* m_bokser[AntallValg] = {};
+
+    QListWidget* ListBox1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+};
+
+} // namespace vmt

@@ -1,0 +1,338 @@
+// The real main window on the offscreen platform.
+
+#include "shell/Innstillinger.h"
+#include "shell/vindu/TForm1.h"
+#include "support/FalskTjener.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include <sys/time.h>
+
+using namespace vmt;
+
+namespace {
+
+void settAlder(const QString& fil, double dager) {
+    QFile f(fil);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    f.close();
+    const qint64 tid = QDateTime::currentSecsSinceEpoch() - qint64(dager * 86400);
+    struct timeval tv[2] = {{time_t(tid), 0}, {time_t(tid), 0}};
+    utimes(QFile::encodeName(fil).constData(), tv);
+}
+
+QStringList loggtekster(TForm1& w) {
+    QStringList ut;
+    auto* liste = w.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    for (int i = 0; i < liste->count(); ++i)
+        ut << liste->item(i)->text().mid(14);
+    return ut;
+}
+
+} // namespace
+
+class TForm1Test : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> rot;
+    QString temp, config;
+
+    std::unique_ptr<TForm1> lag(const QStringList& args = {}) { return std::make_unique<TForm1>(args); }
+
+    void skrivInnstillinger(const QByteArray& tekst) {
+        QDir().mkpath(config);
+        QFile f(config + QStringLiteral("/VMT-strimhent.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(tekst);
+    }
+
+    QString grunnmappe;
+
+  private slots:
+    void initTestCase() { grunnmappe = QDir::tempPath(); }
+
+    void init() {
+        // Each test gets its own TMPDIR; make the next one beside it, not inside.
+        rot = std::make_unique<QTemporaryDir>(grunnmappe + QStringLiteral("/tform1-XXXXXX"));
+        temp = rot->path() + QStringLiteral("/tmp");
+        config = rot->path() + QStringLiteral("/config");
+        QDir().mkpath(temp);
+        qputenv("TMPDIR", temp.toUtf8());
+        qputenv("HOME", rot->path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", rot->path().toUtf8());
+    }
+
+    void kontrollerOgTeksterVedStart() {
+        auto w = lag();
+        QCOMPARE(w->windowTitle(), QStringLiteral("VMT strimhent 2.1.34 - 05.01.2024"));
+        auto* faner = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        QCOMPARE(faner->count(), 3);
+        QCOMPARE(faner->tabText(0), QStringLiteral("  Nedlasting  "));
+        QCOMPARE(faner->tabText(1), QStringLiteral("  Oppsett  "));
+        QCOMPARE(faner->tabText(2), QStringLiteral("  Logg  "));
+        QCOMPARE(faner->toolTip(), QStringLiteral("VMT strimhent"));
+
+        auto* url = w->findChild<QLineEdit*>(QStringLiteral("LabeledEditUrl"));
+        QVERIFY(url->isReadOnly() && url->isEnabled() && url->text().isEmpty());
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LabeledEditUrlLabel"))->text(),
+                 QStringLiteral("TV / radio URL"));
+        QCOMPARE(url->toolTip(), QStringLiteral("URL til nettsiden for TV- eller radio-program"));
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("LabeledEditTittel"))->toolTip(),
+                 QStringLiteral("Nettsidens tittel - blir navn på nedlastet fil"));
+        auto* radio = w->findChild<QGroupBox*>(QStringLiteral("RadioGroup1"));
+        QCOMPARE(radio->title(), QStringLiteral("Stream som skal lastes"));
+        QVERIFY(!radio->isEnabled());
+        QCOMPARE(w->antallStrommer(), 0);
+        auto* start = w->findChild<QPushButton*>(QStringLiteral("Button6"));
+        QCOMPARE(start->text(), QStringLiteral("Start nedlasting"));
+        QVERIFY(!start->isEnabled() && start->isDefault());
+        QVERIFY(!w->findChild<QLabel*>(QStringLiteral("Label1"))->isVisibleTo(w.get()));
+        QVERIFY(!w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->isVisibleTo(w.get()));
+
+        struct Boks {
+            const char* navn;
+            const char* tekst;
+            bool pa;
+        };
+        const Boks bokser[] = {{"CheckBox2", "Fjern kanal-info fra tittel", false},
+                               {"CheckBox3", "Legg til sessong/episode info i tittel", false},
+                               {"CheckBox8", "Gjør om aac-lydspor til mp3 for økt kompabilitet", false},
+                               {"CheckBox6", "Vis nedlastet fil i Utforsker etter nedlasting", false},
+                               {"CheckBox9", "Legg til undertekst som på ved avspilling (forced)", true},
+                               {"CheckBox10", "Beregn Replay Gain for lydspor", true},
+                               {"CheckBox1", "Debug - send mer info til loggen og filer", false},
+                               {"CheckBox11", "Debug - la midertidige filer ligge", false},
+                               {"CheckBox4", "ffmpeg.exe - bruk -f mpegts", false},
+                               {"CheckBox5", "ffmpeg.exe - bruk -bsf:a aac_adtstoasc", true},
+                               {"CheckBox7", "Rask dekoding av html", true}};
+        for (const Boks& b : bokser) {
+            auto* boks = w->findChild<QCheckBox*>(QLatin1String(b.navn));
+            QVERIFY2(boks, b.navn);
+            QCOMPARE(boks->text(), QString::fromUtf8(b.tekst));
+            QCOMPARE(boks->isChecked(), b.pa);
+        }
+        QVERIFY(!w->findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->isEnabled());
+        w->SettOppsettAktiv(false);
+        w->SettOppsettAktiv(true);
+        QVERIFY(w->findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->isEnabled());
+    }
+
+    void minsteStorrelse() {
+        auto w = lag();
+        w->show();
+        w->resize(300, 200);
+        QVERIFY(w->width() >= 780 && w->height() >= 408);
+        QCOMPARE(TForm1::FormCanResize(QSize(700, 500)), QSize(780, 500));
+        QCOMPARE(TForm1::FormCanResize(QSize(900, 100)), QSize(900, 408));
+    }
+
+    void loggformatOgStatuslinje() {
+        auto w = lag();
+        w->LoggLinje(QStringLiteral("Feil: HTTP/1.1 404 Not Found"));
+        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Feil: HTTP/1.1 404 Not Found"));
+        w->LoggLinje(QStringLiteral("Debug: Lagrer HTML fra nettsiden til /tmp/x"));
+        w->LoggLinje(QStringLiteral("noe med Debug senere"));
+        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Feil: HTTP/1.1 404 Not Found"));
+        w->LoggLinje(QStringLiteral("noe med debug i små"));
+        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("noe med debug i små"));
+
+        auto* liste = w->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+        const QRegularExpression form(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  "));
+        for (int i = 0; i < liste->count(); ++i)
+            QVERIFY(form.match(liste->item(i)->text()).hasMatch());
+        QCOMPARE(liste->item(0)->text().mid(14), QStringLiteral("VMT strimhent 2.1.34 - 05.01.2024"));
+        QCOMPARE(liste->currentRow(), liste->count() - 1);
+
+        auto* faner = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        QCOMPARE(faner->currentIndex(), 0);
+        w->LoggLinje(QStringLiteral("Feil! noe"), true);
+        QCOMPARE(faner->currentIndex(), 2);
+    }
+
+    void gamleFilerRyddesVedStart() {
+        settAlder(temp + QStringLiteral("/Temp-VmtStr-gammel.txt"), 15);
+        settAlder(temp + QStringLiteral("/Temp-VmtStr-ny.txt"), 13);
+        settAlder(temp + QStringLiteral("/Logg-2020-01-01 10-00-00.txt"), 15);
+        settAlder(temp + QStringLiteral("/annen-fil.txt"), 30);
+        auto w = lag();
+        QVERIFY(!QFile::exists(temp + QStringLiteral("/Temp-VmtStr-gammel.txt")));
+        QVERIFY(QFile::exists(temp + QStringLiteral("/Temp-VmtStr-ny.txt")));
+        QVERIFY(!QFile::exists(temp + QStringLiteral("/Logg-2020-01-01 10-00-00.txt")));
+        QVERIFY(QFile::exists(temp + QStringLiteral("/annen-fil.txt")));
+    }
+
+    void verktoymeldinger_data() {
+        QTest::addColumn<QByteArray>("sti");
+        QTest::addColumn<QStringList>("meldinger");
+        const QByteArray ffmpeg = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+        QTest::newRow("begge tomme")
+            << QByteArray("ffmpeg.exe=\nmkvpropedit.exe=\n")
+            << QStringList{
+                   QStringLiteral("Alle hjelpeprogrammer mangler i oppsettet - sjekk Oppsett fanen!")};
+        QTest::newRow("bare ffmpeg") << (QByteArray("ffmpeg.exe=") + ffmpeg + "\nmkvpropedit.exe=\n")
+                                     << QStringList{
+                                            QStringLiteral("Feil! Sti til mkvpropedit.exe ikke korrekt!")};
+        QTest::newRow("begge feil") << QByteArray("ffmpeg.exe=/finnes/ikke\nmkvpropedit.exe=/finnes/ikke\n")
+                                    << QStringList{
+                                           QStringLiteral("Feil! Sti til ffmpeg.exe ikke korrekt!"),
+                                           QStringLiteral("Feil! Sti til mkvpropedit.exe ikke korrekt!")};
+    }
+
+    void verktoymeldinger() {
+        QFETCH(QByteArray, sti);
+        QFETCH(QStringList, meldinger);
+        skrivInnstillinger("[Sti]\n" + sti);
+        auto w = lag();
+        QStringList funnet;
+        for (const QString& l : loggtekster(*w))
+            if (l.contains(QLatin1String("hjelpeprogrammer")) || l.contains(QLatin1String("ikke korrekt")))
+                funnet << l;
+        QCOMPARE(funnet, meldinger);
+    }
+
+    void innstillingerOverleverOmstart() {
+        {
+            auto w = lag();
+            w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(true);
+            w->findChild<QCheckBox*>(QStringLiteral("CheckBox9"))->setChecked(false);
+            w->findChild<QLineEdit*>(QStringLiteral("LabeledEditUt"))
+                ->setText(rot->path() + QStringLiteral("/ut"));
+            w->close();
+        }
+        QVERIFY(QFile::exists(config + QStringLiteral("/VMT-strimhent.ini")));
+        auto w = lag();
+        QVERIFY(w->valg(Valg::FjernKanal));
+        QVERIFY(!w->valg(Valg::UndertekstAutoPaa));
+        QCOMPARE(w->utFelt(), rot->path() + QStringLiteral("/ut"));
+        QCOMPARE(w->tilstand().VideoDir, rot->path() + QStringLiteral("/ut"));
+        QVERIFY(QDir(rot->path() + QStringLiteral("/ut")).exists());
+    }
+
+    void loggLagresVedDobbeltklikkOgVedAvslutningMedDebug() {
+        QList<QUrl> apnet;
+        {
+            auto w = lag();
+            w->apneAdresse = [&](const QUrl& u) { apnet << u; };
+            w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+            w->ListBox1DblClick(w.get());
+            QCOMPARE(apnet.size(), 1);
+            QVERIFY(w->findChild<QListWidget*>(QStringLiteral("ListBox1"))->toolTip().isEmpty());
+            QFile::remove(apnet.first().toLocalFile());
+            w->close();
+        }
+        QCOMPARE(apnet.size(), 1); // shut-down saves without opening
+        const QStringList logger = QDir(temp).entryList({QStringLiteral("Logg-20*-*-*-*-*.txt")});
+        QCOMPARE(logger.size(), 1);
+        QFile f(temp + QLatin1Char('/') + logger.first());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray innhold = f.readAll();
+        QVERIFY(innhold.contains("  VMT strimhent 2.1.34 - 05.01.2024\r\n"));
+        QVERIFY(innhold.endsWith("\r\n"));
+    }
+
+    void mappevalgOgAvbrudd() {
+        auto w = lag();
+        w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+        QString sistTittel;
+        w->velgMappe = [&](const QString& tittel, const QString&) {
+            sistTittel = tittel;
+            return QString();
+        };
+        const QString forUt = w->utFelt();
+        const int linjer = int(loggtekster(*w).size());
+        w->Button5Click();
+        QCOMPARE(sistTittel, QStringLiteral("Velg ut-katalog"));
+        QCOMPARE(w->utFelt(), forUt);
+        QCOMPARE(int(loggtekster(*w).size()), linjer);
+
+        const QString ny = rot->path() + QStringLiteral("/nyut");
+        w->velgMappe = [&](const QString& tittel, const QString&) {
+            sistTittel = tittel;
+            return ny;
+        };
+        w->Button5Click();
+        QCOMPARE(w->tilstand().VideoDir, ny);
+        QCOMPARE(loggtekster(*w).last(), QStringLiteral("Debug: VideoDir=") + ny);
+        w->Button7Click();
+        QCOMPARE(sistTittel, QStringLiteral("Velg temp-katalog"));
+        QCOMPARE(w->tilstand().TempDir, ny);
+    }
+
+    // An address copied to the clipboard reaches the URL field and starts the
+    // analysis, which fetches the page.
+    void utklippstavlenStarterAnalysen() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        const QString adresse =
+            tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/utklipp");
+        QGuiApplication::clipboard()->setText(adresse);
+        QTRY_COMPARE(w->tilstand().SisteUrl, adresse);
+        QTRY_VERIFY(w->startAktiv()); // the run has ended
+        bool hentet = false;
+        for (const QJsonObject& f : tjener.foresporsler())
+            hentet |= f.value(QStringLiteral("path")).toString() == QStringLiteral("/serie/utklipp");
+        QVERIFY(hentet);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void slippAvLenke() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        w->settTimer1(false);
+        const QString adresse =
+            tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/slipp");
+        QMimeData lenke;
+        lenke.setUrls({QUrl(adresse)});
+        QMimeData tekst;
+        tekst.setText(adresse + QStringLiteral("\nmer tekst"));
+        QCOMPARE(TForm1::adresseFraSlipp(&lenke), adresse);
+        QCOMPARE(TForm1::adresseFraSlipp(&tekst), adresse);
+
+        w->DropURLTarget1Drop(QStringLiteral("ikke en adresse")); // refused silently
+        QVERIFY(w->tilstand().SisteUrl.isEmpty());
+        w->DropURLTarget1Drop(TForm1::adresseFraSlipp(&lenke));
+        QCOMPARE(w->tilstand().SisteUrl, adresse);
+    }
+
+    void programvalgStartmappe() {
+        auto w = lag();
+        QString mappe, filnavn, tittel, filter;
+        w->velgFil = [&](const QString& t, const QString& f, const QString& m, const QString& n) {
+            tittel = t;
+            filter = f;
+            mappe = m;
+            filnavn = n;
+            return QString();
+        };
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        QCOMPARE(w->VelgProgram(QStringLiteral("ffmpeg.exe"), ffmpeg), ffmpeg);
+        QCOMPARE(tittel, QStringLiteral("Finn stien til ffmpeg.exe"));
+        QCOMPARE(filter, QStringLiteral("ffmpeg (ffmpeg)"));
+        QCOMPARE(mappe, QFileInfo(ffmpeg).absolutePath());
+        QCOMPARE(filnavn, QStringLiteral("ffmpeg"));
+    }
+};
+
+QTEST_MAIN(TForm1Test)
+#include "tform1_test.moc"

@@ -1,0 +1,261 @@
+// The page fetcher against the fake-services server: what goes out on the
+// wire, what comes back, and how failures end.
+
+#include "support/FalskTjener.h"
+#include "support/TestVindu.h"
+#include "web/HentSide.h"
+#include "web/Tekst.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace vmt;
+
+namespace {
+
+const QString UA = QStringLiteral("Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko");
+const QString AcceptSide = QStringLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+const QString AcceptApi =
+    QStringLiteral("application/vnd.vmt.psapi+json; version=9; ludo-client=true; psapi=snapshot");
+const QStringList Kaker = {
+    QStringLiteral(
+        "VMT_PLAYER_SETTINGS_RADIO=devicetype=desktop&preferred-player-odm=hlslink&preferred-player-"
+        "live=hlslink&max-data-rate=3500"),
+    QStringLiteral(
+        "VMT_PLAYER_SETTINGS_TV=devicetype=desktop&preferred-player-odm=hlslink&preferred-player-live="
+        "hlslink&max-data-rate=3500"),
+};
+
+// The cookies of a request, sorted (their order on the wire is the library's).
+QStringList kaker(const QJsonObject& foresporsel) {
+    const QString h = FalskTjener::hode(foresporsel, QStringLiteral("Cookie"));
+    QStringList ut = h.isEmpty() ? QStringList() : h.split(QStringLiteral("; "));
+    ut.sort();
+    return ut;
+}
+
+// Peak resident memory of this process so far, in KiB.
+long toppMinne() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+QStringList feilLinjer(const TestVindu& v) {
+    QStringList ut;
+    for (const QString& l : v.logg)
+        if (l.startsWith(QLatin1String("Feil"))) ut << l;
+    return ut;
+}
+
+class HentSideTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(t.kjorer());
+        forrigeCa = qgetenv("SSL_CERT_FILE");
+        qunsetenv("SSL_CERT_FILE"); // the system's roots, which do not know the test CA
+    }
+    void TearDown() override {
+        if (forrigeCa.isEmpty())
+            qunsetenv("SSL_CERT_FILE");
+        else
+            qputenv("SSL_CERT_FILE", forrigeCa);
+    }
+    QString a(const QString& vert, const QString& sti) const { return t.adresse(vert) + sti; }
+    QString fil(const QString& navn) const { return v.temp + QLatin1Char('/') + navn; }
+
+    FalskTjener t;
+    TestVindu v;
+    QByteArray forrigeCa;
+};
+
+} // namespace
+
+TEST_F(HentSideTest, SenderFasteHoderRefererOriginOgKaker) {
+    struct Tilfelle {
+        QString vert, sti, referer;
+        QString accept, origin; // null = header absent
+        bool kaker;
+    };
+    const Tilfelle tilfeller[] = {
+        {"side.localhost", "/_/echo", {}, AcceptSide, {}, false},
+        {"tv.vmt.localhost", "/_/echo", {}, AcceptSide, {}, true},
+        {"psapi-ne.vmt.localhost", "/mediaelement/X", {}, AcceptApi, {}, true},
+        // Another service's document for a broadcaster page gets the cookies too.
+        {"side.localhost", "/_/echo", "https://tv.vmt.no/serie/x/1", AcceptSide, "https://tv.vmt.no", true},
+        {"side.localhost", "/_/echo", "http://www.svtplay.se", AcceptSide, {}, false},
+        {"side.localhost", "/_/echo?VMT=1", "https://VMT.NO/a", AcceptSide, "https://VMT.NO", false},
+    };
+    for (const Tilfelle& k : tilfeller) {
+        SCOPED_TRACE((k.vert + k.sti + QLatin1Char(' ') + k.referer).toStdString());
+        t.tomLogg();
+        HentSide(v, a(k.vert, k.sti), k.referer, false);
+        const QList<QJsonObject> f = t.foresporsler();
+        ASSERT_EQ(f.size(), 1);
+        EXPECT_EQ(f[0].value(QStringLiteral("path")).toString(), k.sti);
+        EXPECT_EQ(FalskTjener::hode(f[0], QStringLiteral("User-Agent")), UA);
+        EXPECT_EQ(FalskTjener::hode(f[0], QStringLiteral("Accept")), k.accept);
+        EXPECT_TRUE(FalskTjener::hode(f[0], QStringLiteral("Accept-Encoding")).isNull());
+        EXPECT_EQ(FalskTjener::hode(f[0], QStringLiteral("Referer")),
+                  k.referer.isEmpty() ? QString() : k.referer);
+        EXPECT_EQ(FalskTjener::hode(f[0], QStringLiteral("Origin")), k.origin);
+        EXPECT_EQ(kaker(f[0]), k.kaker ? Kaker : QStringList());
+    }
+}
+
+TEST_F(HentSideTest, KakerFraTjenerenGjelderBareSammeKall) {
+    const QByteArray svar = HentSide(v, a("side.localhost", "/_/setcookie"), QString(), false);
+    EXPECT_TRUE(svar.contains("Cookie: falsk=kake\r\n")) << svar.constData();
+    EXPECT_FALSE(HentSide(v, a("side.localhost", "/_/echo"), QString(), false).contains("falsk=kake"));
+}
+
+TEST_F(HentSideTest, Utf8BlirByteForByteOgFilenBeholderBytene) {
+    const QString sti = fil(QStringLiteral("side.html"));
+    const QByteArray tekst = HentSide(v, a("side.localhost", "/side.html"), QString(), false, sti);
+    const QByteArray raa = "<!DOCTYPE html>\n<html><p>bl\xC3\xA5"
+                           "b\xC3\xA6r</p></html>\n";
+    EXPECT_EQ(tekst, raa);
+    QFile f(sti);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), raa);
+    EXPECT_TRUE(feilLinjer(v).isEmpty());
+    EXPECT_FALSE(v.opptatt);
+}
+
+TEST_F(HentSideTest, MedHoderGirSisteSvarsHoderForanKroppen) {
+    const QString maal = a("side.localhost", "/side.html");
+    for (const QString& url : {maal, a("side.localhost", "/_/redirect?to=") +
+                                         QString::fromLatin1(QUrl::toPercentEncoding(maal))}) {
+        SCOPED_TRACE(url.toStdString());
+        const QByteArray tekst = HentSide(v, url, QString(), true);
+        const qsizetype skille = tekst.indexOf("\r\n\r\n");
+        ASSERT_GT(skille, 0) << tekst.constData();
+        EXPECT_TRUE(tekst.mid(skille + 4).startsWith("<!DOCTYPE html>"));
+        const QByteArray hoder = tekst.left(skille + 2);
+        EXPECT_FALSE(hoder.startsWith("HTTP/"));
+        EXPECT_TRUE(hoder.contains("Content-Type: text/html\r\n"));
+        EXPECT_FALSE(hoder.contains("Location:"));
+        for (const QByteArray& linje : hoder.split('\n'))
+            if (!linje.isEmpty())
+                EXPECT_TRUE(linje.endsWith('\r') && linje.contains(": ")) << linje.constData();
+    }
+
+    // The body of a redirect answer goes neither to the result nor to the file.
+    const QString sti = fil(QStringLiteral("flytt.html"));
+    const QByteArray hoder =
+        HentSide(v, a("side.localhost", "/flytt.html"), QString(), false, sti, Mottak::BareFil);
+    EXPECT_TRUE(hoder.contains("Content-Type: text/html\r\n"));
+    EXPECT_FALSE(hoder.contains("Location:"));
+    EXPECT_EQ(LesFil(sti), LesFil(QStringLiteral(KILDEMAPPE "/tests/fake/world/side.localhost/side.html")));
+}
+
+TEST_F(HentSideTest, HttpFeilLoggesMedStatuslinjeOgLagerIngenFil) {
+    for (Mottak m : {Mottak::Tekst, Mottak::BareFil}) {
+        v.logg.clear();
+        const QString sti = fil(QStringLiteral("mangler.html"));
+        EXPECT_TRUE(HentSide(v, a("side.localhost", "/finnes-ikke.html"), QString(), true, sti, m).isEmpty());
+        EXPECT_EQ(feilLinjer(v), QStringList{QStringLiteral("Feil: HTTP/1.1 404 Not Found")});
+        EXPECT_FALSE(QFile::exists(sti));
+        EXPECT_EQ(QDir(v.temp).entryList(QDir::Files), QStringList()); // no temporary left behind
+    }
+    v.logg.clear();
+    EXPECT_TRUE(HentSide(v, a("side.localhost", "/_/status/503"), QString(), false).isEmpty());
+    EXPECT_EQ(feilLinjer(v), QStringList{QStringLiteral("Feil: HTTP/1.1 503 Service Unavailable")});
+}
+
+TEST_F(HentSideTest, BruddOgTomKropp) {
+    EXPECT_TRUE(HentSide(v, a("side.localhost", "/_/drop"), QString(), true).isEmpty());
+    ASSERT_EQ(feilLinjer(v).size(), 1);
+    EXPECT_GT(feilLinjer(v)[0].size(), 6);
+
+    // An empty body is an empty result without any message (the file is written all the same).
+    v.logg.clear();
+    for (Mottak m : {Mottak::Tekst, Mottak::BareFil}) {
+        const QString sti = fil(QStringLiteral("tom%1.html").arg(int(m)));
+        EXPECT_TRUE(HentSide(v, a("side.localhost", "/tom.html"), QString(), true, sti, m).isEmpty());
+        EXPECT_TRUE(QFile::exists(sti));
+        EXPECT_EQ(QFileInfo(sti).size(), 0);
+    }
+    EXPECT_TRUE(v.logg.isEmpty());
+
+    // A file that cannot be written is reported like a failed request.
+    EXPECT_TRUE(HentSide(v, a("side.localhost", "/side.html"), QString(), false, v.temp + "/finnes/ikke.html")
+                    .isEmpty());
+    EXPECT_EQ(feilLinjer(v).size(), 1);
+}
+
+TEST_F(HentSideTest, SertifikatMaaVareTiltrodd) {
+    const QString url = t.sikkerAdresse(QStringLiteral("side.localhost")) + QStringLiteral("/side.html");
+    EXPECT_TRUE(HentSide(v, url, QString(), false).isEmpty());
+    ASSERT_EQ(feilLinjer(v).size(), 1);
+    EXPECT_TRUE(feilLinjer(v)[0].startsWith(QLatin1String("Feil: "))); // curl's words for the refusal
+
+    v.logg.clear();
+    qputenv("SSL_CERT_FILE", QFile::encodeName(t.caFil()));
+    EXPECT_TRUE(HentSide(v, url, QString(), false).startsWith("<!DOCTYPE html>"));
+    // Plain HTTP redirected to HTTPS is followed.
+    const QString omvei =
+        a("side.localhost", "/_/redirect?to=") + QString::fromLatin1(QUrl::toPercentEncoding(url));
+    EXPECT_TRUE(HentSide(v, omvei, QString(), false).startsWith("<!DOCTYPE html>"));
+    EXPECT_TRUE(feilLinjer(v).isEmpty()) << v.logg.join('\n').toStdString();
+
+    // A trusted certificate for other names is refused too (wildcards cover one label).
+    EXPECT_TRUE(HentSide(v, t.sikkerAdresse(QStringLiteral("a.b.vmt.localhost")) + QStringLiteral("/_/echo"),
+                         QString(), false)
+                    .isEmpty());
+    EXPECT_EQ(feilLinjer(v).size(), 1);
+}
+
+TEST_F(HentSideTest, VinduetLeverUnderOverforingen) {
+    int tikk = 0;
+    bool opptattUnderveis = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++tikk;
+        opptattUnderveis = opptattUnderveis || v.opptatt;
+    });
+    timer.start();
+    // 16 blocks of 64 KiB with 60 ms between them.
+    const QByteArray kropp = HentSide(v, a("side.localhost", "/_/slow?n=1048576&ms=60"), QString(), false);
+    timer.stop();
+    EXPECT_EQ(kropp.size(), 1048576);
+    EXPECT_GT(tikk, 3);
+    EXPECT_TRUE(opptattUnderveis);
+    EXPECT_FALSE(v.opptatt);
+}
+
+TEST_F(HentSideTest, StorKroppStrommerTilFilMedFlatMinnebruk) {
+    constexpr qint64 Storrelse = 200LL * 1024 * 1024;
+    const QString sti = fil(QStringLiteral("stor.mp3"));
+    const long for_ = toppMinne();
+    const QByteArray hoder = HentSide(v, a("side.localhost", QStringLiteral("/_/bytes?n=%1").arg(Storrelse)),
+                                      QString(), false, sti, Mottak::BareFil);
+    const long etter = toppMinne();
+    RecordProperty("toppminne_vekst_kib", int(etter - for_));
+    EXPECT_TRUE(hoder.contains("Content-Length: 209715200\r\n")) << hoder.constData();
+    EXPECT_TRUE(hoder.endsWith("\r\n\r\n"));
+    EXPECT_EQ(QFileInfo(sti).size(), Storrelse);
+    ASSERT_GT(for_, 0);
+    EXPECT_LT(etter - for_, 20 * 1024) << "topp " << for_ << " KiB -> " << etter << " KiB";
+    QFile f(sti);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    f.seek(Storrelse - 256);
+    EXPECT_EQ(uchar(f.read(1)[0]), 0);
+    f.close();
+    QFile::remove(sti);
+}
+
+TEST_F(HentSideTest, StansetTjenerGirTidsavbrudd) {
+    const QString sti = fil(QStringLiteral("stans.html"));
+    EXPECT_TRUE(HentSide(v, a("side.localhost", "/_/stall"), QString(), false, sti).isEmpty());
+    EXPECT_EQ(feilLinjer(v),
+              QStringList{QStringLiteral("Feil: Tidsavbrudd: ingen data fra tjeneren på 15 sekunder")});
+    EXPECT_FALSE(QFile::exists(sti));
+}

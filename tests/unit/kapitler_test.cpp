@@ -1,0 +1,212 @@
+// The chapter step: the six sources, which one wins, and the chapter file.
+#include "analysis/Kjoring.h"
+#include "chapters/Kapitler.h"
+#include "support/TestVindu.h"
+#include "web/Tekst.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace vmt;
+
+namespace {
+
+const QByteArray Bom = "\xEF\xBB\xBF";
+
+// The chapter file as it must read: byte-order mark, CR LF after every line.
+QByteArray Fil(std::initializer_list<std::pair<const char*, const char*>> kapitler) {
+    QByteArray ut = Bom;
+    int n = 0;
+    for (const auto& [tid, tittel] : kapitler) {
+        const QByteArray nn = QByteArray::number(++n).rightJustified(2, '0');
+        ut += "CHAPTER" + nn + "=" + tid + "\r\nCHAPTER" + nn + "NAME=" + tittel + "\r\n";
+    }
+    return ut;
+}
+
+struct Kjor {
+    TestVindu v;
+    Kjoring k;
+    explicit Kjor(const QByteArray& side, const QByteArray& dokument = {}) {
+        k.SideTekst = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + side;
+        k.ProgramDokument = dokument;
+    }
+    std::string steg() {
+        KapittelSteg(v, k);
+        return LesFil(v.tilstand().KapFilnavn).toStdString();
+    }
+    QStringList filer() { return QDir(v.tilstand().TempDir).entryList(QDir::Files, QDir::Name); }
+};
+
+// Chapter menu of the page (source 1).
+const QByteArray Meny =
+    "<ul class=\"menu-menu chapter-menu\">\n"
+    "<li><a href=\"#\" data-ga-action=\"indexpoint\" title=\"0 Velkommen (Spill av)\">Velkommen</a></li>\n"
+    "<li><a href=\"#\" data-ga-action=\"indexpoint\" title=\"75.5 Intro (Spill av)\">Intro</a></li>\n"
+    "<li><a href=\"#\" data-ga-action=\"indexpoint\" title=\"1:02:03 Sj\xC3\xB8"
+    "en &amp;  fjellet (Spill av) (Spill av)\">x</a></li>\n"
+    "<li><a href=\"#\" data-ga-action=\"indexpoint\" title=\"3725 Siste\">x</a></li>\n"
+    "</ul>\n";
+
+// Index points of a programme document (sources 2 and 3).
+QByteArray Dokument(const QByteArray& merke) {
+    return "{\"id\":\"UTPRG1\",\"" + merke +
+           "\":[{\"title\":\"Start\",\"startPoint\":\"PT0S\",\"description\":\"\"},"
+           "{\"title\":\"Fem\",\"startPoint\":\"PT5S\"},{\"title\":\"F\xC3\xB8rtifem\",\"startPoint\":"
+           "\"PT45S\"},"
+           "{\"title\":\"Han sa \\\"hei\\\"\",\"startPoint\":\"PT2M5.5S\"},"
+           "{\"title\":\"  Sj\xC3\xB8"
+           "en &amp; fjellet \",\"startPoint\":\"PT1H30S\"},"
+           "{\"title\":\"Slutt\",\"startPoint\":\"PT1H2M3.25S\"}],\"duration\":\"PT1H10M\"}";
+}
+
+} // namespace
+
+TEST(KapittelSteg, Kilde1MenyISiden) {
+    Kjor kj("<html><body>" + Meny + "</body></html>");
+    EXPECT_EQ(kj.steg(), Fil({{"00:00:00.000", "Velkommen"},
+                              {"00:01:15.5", "Intro"},
+                              {"1:02:03.000", "Sj\xC3\xB8"
+                                              "en & fjellet (Spill av)"},
+                              {"01:02:05.000", "Siste"}})
+                             .toStdString());
+    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters1.txt")));
+    EXPECT_EQ(kj.v.logg, QStringList{QStringLiteral("Kapitler ") + kj.v.tilstand().KapFilnavn +
+                                     QStringLiteral(" lastet ned")});
+}
+
+TEST(KapittelSteg, Kilde1StopperVedFoersteUgyldigeTall) {
+    Kjor kj("<a data-ga-action=\"indexpoint\" title=\"10 En\">x</a>"
+            "<a data-ga-action=\"indexpoint\" title=\"1x Feil\">x</a>"
+            "<a data-ga-action=\"indexpoint\" title=\"30 Tre\">x</a>");
+    EXPECT_EQ(kj.steg(), Fil({{"00:00:10.000", "En"}}).toStdString());
+}
+
+TEST(KapittelSteg, ForsteKildeMedKapitlerVinner) {
+    // Source 1 wins over source 4; a later source never writes its own file.
+    Kjor kj(Meny + "<script>{\"chapters\":[{\"title\":\"Fire\",\"timeline\":10,\"x\":1}]}</script>",
+            Dokument("shortIndexPoints"));
+    kj.steg();
+    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters1.txt")));
+    EXPECT_EQ(kj.filer().size(), 1);
+}
+
+TEST(KapittelSteg, Kilde2OgKilde3IsoTiderOgTitler) {
+    Kjor kort("", Dokument("shortIndexPoints"));
+    EXPECT_EQ(kort.steg(), Fil({{"00:00:00.000", "Start"},
+                                {"00:00:05.000", "Fem"},
+                                {"00:00:45.000", "F\xC3\xB8rtifem"},
+                                {"00:02:05.500", "Han sa \"hei\""},
+                                {"01:00:30.000", "Sj\xC3\xB8"
+                                                 "en & fjellet"},
+                                {"01:02:03.250", "Slutt"}})
+                               .toStdString());
+    EXPECT_TRUE(kort.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters2.txt")));
+
+    // Source 3 leaves entities alone and writes the document's own bytes, not
+    // the bytes read as Windows-1252 letters and encoded once more.
+    Kjor lang("", Dokument("indexPoints"));
+    EXPECT_EQ(lang.steg(), Fil({{"00:00:00.000", "Start"},
+                                {"00:00:05.000", "Fem"},
+                                {"00:00:45.000", "F\xC3\xB8rtifem"},
+                                {"00:02:05.500", "Han sa \"hei\""},
+                                {"01:00:30.000", "Sj\xC3\xB8"
+                                                 "en &amp; fjellet"},
+                                {"01:02:03.250", "Slutt"}})
+                               .toStdString());
+    EXPECT_TRUE(lang.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters3.txt")));
+}
+
+TEST(KapittelSteg, KortIndeksUtenTitlerLarKilde3Prove) {
+    Kjor kj("", "{\"indexPoints\":[{\"title\":\"Eneste\",\"startPoint\":\"PT1M\"}],\"shortIndexPoints\":[]}");
+    EXPECT_EQ(kj.steg(), Fil({{"00:01:00.000", "Eneste"}}).toStdString());
+    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters3.txt")));
+}
+
+TEST(KapittelSteg, Kilde4HeleSekunder) {
+    const QByteArray lenke = "\\u003Ca class=\\u0022ch-title\\u0022 href=\\u0022#\\u0022 data-original-title="
+                             "\\u0022\\u0022 title=\\u0022\\u0022 style=\\u0022cursor: wait;\\u0022\\u003E";
+    Kjor kj("<script>var data = {\"chapters\":[{\"title\":\"Innledning\",\"timeline\":0,\"id\":1},"
+            "{\"title\":\"" +
+            lenke +
+            "Del to\\u003C\\/a\\u003E\",\"timeline\":3725,\"id\":2},"
+            "{\"title\":\"Over et d\\u00f8gn\",\"timeline\":90000,\"id\":3}]};</script>");
+    EXPECT_EQ(kj.steg(), Fil({{"00:00:00.000", "Innledning"},
+                              {"01:02:05.000", "Del to"},
+                              {"01:00:00.000", "Over et d\xC3\xB8gn"}})
+                             .toStdString());
+    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters4.txt")));
+}
+
+TEST(KapittelSteg, Kilde5TiderMedBokstaver) {
+    Kjor kj("<div id=\"indexPoints\" class=\"index-points\"><select>"
+            "<option value=\"5\" title=\"5s Fem\">5s Fem</option>"
+            "<option value=\"45\" title=\"45s F&oslash;rtifem\">x</option>"
+            "<option value=\"125\" title=\"2m5s To  minutter\">x</option>"
+            "<option value=\"3723\" title=\"1h2m3s En time\">x</option>"
+            "<option value=\"12\" title=\"12.5s Med br\xC3\xB8k\">x</option>"
+            "<option>Kapitler</option></select></div>"
+            "<p title=\"9s Etter listen\"></p>");
+    EXPECT_EQ(kj.steg(), Fil({{"00:00:05.000", "Fem"},
+                              {"00:00:45.000", "F\xC3\xB8rtifem"},
+                              {"00:02:05.000", "To minutter"},
+                              {"01:02:03.000", "En time"},
+                              {"00:00:12.000", "Med br\xC3\xB8k"}})
+                             .toStdString());
+    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters5.txt")));
+}
+
+TEST(KapittelSteg, Kilde6IndekspunkterISidedata) {
+    Kjor kj("<script>window.data = "
+            "{\"id\":7,\"indexPoints\":[{\"title\":\"\\u00c5pning\",\"startPoint\":\"PT0S\"},"
+            "{\"title\":\"Han sa \\\"hei\\\"\",\"startPoint\":\"PT1M30.5S\"},"
+            "{\"title\":\"Slutt\\u003C\\/a\\u003E\",\"startPoint\":\"PT1H2M3S\"}],"
+            "\"playlist\":[{\"title\":\"Ikke et kapittel\",\"startPoint\":\"PT9S\"}]};</script>");
+    EXPECT_EQ(kj.steg(), Fil({{"00:01:30.500", "Han sa \"hei\""}, {"01:02:03.000", "Slutt"}}).toStdString());
+    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters6.txt")));
+}
+
+TEST(KapittelSteg, UgyldigeTiderGirKonverteringsfeil) {
+    Kjor fire("{\"chapters\":[{\"title\":\"A\",\"timeline\":12.5,\"id\":1}]}");
+    EXPECT_THROW(fire.steg(), Konverteringsfeil);
+    Kjor seks(",\"indexPoints\":[{\"title\":\"A\",\"startPoint\":\"PT90M\"}]");
+    EXPECT_THROW(seks.steg(), Konverteringsfeil);
+    EXPECT_TRUE(seks.v.tilstand().KapFilnavn.isEmpty());
+}
+
+TEST(KapittelSteg, ElleveKapitlerNummereres) {
+    QByteArray side;
+    for (int i = 1; i <= 11; ++i)
+        side += "<a data-ga-action=\"indexpoint\" title=\"" + QByteArray::number(i * 60) + " Del " +
+                QByteArray::number(i) + "\">x</a>\n";
+    Kjor kj(side);
+    const QByteArray fil = QByteArray::fromStdString(kj.steg());
+    const QList<QByteArray> linjer = fil.mid(3).split('\n');
+    ASSERT_EQ(linjer.size(), 23); // 22 lines and the empty rest after the last CR LF
+    EXPECT_EQ(linjer[16], "CHAPTER09=00:09:00.000\r");
+    EXPECT_EQ(linjer[17], "CHAPTER09NAME=Del 9\r");
+    EXPECT_EQ(linjer[18], "CHAPTER10=00:10:00.000\r");
+    EXPECT_EQ(linjer[21], "CHAPTER11NAME=Del 11\r");
+    EXPECT_EQ(linjer[22], "");
+}
+
+TEST(KapittelSteg, DebugKopiMedSammeInnhold) {
+    Kjor kj("<a data-ga-action=\"indexpoint\" title=\"10 En\">x</a>");
+    kj.k.Tittel = QStringLiteral("Sjø: del 1/2");
+    kj.v.settValg(Valg::Debug, true);
+    const std::string fil = kj.steg();
+    EXPECT_EQ(kj.v.logg.value(0), QStringLiteral("Debug: Laster HTML kapitler"));
+    EXPECT_EQ(LesFil(kj.v.tilstand().TempDir + QStringLiteral("/Sjø_ del 1_2.txt")).toStdString(), fil);
+}
+
+TEST(KapittelSteg, IngenKapitlerIngenFil) {
+    Kjor kj("<a data-ga-action=\"indexpoint\" title=\"Ingen tid\">x</a>"
+            "<div id=\"indexPoints\" class=\"x\"></div>",
+            "{\"shortIndexPoints\":[],\"indexPoints\":[]}");
+    EXPECT_EQ(kj.steg(), "");
+    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.isEmpty());
+    EXPECT_TRUE(kj.filer().isEmpty());
+    EXPECT_TRUE(kj.v.logg.isEmpty());
+}

@@ -1,0 +1,69 @@
+// The programme's length from the page's three notations.
+#include "analysis/Kjoring.h"
+#include "chapters/Varighet.h"
+#include "support/TestVindu.h"
+
+#include <gtest/gtest.h>
+
+using namespace vmt;
+
+namespace {
+qint64 Lengde(const QByteArray& side) {
+    TestVindu v;
+    v.tilstand().Sekunder = 99; // a length of an earlier analysis never survives
+    Kjoring k;
+    k.SideTekst = "HTTP/1.1 200 OK\r\n\r\n<html><body>" + side + "</body></html>";
+    VarighetSteg(v, k);
+    return v.tilstand().Sekunder;
+}
+} // namespace
+
+TEST(VarighetSteg, LeserDeTreSkrivematene) {
+    const struct {
+        const char* side;
+        qint64 sekunder;
+    } tilfeller[] = {
+        {"<dl><dt>Varighet:</dt><dd>1t 30min</dd></dl>", 5400},
+        {"<dl><dt>Varighet:</dt><dd>2t 5min</dd></dl>", 7500},
+        {"<dl><dt>Varighet:</dt><dd>45min</dd></dl>", 2700},
+        {"<dl><dt>Varighet:</dt><dd>1t</dd></dl>", 3600},
+        {"<dl><dt>Varighet:</dt><dd>1 time 5min</dd></dl>", 3900},
+        {"<dl><dt>Varighet:</dt><dd>1 time, 30 minutter</dd></dl>", 5400},
+        {"<dl><dt>Varighet:</dt><dd>2 timer, 30 minutter</dd></dl>", 9000},
+        {"<dl><dt>Varighet:</dt><dd>45 minutter</dd></dl>", 2700},
+        {"<p><time>1 h 30 min</time></p>", 5400},
+        {"<p><time>45 min</time></p>", 2700},
+        {"<script>{\"duration\":3600000,\"id\":1}</script>", 3600},
+        {"<script>{\"duration\":3600.5,\"id\":1}</script>", 3600},
+        {"<script>{\"duration\":\"PT1H2M3S\",\"id\":1}</script>", 3723},
+        {"<script>{\"duration\":\"PT45M\",\"id\":1}</script>", 2700},
+        {"<script>{\"duration\":\"1 t 30 min\",\"id\":1}</script>", 5400},
+        // The first notation that yields a length wins; a 0 lets the next try.
+        {"<dt>Varighet:</dt><dd>45min</dd><script>{\"duration\":3600000,}</script>", 2700},
+        {"<dt>Varighet:</dt><dd>0min</dd><time>1 h 30 min</time>", 5400},
+        {"<dt>Varighet:</dt><dd>0min</dd><script>{\"duration\":3600000,}</script>", 3600},
+        {"<p>Ingen lengde her</p>", 0},
+    };
+    for (const auto& t : tilfeller)
+        EXPECT_EQ(Lengde(t.side), t.sekunder) << t.side;
+}
+
+TEST(VarighetSteg, UleseligTallGirKonverteringsfeil) {
+    for (const char* side : {
+             "<dt>Varighet:</dt><dd>1t 30 min</dd>", // a blank between number and unit
+             "<script>{\"duration\":\"PT90M\",\"id\":1}</script>",
+             "<script>{\"duration\":null,\"id\":1}</script>",
+         })
+        EXPECT_THROW(Lengde(side), Konverteringsfeil) << side;
+}
+
+TEST(VarighetSteg, LoggerLengdenMedDebug) {
+    TestVindu v;
+    Kjoring k;
+    k.SideTekst = "<time>45 min</time>";
+    VarighetSteg(v, k);
+    EXPECT_FALSE(v.loggHar(QStringLiteral("Programlengde")));
+    v.settValg(Valg::Debug, true);
+    VarighetSteg(v, k);
+    EXPECT_EQ(v.logg.value(0), QStringLiteral("Debug: Programlengde=2700 s"));
+}
