@@ -12,6 +12,7 @@
 #include "web/HentSide.h"
 #include "web/Tekst.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace vmt {
@@ -75,7 +76,11 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
 
     // Straight to the file: an episode can be far larger than memory should hold.
     HentSide(v, Win1252(k.MediaLenke), v.url(), false, mp3, Mottak::BareFil);
-    if (j.avbrutt) return;
+    if (j.avbrutt) {
+        // The window closed while the file was arriving: it is no longer wanted.
+        if (!BeholdFiler(v)) QFile::remove(mp3);
+        return;
+    }
     skjulFremdrift(v);
     v.visLabel1(false);
     v.pump();

@@ -15,7 +15,9 @@ qint64 RundJevn(double x) {
     return qint64(std::nearbyint(x));
 }
 
-int NyMaks(int maks) { return int(RundJevn(maks * 1.5)); }
+int NyMaks(int maks) {
+    return int(RundJevn(maks * 1.5));
+}
 
 QString StorrelseTekst(qint64 byte) {
     return QStringLiteral("Lastet ned/behandlet ") + QLocale::system().toString(double(byte) / MB, 'f', 1) +

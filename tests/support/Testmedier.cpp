@@ -28,7 +28,8 @@ bool skriv(const QString& fil, const QByteArray& innhold) {
 
 QByteArray stoppListe() {
     QByteArray l = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n";
-    for (int i = 0; i < 5; ++i) l += "#EXTINF:2.0,\nlang_00" + QByteArray::number(i) + ".ts\n";
+    for (int i = 0; i < 5; ++i)
+        l += "#EXTINF:2.0,\nlang_00" + QByteArray::number(i) + ".ts\n";
     return l + "#EXTINF:2.0,\n/_/stall?s.ts\n#EXT-X-ENDLIST\n";
 }
 
@@ -45,10 +46,11 @@ Testmedier lag() {
                                  "libx264", "-preset", "ultrafast", "-g", "10", "-an"} +
                      hls + QStringList{d + "video_%03d.ts", d + "video.m3u8"}) &&
               // Noise, so that ffmpeg's write buffers fill and the file visibly grows.
-        ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=160x90:rate=10:duration=10,noise=alls=100:allf=t",
-                           "-c:v", "libx264", "-preset", "ultrafast", "-qp", "10", "-g", "10", "-an"} +
-               hls + QStringList{d + "lang_%03d.ts", d + "lang.m3u8"}) &&
-        ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-c:a", "aac", "-b:a",
+              ffmpeg(QStringList{"-f", "lavfi", "-i",
+                                 "testsrc=size=160x90:rate=10:duration=10,noise=alls=100:allf=t", "-c:v",
+                                 "libx264", "-preset", "ultrafast", "-qp", "10", "-g", "10", "-an"} +
+                     hls + QStringList{d + "lang_%03d.ts", d + "lang.m3u8"}) &&
+              ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-c:a", "aac", "-b:a",
                                  "48k"} +
                      hls + QStringList{d + "lyd_%03d.ts", d + "lyd.m3u8"}) &&
               ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=3", "-c:a", "libmp3lame", "-b:a",
@@ -71,6 +73,12 @@ Testmedier lag() {
          skriv(rot.path() + "/kapitler.txt", "\xEF\xBB\xBF"
                                              "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Åpning\r\n"
                                              "CHAPTER02=00:00:02.500\r\nCHAPTER02NAME=Slutt\r\n");
+    // The programme API's podcast manifest of episode "ep7".
+    const QString api = m.verden + QStringLiteral("/psapi.vmt.localhost/playback/manifest/podcast");
+    ok = ok && QDir().mkpath(api) &&
+         skriv(api + "/ep7?eea-portability=true",
+               "{\"playable\":{\"assets\":[{\"url\":\"http://127.0.0.1:{{PORT}}/medier/episode.mp3\","
+               "\"format\":\"MP3\",\"mimeType\":\"audio/mpeg\"}]}}");
     m.bilde = rot.path() + "/cover.jpg";
     m.vtt = rot.path() + "/teksting.vtt";
     m.kapitler = rot.path() + "/kapitler.txt";
