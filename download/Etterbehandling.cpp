@@ -5,6 +5,7 @@
 #include "download/Lydmeta.h"
 #include "platform/NavneLaas.h"
 #include "platform/Prosess.h"
+#include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
 
 #include <QFile>
@@ -174,8 +175,9 @@ void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes) {
     v.settSlippmal(true);
     v.settOpptatt(false);
 
-    const QStringList arg = v.argumenter();
-    if (!arg.isEmpty() && !arg.first().isEmpty() && arg.first() == v.url()) v.avslutt(lyktes ? 0 : 1);
+    // The intake repairs an SVT argument before it reaches the URL field.
+    const QString argument = v.argumenter().value(0);
+    if (!argument.isEmpty() && ReparertArgument(argument) == v.url()) v.avslutt(lyktes ? 0 : 1);
     v.settUrl(QString());
 }
 

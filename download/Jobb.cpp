@@ -2,6 +2,7 @@
 
 #include "download/Nedlasting.h"
 #include "shell/Vindu.h"
+#include "web/HentSide.h"
 
 #include <QFile>
 #include <QHash>
@@ -43,8 +44,8 @@ void AvbrytJobb(Vindu& v) {
     Jobb* j = jobber().value(&v);
     if (!j) return;
     j->avbrutt = true;
-    // Ends a transfer that watches KillMe, and the program that runs now.
     v.tilstand().KillMe = true;
+    AvbrytHenting(v);
     StoppProsess(v);
 
     // Quietly: the window is closing.

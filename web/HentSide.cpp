@@ -3,6 +3,7 @@
 #include "shell/Vindu.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -47,6 +48,7 @@ struct Overforing {
     long status = 0;
     bool skrivefeil = false;
     bool tidsavbrudd = false;
+    std::atomic<bool> avbrutt{false}; // asked to stop from the window's thread
     std::chrono::steady_clock::time_point sisteData = std::chrono::steady_clock::now();
     char feiltekst[CURL_ERROR_SIZE] = {};
     CURLcode kode = CURLE_OK;
@@ -96,6 +98,7 @@ size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
 // The read time-out: a connection that delivers nothing for 15 s is given up.
 int fremdrift(void* bruker, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& o = *static_cast<Overforing*>(bruker);
+    if (o.avbrutt) return 1;
     if (std::chrono::steady_clock::now() - o.sisteData > LeseFrist) {
         o.tidsavbrudd = true;
         return 1;
@@ -133,6 +136,12 @@ QByteArray opphav(const QByteArray& referer) {
     for (qsizetype i = 0; i < referer.size(); ++i)
         if (referer[i] == '/' && ++skraastreker == 3) return referer.left(i);
     return QByteArray();
+}
+
+// The transfer each window is waiting for, so that AvbrytHenting can reach it.
+QHash<Vindu*, Overforing*>& aktive() {
+    static QHash<Vindu*, Overforing*> h;
+    return h;
 }
 
 struct CurlSlett {
@@ -246,6 +255,8 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
         op->ferdig = true;
         op->ferdigSignal.notify_all();
     });
+    Overforing* const ytre = aktive().value(&v); // a fetch this one runs inside
+    aktive().insert(&v, op);
     for (;;) {
         {
             std::unique_lock<std::mutex> l(o->laas);
@@ -254,11 +265,17 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
         }
         v.pump();
     }
+    if (ytre)
+        aktive().insert(&v, ytre);
+    else
+        aktive().remove(&v);
     arbeider.join();
 
     QString feil;
     if (o->kode != CURLE_OK) {
-        if (o->tidsavbrudd)
+        if (o->avbrutt)
+            feil = QStringLiteral("Avbrutt");
+        else if (o->tidsavbrudd)
             feil = QStringLiteral("Tidsavbrudd: ingen data fra tjeneren på 15 sekunder");
         else if (o->skrivefeil)
             feil =
@@ -300,6 +317,10 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
     if (!o->kropp.isEmpty()) resultat = medHoder ? hodeBlokk + o->kropp : o->kropp;
     slutt(QString());
     return resultat;
+}
+
+void AvbrytHenting(Vindu& v) {
+    if (Overforing* o = aktive().value(&v)) o->avbrutt = true;
 }
 
 } // namespace vmt

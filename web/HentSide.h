@@ -21,4 +21,8 @@ enum class Mottak {
 QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool medHoder,
                     const QString& lagreSom = QString(), Mottak mottak = Mottak::Tekst);
 
+// Ends the transfer HentSide is waiting for in this window, if any: that call
+// then fails ("Avbrutt") and leaves no file. For the window's close.
+void AvbrytHenting(Vindu& v);
+
 } // namespace vmt

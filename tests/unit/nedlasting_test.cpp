@@ -243,6 +243,16 @@ TEST_F(Podkast, ManifestetPaProgramApiGirMp3Adressen) {
     EXPECT_TRUE(sett);
 }
 
+TEST_F(Podkast, LukketVinduStopperOverforingen) {
+    k.MediaLenke = (tjener->adresse("127.0.0.1") + "/_/slow?n=50000000&ms=200").toLatin1();
+    QTimer::singleShot(1000, [&] { AvbrytJobb(v); });
+    PodkastNedlasting(v, k);
+    EXPECT_TRUE(v.loggHar("Feil: Avbrutt"));
+    EXPECT_TRUE(tempFiler().isEmpty()) << tempFiler().join(' ').toStdString();
+    EXPECT_TRUE(utFiler().isEmpty());
+    EXPECT_FALSE(v.loggHar("Legger til cover") || v.loggHar("Lagrer podcast"));
+}
+
 TEST_F(Nedlasting, StoppetServerStoppesAvVaktaOgJobbenFortsetter) {
     v.settValg(Valg::Debug, true);
     v.tilst.ParamListe[8] = base() + "stopp.m3u8";
