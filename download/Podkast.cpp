@@ -1,6 +1,123 @@
 #include "download/Podkast.h"
 
+#include "analysis/Kjoring.h"
+#include "download/Etterbehandling.h"
+#include "download/Jobb.h"
+#include "download/Kommandoer.h"
+#include "download/Lydmeta.h"
+#include "download/Vakt.h"
+#include "platform/Prosess.h"
+#include "shell/Vindu.h"
+#include "web/Endepunkter.h"
+#include "web/HentSide.h"
+#include "web/Tekst.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 namespace vmt {
-void PodkastManifest(Vindu&, Kjoring&) {}
-void PodkastNedlasting(Vindu&, Kjoring&) {}
+
+namespace {
+
+void visFremdrift(Vindu& v, qint64 mb) {
+    v.settFremdriftMax(int(mb));
+    v.settFremdriftHint(ForventetTekst(mb));
+    v.settFremdrift(0);
+    v.visFremdrift(true);
+    v.settTimer2(true);
+    v.settOpptatt(true);
+    v.pump();
+}
+
+void skjulFremdrift(Vindu& v) {
+    v.visFremdrift(false);
+    v.settTimer2(false);
+}
+
+} // namespace
+
+QByteArray PodkastManifestAdresse(const QByteArray& mediaLenke) {
+    const QByteArray id = mediaLenke.mid(mediaLenke.lastIndexOf('/') + 1);
+    return TilWin1252(endepunkter().ProgramApi) + "/playback/manifest/podcast/" + id +
+           "?eea-portability=true";
+}
+
+void PodkastManifest(Vindu& v, Kjoring& k) {
+    k.MediaLenke = PodkastManifestAdresse(k.MediaLenke);
+    const QString manifestFil = TempFilnavn(v, QStringLiteral("podcast-manifest.txt"));
+    const QByteArray manifest = HentSide(v, Win1252(k.MediaLenke), v.url(), false, manifestFil);
+    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Lagrer podcast manifest til ") + manifestFil);
+
+    const int p = manifest.indexOf(".mp3\",");
+    if (p < 0) return;
+    const QByteArray forran = manifest.left(p + 4);
+    k.MediaLenke = forran.mid(forran.lastIndexOf('"') + 1);
+    if (v.valg(Valg::Debug))
+        v.LoggLinje(QStringLiteral("Debug: Fant podcast .mp3 fil som ") + Win1252(k.MediaLenke));
+}
+
+void PodkastNedlasting(Vindu& v, Kjoring& k) {
+    if (JobbKjorer(v)) return;
+    Tilstand& t = v.tilstand();
+    Jobb j;
+    AktivJobb aktiv(v, j);
+
+    v.settStartAktiv(false);
+    LasVindu(v);
+    v.settTittel(k.Tittel);
+
+    const QString mp3 = TempFilnavn(v, QStringLiteral("temp-audio.mp3"));
+    j.NedlastFilnavn = mp3;
+    v.LoggLinje(QStringLiteral("Fant podcast .mp3, laster ned..."));
+    t.UtFilnavn = mp3;
+    t.BitsPerSek = 160000;
+    const qint64 byte = RundJevn(double(t.BitsPerSek) * 1.02 * double(t.Sekunder) / 8.0);
+    visFremdrift(v, RundJevn(double(byte) / MB));
+
+    // Straight to the file: an episode can be far larger than memory should hold.
+    HentSide(v, Win1252(k.MediaLenke), v.url(), false, mp3, Mottak::BareFil);
+    if (j.avbrutt) {
+        // The window closed while the file was arriving: it is no longer wanted.
+        if (!BeholdFiler(v)) QFile::remove(mp3);
+        return;
+    }
+    skjulFremdrift(v);
+    v.visLabel1(false);
+    v.pump();
+
+    j.ReplayValg = Biter();
+    if (v.valg(Valg::ReplayGain)) {
+        v.settOpptatt(true);
+        v.pump();
+        ReplayGainMaling(v, j, mp3);
+        if (j.avbrutt) return;
+    }
+
+    t.UtFilnavn = Sluttfil(t.VideoDir, v.tittel(), QStringLiteral(".mp3"), false);
+    // The final MP3 is written with or without a cover.
+    const bool medBilde = !t.BildeFilnavn.isEmpty() && QFileInfo::exists(t.BildeFilnavn);
+    const Kommando kommando =
+        PodkastKommando(v.ffmpegSti(), mp3, medBilde ? t.BildeFilnavn : QString(), j.ReplayValg, t.UtFilnavn);
+    visFremdrift(v, RundJevn(double(FilStorrelse(mp3)) / MB));
+    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + kommando.tekst());
+    v.LoggLinje(medBilde ? QStringLiteral("Legger til cover via ffmpeg.exe...")
+                         : QStringLiteral("Lagrer podcast via ffmpeg.exe..."));
+    j.sluttfilUnderArbeid = t.UtFilnavn;
+    KjorProsess(v, kommando);
+    j.sluttfilUnderArbeid.clear();
+    if (j.avbrutt) return;
+    skjulFremdrift(v);
+
+    if (QFileInfo::exists(t.UtFilnavn)) {
+        v.LoggLinje(QStringLiteral("Nedlasting og remuxing fullført - ") + t.UtFilnavn +
+                    QStringLiteral(" opprettet"));
+        if (v.valg(Valg::VisNedlastet)) v.visIFilbehandler(t.UtFilnavn);
+    } else {
+        v.LoggLinje(QStringLiteral("Feil! Filen ") + t.UtFilnavn + QStringLiteral(" ble ikke opprettet!"),
+                    true);
+        if (QFileInfo::exists(mp3))
+            v.LoggLinje(QStringLiteral("Info: Episoden ligger i den midlertidige filen ") + mp3);
+    }
+}
+
 } // namespace vmt

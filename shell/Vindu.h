@@ -63,6 +63,8 @@ public:
     virtual int fremdriftMax() const = 0;
     virtual void settFremdriftMax(int max) = 0;
     virtual void settFremdrift(int posisjon) = 0;
+    // Hint text of ProgressBar1 ("Forventet filstørrelse ca. " + n + " MB").
+    virtual void settFremdriftHint(const QString& tekst) { (void)tekst; }
 
     // Brings the window to the front, makes "  Nedlasting  " the active tab
     // and turns that tab's hint off.

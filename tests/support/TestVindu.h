@@ -44,6 +44,7 @@ public:
     int fremdriftMax() const override { return fremdriftMaks; }
     void settFremdriftMax(int m) override { fremdriftMaks = m; }
     void settFremdrift(int p) override { fremdriftPos = p; }
+    void settFremdriftHint(const QString& t) override { fremdriftHint = t; }
     void tilForgrunn() override { ++forgrunnKall; }
     void nedlastingHintAv() override {}
     QString ffmpegSti() const override { return ffmpeg; }
@@ -78,6 +79,7 @@ public:
     QString label1;
     bool label1Synlig = false, fremdriftSynlig = false;
     int fremdriftMaks = 100, fremdriftPos = 0;
+    QString fremdriftHint;
     int forgrunnKall = 0;
     QString ffmpeg, mkvpropedit, ut, temp, progMappe;
     bool oppsettAktiv = true, timer1 = true, timer2 = false, slippmal = true, opptatt = false;

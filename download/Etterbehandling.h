@@ -1,0 +1,36 @@
+#pragma once
+// The second half of the download job: the final file from the temporary
+// download, the clean-up, the result message and the window given back.
+
+#include "platform/Prosess.h"
+
+#include <QString>
+
+namespace vmt {
+
+class Vindu;
+struct Jobb;
+
+// Locks the window for a job: URL intake, drops, stream choice, title, start
+// button and settings off, busy cursor, KillMe cleared.
+void LasVindu(Vindu& v);
+
+// Video: MKV with subtitles and chapters; audio only: M4A or MP3 with
+// chapters, replay-gain tags and cover. Then the common end.
+void Etterbehandling(Vindu& v, Jobb& j);
+
+// The common end from the clean-up of chapters, metadata and cover on:
+// releases the address lock, gives the window back, ends a command-line run
+// (status 0 when the final file exists, else 1) and empties the URL field.
+void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes);
+
+// The final file: folder + "/" + title + extension. The name stays inside the
+// folder ("/" and NUL become "_", leading "." and "-" too) and within 255
+// bytes; for audio files line breaks become blanks.
+QString Sluttfil(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd);
+
+// Runs one step's command, logging it first with Debug on. The final file
+// the step writes is noted so that a closed window can remove it half-done.
+void KjorSteg(Vindu& v, Jobb& j, const Kommando& k, const QString& sluttfil = QString());
+
+} // namespace vmt

@@ -1,0 +1,62 @@
+#include "download/Jobb.h"
+
+#include "download/Nedlasting.h"
+#include "shell/Vindu.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace vmt {
+
+namespace {
+QHash<Vindu*, Jobb*>& jobber() {
+    static QHash<Vindu*, Jobb*> h;
+    return h;
+}
+} // namespace
+
+AktivJobb::AktivJobb(Vindu& v, Jobb& j) : m_v(v) {
+    jobber().insert(&v, &j);
+}
+AktivJobb::~AktivJobb() {
+    jobber().remove(&m_v);
+}
+
+bool JobbKjorer(Vindu& v) {
+    return jobber().contains(&v);
+}
+
+bool BeholdFiler(Vindu& v) {
+    return v.valg(Valg::Debug) && v.valg(Valg::DebugFiler);
+}
+
+bool SlettMedMindreBeholdt(Vindu& v, const QString& fil) {
+    if (BeholdFiler(v)) {
+        v.LoggLinje(QStringLiteral("Debug: ") + fil + QStringLiteral(" ble ikke slettet"));
+        return true;
+    }
+    if (fil.isEmpty() || !QFile::exists(fil)) return true;
+    return QFile::remove(fil);
+}
+
+void AvbrytJobb(Vindu& v) {
+    Jobb* j = jobber().value(&v);
+    if (!j) return;
+    j->avbrutt = true;
+    // Ends a transfer that watches KillMe, and the program that runs now.
+    v.tilstand().KillMe = true;
+    StoppProsess(v);
+
+    // Quietly: the window is closing.
+    const bool behold = BeholdFiler(v);
+    const Tilstand& t = v.tilstand();
+    if (!behold) {
+        for (const QString& f : {j->NedlastFilnavn, j->LydFilnavn, j->MetaFilnavn, j->ReplayFilnavn,
+                                 t.KapFilnavn, t.BildeFilnavn, t.SrtFilnavn})
+            if (!f.isEmpty()) QFile::remove(f);
+    }
+    // A final file cut off in the middle is no use to anyone.
+    if (!j->sluttfilUnderArbeid.isEmpty()) QFile::remove(j->sluttfilUnderArbeid);
+}
+
+} // namespace vmt

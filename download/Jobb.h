@@ -1,0 +1,53 @@
+#pragma once
+// The working values of one download job, from the press of "Start nedlasting"
+// (or the podcast download) to the window given back.
+
+#include "platform/Prosess.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vmt {
+
+class Vindu;
+
+struct Jobb {
+    QString ValgtParam;
+    bool ErVideo = false;
+    QString StreamLenke;
+    QString LydLenke;
+    QString NedlastFilnavn;
+    QString LydFilnavn;
+    Biter EkstraInput;
+    QString MetaFilnavn;
+    QString ReplayFilnavn;
+    Biter ReplayValg;
+
+    // Set when the window closes while the job runs: no further step starts.
+    bool avbrutt = false;
+    // The final file being written by the running step, empty when none.
+    QString sluttfilUnderArbeid;
+};
+
+// Registers the job as the window's running job for its lifetime.
+class AktivJobb {
+  public:
+    AktivJobb(Vindu& v, Jobb& j);
+    ~AktivJobb();
+    AktivJobb(const AktivJobb&) = delete;
+    AktivJobb& operator=(const AktivJobb&) = delete;
+
+  private:
+    Vindu& m_v;
+};
+
+// True while a download job runs in this window.
+bool JobbKjorer(Vindu& v);
+
+// "Delete F unless kept": with Debug and DebugFiler both on the file is kept
+// and "Debug: " + F + " ble ikke slettet" logged; otherwise it is deleted.
+// Returns false when an existing file could not be deleted.
+bool SlettMedMindreBeholdt(Vindu& v, const QString& fil);
+bool BeholdFiler(Vindu& v);
+
+} // namespace vmt

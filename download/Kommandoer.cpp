@@ -1,0 +1,129 @@
+#include "download/Kommandoer.h"
+
+namespace vmt {
+
+namespace {
+
+Kommando ffmpegMed(const QString& ffmpeg, const QString& inn) {
+    Kommando k(ffmpeg);
+    k.valg(QStringLiteral("-hide_banner -nostats -i")).sitert(inn);
+    return k;
+}
+
+void ut(Kommando& k, const QString& utfil) {
+    k.valg(QStringLiteral("-y")).sitert(utfil);
+}
+
+} // namespace
+
+Kommando NedlastKommando(const QString& ffmpeg, const QString& lenke, bool hack1, bool hack2,
+                         const QString& utfil) {
+    Kommando k = ffmpegMed(ffmpeg, lenke);
+    k.valg(hack1 ? QStringLiteral("-c:v copy -c:a copy -f mpegts") : QStringLiteral("-c copy"));
+    if (hack2) k.valg(QStringLiteral("-bsf:a aac_adtstoasc"));
+    ut(k, utfil);
+    return k;
+}
+
+Kommando LydNedlastKommando(const QString& ffmpeg, const QString& lenke, const QString& utfil) {
+    Kommando k = ffmpegMed(ffmpeg, lenke);
+    k.valg(QStringLiteral("-c copy"));
+    ut(k, utfil);
+    return k;
+}
+
+Kommando SrtKommando(const QString& ffmpeg, const QString& vtt, const QString& srt) {
+    Kommando k = ffmpegMed(ffmpeg, vtt);
+    ut(k, srt);
+    return k;
+}
+
+Kommando RemuxKommando(const VideoRemux& r) {
+    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet);
+    if (!r.lyd.isEmpty()) k.valg(QStringLiteral("-i")).sitert(r.lyd);
+    if (!r.srt.isEmpty()) k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(r.srt);
+    k.valg(QStringLiteral("-vcodec copy"));
+    k.valg(r.rekodAAC ? QStringLiteral("-codec:a libmp3lame -qscale:a 2") : QStringLiteral("-acodec copy"));
+    if (!r.srt.isEmpty()) {
+        k.valg(QStringLiteral("-scodec srt -metadata:s:s:0 language=nor"));
+        // One disposition: a second one would replace the first.
+        k.valg(r.undertekstAuto ? QStringLiteral("-disposition:s:s:0 default+forced")
+                                : QStringLiteral("-disposition:s:s:0 default"));
+    }
+    ut(k, r.utfil);
+    return k;
+}
+
+Kommando KapittelKommando(const QString& mkvpropedit, const QString& mkv, const QString& kapitler) {
+    Kommando k(mkvpropedit);
+    k.sitert(mkv).valg(QStringLiteral("-c")).sitert(kapitler);
+    return k;
+}
+
+Kommando RemuxKommando(const LydRemux& r) {
+    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet);
+    int inndata = 1;
+    if (!r.meta.isEmpty()) {
+        k.valg(QStringLiteral("-f ffmetadata -i")).sitert(r.meta);
+        ++inndata;
+    }
+    if (!r.bilde.isEmpty()) {
+        // Mapped by hand with the picture first: the MP3 muxer's automatic
+        // choice leaves the picture out and would mark the audio instead.
+        k.valg(QStringLiteral("-i")).sitert(r.bilde);
+        k.valg(QStringLiteral("-map %1:v:0 -map 0:a").arg(inndata));
+        k.valg(QStringLiteral("-disposition:0 attached_pic"));
+    }
+    if (!r.rekodAAC && r.hack2) k.valg(QStringLiteral("-bsf:a aac_adtstoasc"));
+    k.valg(r.rekodAAC ? QStringLiteral("-codec:a libmp3lame -qscale:a 2") : QStringLiteral("-c copy"));
+    k.legg(r.replayValg);
+    ut(k, r.utfil);
+    return k;
+}
+
+Kommando MetaEksportKommando(const QString& ffmpeg, const QString& lyd, const QString& meta) {
+    Kommando k = ffmpegMed(ffmpeg, lyd);
+    k.valg(QStringLiteral("-y -f ffmetadata")).sitert(meta);
+    return k;
+}
+
+QString FfmpegMappe(const QString& ffmpeg) {
+    const int p = ffmpeg.lastIndexOf(QLatin1Char('/'));
+    return p < 0 ? QString() : ffmpeg.left(p);
+}
+
+Kommando ReplayGainKommando(const QString& ffmpeg, const QString& lyd, const QString& rapport) {
+    Kommando k = ffmpegMed(ffmpeg, lyd);
+    k.valg(QStringLiteral("-af replaygain -f null -"));
+    k.arbeidsmappe = FfmpegMappe(ffmpeg);
+    k.feilFil = rapport;
+    return k;
+}
+
+Biter ReplayValgFor(const QString& gain, const QString& peak) {
+    Biter b;
+    for (const char* mal : {":s:a:0", ":g"}) {
+        const QString m = QLatin1String(mal);
+        b.valg(QStringLiteral("-metadata") + m).sitert(QStringLiteral("replaygain_track_gain="), gain);
+        b.valg(QStringLiteral("-metadata") + m).sitert(QStringLiteral("replaygain_track_peak="), peak);
+    }
+    return b;
+}
+
+Kommando PodkastKommando(const QString& ffmpeg, const QString& mp3, const QString& bilde,
+                         const Biter& replayValg, const QString& utfil) {
+    Kommando k = ffmpegMed(ffmpeg, mp3);
+    if (!bilde.isEmpty()) {
+        k.valg(QStringLiteral("-i")).sitert(bilde);
+        k.valg(QStringLiteral("-map 0:0 -map 1:0 -codec copy -metadata:s:v"))
+            .sitert(QStringLiteral("comment="), QStringLiteral("Cover (front)"));
+    } else {
+        // Without a cover the episode is copied as it is, tags added.
+        k.valg(QStringLiteral("-map 0 -codec copy"));
+    }
+    k.legg(replayValg);
+    ut(k, utfil);
+    return k;
+}
+
+} // namespace vmt

@@ -1,0 +1,61 @@
+#pragma once
+// The command lines of ffmpeg and mkvpropedit, piece by piece. Every ffmpeg
+// call carries "-hide_banner -nostats" before its first input and "-y" before
+// its output.
+
+#include "platform/Prosess.h"
+
+#include <QString>
+
+namespace vmt {
+
+// Stream or audio-rendition download from an HLS playlist address.
+Kommando NedlastKommando(const QString& ffmpeg, const QString& lenke, bool hack1, bool hack2,
+                         const QString& utfil);
+Kommando LydNedlastKommando(const QString& ffmpeg, const QString& lenke, const QString& utfil);
+
+// WebVTT to SRT.
+Kommando SrtKommando(const QString& ffmpeg, const QString& vtt, const QString& srt);
+
+struct VideoRemux {
+    QString ffmpeg;
+    QString nedlastet;
+    QString lyd; // separately downloaded audio, empty when none
+    QString srt; // empty when none
+    bool rekodAAC = false;
+    bool undertekstAuto = false;
+    QString utfil;
+};
+Kommando RemuxKommando(const VideoRemux& r);
+
+// Chapters from the two-lines-per-chapter file into the finished MKV.
+Kommando KapittelKommando(const QString& mkvpropedit, const QString& mkv, const QString& kapitler);
+
+struct LydRemux {
+    QString ffmpeg;
+    QString nedlastet;
+    QString meta;  // ffmetadata file, empty when none
+    QString bilde; // cover that exists, empty when none
+    bool rekodAAC = false;
+    bool hack2 = false;
+    Biter replayValg;
+    QString utfil;
+};
+Kommando RemuxKommando(const LydRemux& r);
+
+// The audio's global metadata in ffmetadata form.
+Kommando MetaEksportKommando(const QString& ffmpeg, const QString& lyd, const QString& meta);
+
+// Replay-gain measurement into the null output, run in the ffmpeg folder with
+// the diagnostic output going to the report file.
+Kommando ReplayGainKommando(const QString& ffmpeg, const QString& lyd, const QString& rapport);
+// The ffmpeg folder: the path up to its last "/", empty when there is none.
+QString FfmpegMappe(const QString& ffmpeg);
+// Track gain and peak on the first audio stream, then the same as global tags.
+Biter ReplayValgFor(const QString& gain, const QString& peak);
+
+// The podcast MP3 with its cover (when bilde is given) and replay-gain tags.
+Kommando PodkastKommando(const QString& ffmpeg, const QString& mp3, const QString& bilde,
+                         const Biter& replayValg, const QString& utfil);
+
+} // namespace vmt

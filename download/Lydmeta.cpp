@@ -1,0 +1,163 @@
+#include "download/Lydmeta.h"
+
+#include "download/Etterbehandling.h"
+#include "download/Jobb.h"
+#include "download/Kommandoer.h"
+#include "shell/Vindu.h"
+#include "web/Tekst.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <mp4file.h>
+#include <mp4tag.h>
+
+namespace vmt {
+
+namespace {
+
+QStringList delLinjer(const QString& tekst) {
+    static const QRegularExpression skille(QStringLiteral("\r\n|\n|\r"));
+    QStringList l = tekst.split(skille);
+    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
+    return l;
+}
+
+// The two digits at a 1-based position, read as a number (0 when they are none).
+int toSifre(const QString& t, int posisjon) {
+    return t.mid(posisjon - 1, 2).toInt();
+}
+
+QString verdiEtter(const QString& tekst, const QString& merke) {
+    const int p = tekst.indexOf(merke);
+    if (p < 0) return QString();
+    const int start = p + int(merke.size()) + 1;
+    int slutt = tekst.indexOf(QLatin1Char('\r'), start);
+    if (slutt < 0) slutt = int(tekst.size());
+    QString v = tekst.mid(start, slutt - start);
+    // Blanks and control characters off both ends.
+    int a = 0, b = int(v.size());
+    while (a < b && v[a].unicode() <= ' ')
+        ++a;
+    while (b > a && v[b - 1].unicode() <= ' ')
+        --b;
+    return v.mid(a, b - a);
+}
+
+} // namespace
+
+QStringList LesLinjerUtf8(const QString& fil) {
+    QByteArray b = LesFil(fil);
+    if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
+    return delLinjer(QString::fromUtf8(b));
+}
+
+bool SkrivLinjerUtf8(const QString& fil, const QStringList& linjer) {
+    QFile f(fil);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QByteArray b("\xEF\xBB\xBF");
+    for (const QString& l : linjer)
+        b += l.toUtf8() + "\r\n";
+    return f.write(b) == b.size() && f.flush();
+}
+
+QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kap, qint64 sekunder) {
+    QString kapitler;
+    int antall = 0;
+    for (int i = 0; i < kap.size(); i += 2, ++antall) {
+        kapitler += QStringLiteral("[CHAPTER]\r\nTIMEBASE=1/100\r\n");
+        QString t = kap[i] + QStringLiteral("00");
+        const int s = t.indexOf(QLatin1Char('s'));
+        if (s >= 0) t.remove(s, 1);
+        const qint32 start =
+            toSifre(t, 11) * 360000 + toSifre(t, 14) * 6000 + toSifre(t, 17) * 100 + toSifre(t, 20);
+        kapitler += QStringLiteral("START=") + QString::number(start) + QStringLiteral("\r\n");
+        kapitler += QStringLiteral("title=") + (i + 1 < kap.size() ? kap[i + 1].mid(14) : QString()) +
+                    QStringLiteral("\r\n");
+    }
+
+    QString tekst;
+    for (const QString& l : eksport)
+        tekst += l + QStringLiteral("\r\n");
+    QStringList linjer = delLinjer(tekst + QStringLiteral("\r\n") + kapitler);
+
+    qint64 slutt = sekunder * 100 - 1;
+    for (int k = int(linjer.size()) - 1; k >= 1; --k) {
+        if (!linjer[k].startsWith(QLatin1String("START="))) continue;
+        linjer.insert(k + 1, QStringLiteral("END=") + QString::number(slutt));
+        slutt = linjer[k].mid(6).toLongLong() - 1;
+    }
+    if (antall > 0 && linjer.size() >= 3) {
+        const QString& sisteStart = linjer[linjer.size() - 3];
+        const qint64 start = sisteStart.mid(sisteStart.indexOf(QLatin1Char('=')) + 1).toLongLong();
+        linjer[linjer.size() - 2] = QStringLiteral("END=") + QString::number(start + 10000);
+    }
+    return linjer;
+}
+
+void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd) {
+    Tilstand& t = v.tilstand();
+    j.MetaFilnavn = TempFilnavn(v, QStringLiteral("-meta.txt"));
+    v.LoggLinje(QStringLiteral(
+        "Eksport av metadata i ffmpeg.exe - Vil legge til kapitler for avspillere som støtter dette..."));
+    KjorSteg(v, j, MetaEksportKommando(v.ffmpegSti(), lyd, j.MetaFilnavn));
+    if (j.avbrutt) return;
+
+    QStringList eksport;
+    if (QFileInfo::exists(j.MetaFilnavn)) {
+        eksport = LesLinjerUtf8(j.MetaFilnavn);
+    } else {
+        // Chapters are worth keeping without the audio's own tags.
+        v.LoggLinje(QStringLiteral("Info: ffmpeg.exe eksporterte ingen metadata, legger inn bare kapitlene"));
+        eksport << QStringLiteral(";FFMETADATA1");
+    }
+    const QStringList linjer = MetaMedKapitler(eksport, LesLinjerUtf8(t.KapFilnavn), t.Sekunder);
+    if (!SkrivLinjerUtf8(j.MetaFilnavn, linjer)) {
+        v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive ") + j.MetaFilnavn +
+                    QStringLiteral(", ingen kapitler"));
+        j.MetaFilnavn.clear();
+    }
+}
+
+ReplayGainVerdier LesReplayGain(const QByteArray& rapport) {
+    // The lines joined by CR LF, whatever line ends the report had.
+    const QString tekst = delLinjer(QString::fromLocal8Bit(rapport)).join(QStringLiteral("\r\n"));
+    ReplayGainVerdier r;
+    if (!tekst.contains(QLatin1String("track_gain =")) || !tekst.contains(QLatin1String("track_peak =")))
+        return r;
+    r.gain = verdiEtter(tekst, QStringLiteral("track_gain ="));
+    r.peak = verdiEtter(tekst, QStringLiteral("track_peak ="));
+    r.funnet = !r.gain.isEmpty() && !r.peak.isEmpty();
+    return r;
+}
+
+ReplayGainVerdier ReplayGainMaling(Vindu& v, Jobb& j, const QString& lyd) {
+    j.ReplayFilnavn = TempFilnavn(v, QStringLiteral("-replay-gain.txt"));
+    v.LoggLinje(QStringLiteral("Beregning av Replay Gain i ffmpeg.exe - Vil normalisere lydspor for "
+                               "avspillere som støtter dette..."));
+    KjorSteg(v, j, ReplayGainKommando(v.ffmpegSti(), lyd, j.ReplayFilnavn));
+    if (j.avbrutt) return {};
+
+    const QByteArray rapport = LesFil(j.ReplayFilnavn);
+    SlettMedMindreBeholdt(v, j.ReplayFilnavn);
+    const ReplayGainVerdier r = LesReplayGain(rapport);
+    if (r.funnet)
+        j.ReplayValg = ReplayValgFor(r.gain, r.peak);
+    else
+        v.LoggLinje(QStringLiteral("Info: Fant ikke Replay Gain i rapporten fra ffmpeg.exe, lagrer uten"));
+    return r;
+}
+
+bool SkrivM4aReplayGain(const QString& fil, const QString& gain, const QString& peak) {
+    TagLib::MP4::File f(QFile::encodeName(fil).constData());
+    if (!f.isValid() || !f.tag()) return false;
+    auto tekst = [](const QString& s) {
+        return TagLib::StringList(TagLib::String(s.toStdString(), TagLib::String::UTF8));
+    };
+    f.tag()->setItem("----:com.apple.iTunes:replaygain_track_gain", TagLib::MP4::Item(tekst(gain)));
+    f.tag()->setItem("----:com.apple.iTunes:replaygain_track_peak", TagLib::MP4::Item(tekst(peak)));
+    return f.save();
+}
+
+} // namespace vmt

@@ -1,0 +1,58 @@
+#include "download/Vakt.h"
+
+#include "download/Nedlasting.h"
+#include "platform/Prosess.h"
+#include "shell/Vindu.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace vmt {
+
+qint64 RundJevn(double x) {
+    // The default floating-point rounding mode rounds halves to even.
+    return qint64(std::nearbyint(x));
+}
+
+int NyMaks(int maks) {
+    return int(RundJevn(maks * 1.5));
+}
+
+QString StorrelseTekst(qint64 byte) {
+    return QStringLiteral("Lastet ned/behandlet ") + QLocale::system().toString(double(byte) / MB, 'f', 1) +
+           QStringLiteral(" MB");
+}
+
+QString ForventetTekst(qint64 mb) {
+    return QStringLiteral("Forventet filstørrelse ca. ") + QString::number(mb) + QStringLiteral(" MB");
+}
+
+void Timer2Timer(Vindu& v) {
+    Tilstand& t = v.tilstand();
+    if (t.UtFilnavn.isEmpty()) {
+        v.visLabel1(false);
+        return;
+    }
+    // A file that does not exist yet is neither shown nor timed.
+    const qint64 storrelse = FilStorrelse(t.UtFilnavn);
+    if (storrelse < 0) return;
+
+    v.settLabel1(StorrelseTekst(storrelse));
+    v.visLabel1(true);
+    v.settFremdrift(int(storrelse / MB));
+
+    const qint64 na = MonotonMs();
+    if (storrelse != t.SisteLen) {
+        t.SisteTid = na;
+        t.SisteLen = storrelse;
+        if (storrelse / MB > v.fremdriftMax()) v.settFremdriftMax(NyMaks(v.fremdriftMax()));
+    } else if (!t.KillMe && na - t.SisteTid > StoppEtterMs) {
+        // Set before logging: the log lets the timer run again.
+        t.KillMe = true;
+        if (v.valg(Valg::Debug))
+            v.LoggLinje(QStringLiteral("Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet."));
+    }
+}
+
+} // namespace vmt

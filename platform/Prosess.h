@@ -1,0 +1,91 @@
+#pragma once
+// Running outside programs (ffmpeg, mkvpropedit) hidden while the window keeps
+// running, and reading the size of the file they write.
+//
+// A command line is a list of pieces, each of which reaches the program as
+// exactly one argument. The same pieces give the text that the log shows:
+// the program path in double quotes first, then the pieces separated by single
+// blanks, quoted pieces (paths, addresses, titles) in double quotes.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace vmt {
+
+class Vindu;
+
+// One argument: literal text, or a literal prefix followed by a value that is
+// shown in double quotes (key="value").
+struct Bit {
+    QString forran;
+    QString verdi;
+    bool sitert = false;
+
+    QString argument() const { return forran + verdi; }
+    QString visning() const;
+    bool operator==(const Bit&) const = default;
+};
+
+// A sequence of arguments, such as a group of options that is added to a
+// command as a whole.
+class Biter {
+  public:
+    // Literal options, one argument per blank-separated word ("-c copy").
+    Biter& valg(const QString& ord);
+    // One argument shown in double quotes: a path, an address, a title.
+    Biter& sitert(const QString& verdi);
+    // One argument made of a literal prefix and a quoted value: key="value".
+    Biter& sitert(const QString& forran, const QString& verdi);
+    Biter& legg(const Biter& andre);
+
+    bool isEmpty() const { return m_biter.isEmpty(); }
+    const QVector<Bit>& biter() const { return m_biter; }
+    QStringList argumenter() const;
+    // Every piece with one blank in front, as it stands in a command line.
+    QString tekst() const;
+    bool operator==(const Biter&) const = default;
+
+  private:
+    QVector<Bit> m_biter;
+};
+
+class Kommando : public Biter {
+  public:
+    explicit Kommando(const QString& program) : m_program(program) {}
+
+    const QString& program() const { return m_program; }
+    // Folder the program starts in; empty = the current folder.
+    QString arbeidsmappe;
+    // File that receives the program's diagnostic output; empty = discarded.
+    QString feilFil;
+
+    // The command as the log shows it.
+    QString tekst() const;
+
+  private:
+    QString m_program;
+};
+
+// Starts the program hidden, lets the window run every 50 ms until it ends,
+// and stops it when KillMe is set (asked to stop first, killed 2 s later).
+// Clears KillMe and sets SisteTid at the start. False when the program could
+// not be started; the exit code is not read.
+bool KjorProsess(Vindu& v, const Kommando& k);
+
+// Stops the program that KjorProsess is running for this window, if any, and
+// waits (at most about 2 s) until it has ended.
+void StoppProsess(Vindu& v);
+
+// Size of the file in bytes, -1 when there is none. Reads the directory entry
+// only, so a file another program is writing is neither locked nor disturbed.
+qint64 FilStorrelse(const QString& sti);
+
+// Monotonic milliseconds (since system start).
+qint64 MonotonMs();
+// For tests: replaces the clock; an empty function restores it.
+void settKlokke(std::function<qint64()> klokke);
+
+} // namespace vmt

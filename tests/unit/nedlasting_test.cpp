@@ -1,0 +1,362 @@
+// Whole download jobs against the fake server with the real ffmpeg and
+// mkvpropedit, the results checked with ffprobe.
+
+#include "analysis/Kjoring.h"
+#include "download/Nedlasting.h"
+#include "download/Podkast.h"
+#include "support/FalskTjener.h"
+#include "support/TestVindu.h"
+#include "support/Testmedier.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace vmt;
+
+namespace {
+
+class Nedlasting : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(Testmedier::hent().klar);
+        tjener = new FalskTjener({Testmedier::hent().verden});
+        ASSERT_TRUE(tjener->kjorer());
+    }
+    static void TearDownTestSuite() {
+        delete tjener;
+        tjener = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(v.ffmpeg.isEmpty());
+        v.kjorAnalyse = false;
+        v.tittelTekst = QStringLiteral("Dagsrevyen 21 - Fjernsyn for alle");
+        v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/DNPR1");
+        v.tilst.Sekunder = 4;
+        settStromliste(v, base());
+    }
+
+    static QString base() {
+        return tjener->adresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/");
+    }
+
+    // A copy in the temporary folder, as the analysis would have left it.
+    QString kopi(const QString& fra, const QString& navn) {
+        const QString til = v.temp + QLatin1Char('/') + navn;
+        QFile::copy(fra, til);
+        return til;
+    }
+
+    QStringList tempFiler() const { return QDir(v.temp).entryList(QDir::Files); }
+    QStringList utFiler() const { return QDir(v.ut).entryList(QDir::Files); }
+
+    void forventVinduetTilbake() {
+        EXPECT_TRUE(v.oppsettAktiv);
+        EXPECT_TRUE(v.urlErAktiv);
+        EXPECT_TRUE(v.tittelErAktiv);
+        EXPECT_TRUE(v.timer1);
+        EXPECT_TRUE(v.slippmal);
+        EXPECT_FALSE(v.timer2);
+        EXPECT_FALSE(v.opptatt);
+        EXPECT_FALSE(v.fremdriftSynlig);
+        EXPECT_TRUE(v.urlTekst.isEmpty());
+        EXPECT_TRUE(v.tittelTekst.isEmpty());
+        EXPECT_EQ(v.antallStrommer(), 0);
+        EXPECT_TRUE(v.tilst.ParamListe.isEmpty());
+    }
+
+    static inline FalskTjener* tjener = nullptr;
+    TestVindu v;
+};
+
+QString tag(const QJsonObject& o, const char* navn) {
+    return o.value(QStringLiteral("tags")).toObject().value(QLatin1String(navn)).toString();
+}
+int disposisjon(const QJsonObject& o, const char* navn) {
+    return o.value(QStringLiteral("disposition")).toObject().value(QLatin1String(navn)).toInt();
+}
+QStringList kapittelTitler(const QJsonObject& info) {
+    QStringList t;
+    for (const QJsonValue& k : info.value(QStringLiteral("chapters")).toArray())
+        t << tag(k.toObject(), "title");
+    return t;
+}
+
+TEST_F(Nedlasting, VideoBlirMkvMedLydUndertekstOgKapitler) {
+    v.settValg(Valg::Debug, true);
+    v.settValg(Valg::UndertekstAutoPaa, true);
+    v.settValg(Valg::VisNedlastet, true);
+    v.tilst.VttFilnavn = kopi(Testmedier::hent().vtt, "Temp-VmtStr-x-temp-subs.vtt");
+    v.tilst.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    v.tilst.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+    v.settValgtStrom(0);
+
+    Button6Click(v);
+
+    const QString mkv = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.mkv";
+    ASSERT_TRUE(QFileInfo::exists(mkv)) << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(v.loggHar("Starter nedlasting av KUN VIDEO via ffmpeg.exe..."));
+    EXPECT_TRUE(v.loggHar("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
+    EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + mkv + " opprettet"));
+    EXPECT_TRUE(v.loggHar(" -disposition:s:s:0 default+forced -y \"" + mkv + "\""));
+    EXPECT_EQ(v.vist, QStringList{mkv});
+
+    const QJsonObject info = Ffprobe(mkv);
+    ASSERT_EQ(FfprobeStrommer(info, "video").size(), 1);
+    EXPECT_EQ(FfprobeStrommer(info, "video")[0].toObject().value("width").toInt(), 160);
+    ASSERT_EQ(FfprobeStrommer(info, "audio").size(), 1);
+    EXPECT_EQ(FfprobeStrommer(info, "audio")[0].toObject().value("codec_name").toString(), "aac");
+    ASSERT_EQ(FfprobeStrommer(info, "subtitle").size(), 1);
+    const QJsonObject sub = FfprobeStrommer(info, "subtitle")[0].toObject();
+    EXPECT_EQ(sub.value("codec_name").toString(), "subrip");
+    EXPECT_EQ(tag(sub, "language"), "nor");
+    EXPECT_EQ(disposisjon(sub, "default"), 1);
+    EXPECT_EQ(disposisjon(sub, "forced"), 1);
+    EXPECT_EQ(kapittelTitler(info), (QStringList{"Åpning", "Slutt"}));
+
+    // Only the WebVTT file stays behind.
+    EXPECT_EQ(tempFiler(), QStringList{"Temp-VmtStr-x-temp-subs.vtt"});
+    EXPECT_EQ(utFiler(), QStringList{QFileInfo(mkv).fileName()});
+    forventVinduetTilbake();
+    EXPECT_EQ(v.avsluttKode, -1);
+}
+
+TEST_F(Nedlasting, UndertekstUtenAutoErBareStandard) {
+    v.settValg(Valg::UndertekstAutoPaa, false);
+    v.tilst.SrtFilnavn = v.temp + "/Temp-VmtStr-x-temp-subs.srt";
+    QFile srt(v.tilst.SrtFilnavn);
+    ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+    srt.write("1\r\n00:00:00,500 --> 00:00:01,500\r\nHei\r\n\r\n");
+    srt.close();
+    v.settValgtStrom(0);
+    Button6Click(v);
+    const QJsonObject info = Ffprobe(v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.mkv");
+    ASSERT_EQ(FfprobeStrommer(info, "subtitle").size(), 1);
+    const QJsonObject sub = FfprobeStrommer(info, "subtitle")[0].toObject();
+    EXPECT_EQ(disposisjon(sub, "default"), 1);
+    EXPECT_EQ(disposisjon(sub, "forced"), 0);
+    EXPECT_TRUE(tempFiler().isEmpty());
+}
+
+struct Lydvalg {
+    bool rekodAAC;
+    const char* endelse;
+    const char* kodek;
+};
+
+class Lydnedlasting : public Nedlasting, public testing::WithParamInterface<Lydvalg> {};
+
+TEST_P(Lydnedlasting, LydBlirFilMedKapitlerCoverOgReplayGain) {
+    v.settValg(Valg::RekodAAC, GetParam().rekodAAC);
+    v.settValg(Valg::ReplayGain, true);
+    v.settValg(Valg::FfmpegHack2, true);
+    v.tilst.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    v.tilst.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+    v.settValgtStrom(1);
+
+    Button6Click(v);
+
+    const QString fil = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle" + GetParam().endelse;
+    ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(v.loggHar("Starter nedlasting via ffmpeg.exe..."));
+    const QJsonObject info = Ffprobe(fil);
+    ASSERT_EQ(FfprobeStrommer(info, "audio").size(), 1);
+    EXPECT_EQ(FfprobeStrommer(info, "audio")[0].toObject().value("codec_name").toString(), GetParam().kodek);
+    const QJsonArray bilder = FfprobeStrommer(info, "video");
+    ASSERT_EQ(bilder.size(), 1);
+    EXPECT_EQ(disposisjon(bilder[0].toObject(), "attached_pic"), 1);
+    EXPECT_EQ(kapittelTitler(info), (QStringList{"Åpning", "Slutt"}));
+    const QJsonObject format = info.value("format").toObject();
+    EXPECT_TRUE(tag(format, "replaygain_track_gain").endsWith(" dB"))
+        << tag(format, "replaygain_track_gain").toStdString();
+    EXPECT_FALSE(tag(format, "replaygain_track_peak").isEmpty());
+    EXPECT_TRUE(tempFiler().isEmpty()) << tempFiler().join(' ').toStdString();
+    forventVinduetTilbake();
+}
+
+INSTANTIATE_TEST_SUITE_P(M4aOgMp3, Lydnedlasting,
+                         testing::Values(Lydvalg{false, ".m4a", "aac"}, Lydvalg{true, ".mp3", "mp3"}));
+
+class Podkast : public Nedlasting {
+  protected:
+    Kjoring k;
+    void SetUp() override {
+        Nedlasting::SetUp();
+        k.Tittel = QStringLiteral("Ukens podkast: episode 7");
+        k.MediaLenke = (base() + "episode.mp3").toLatin1();
+        v.settValg(Valg::ReplayGain, true);
+    }
+    void forventMp3(bool medBilde) {
+        const QString fil = v.ut + "/Ukens podkast: episode 7.mp3";
+        ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();
+        EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + fil + " opprettet"));
+        const QJsonObject info = Ffprobe(fil);
+        ASSERT_EQ(FfprobeStrommer(info, "audio").size(), 1);
+        EXPECT_EQ(FfprobeStrommer(info, "video").size(), medBilde ? 1 : 0);
+        if (medBilde) {
+            const QJsonObject b = FfprobeStrommer(info, "video")[0].toObject();
+            EXPECT_EQ(disposisjon(b, "attached_pic"), 1);
+            EXPECT_EQ(tag(b, "comment"), "Cover (front)");
+        }
+        const QJsonObject format = info.value("format").toObject();
+        EXPECT_TRUE(tag(format, "replaygain_track_gain").endsWith(" dB"));
+        EXPECT_FALSE(tag(format, "replaygain_track_peak").isEmpty());
+        EXPECT_EQ(v.tilst.UtFilnavn, fil);
+    }
+};
+
+TEST_F(Podkast, EpisodeBlirMp3MedCoverOgMerker) {
+    v.tilst.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+    PodkastNedlasting(v, k);
+    forventMp3(true);
+    EXPECT_FALSE(v.oppsettAktiv); // the analysis's podcast close gives it back
+}
+
+TEST_F(Podkast, EpisodeUtenCoverBlirOgsaMp3) {
+    PodkastNedlasting(v, k);
+    forventMp3(false);
+}
+
+TEST_F(Podkast, ManifestetPaProgramApiGirMp3Adressen) {
+    tjener->brukSomEndepunkter();
+    k.MediaLenke = "https://psapi.vmt.localhost/radio/catalog/podcast/ep7";
+    PodkastManifest(v, k);
+    EXPECT_EQ(k.MediaLenke, (base() + "episode.mp3").toLatin1());
+    bool sett = false;
+    for (const QJsonObject& f : tjener->foresporsler())
+        if (f.value("host").toString() == "psapi.vmt.localhost" &&
+            f.value("path").toString() == "/playback/manifest/podcast/ep7?eea-portability=true")
+            sett = true;
+    EXPECT_TRUE(sett);
+}
+
+TEST_F(Nedlasting, StoppetServerStoppesAvVaktaOgJobbenFortsetter) {
+    v.settValg(Valg::Debug, true);
+    v.tilst.ParamListe[8] = base() + "stopp.m3u8";
+    v.tilst.ParamListe[5] = "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=160x90";
+    v.tomStromvalg();
+    v.leggTilStrom("BANDWIDTH=200000, RESOLUTION=160x90");
+    v.tilst.ParamLinjeForValg = {7};
+    v.settValgtStrom(0);
+
+    Button6Click(v);
+
+    EXPECT_TRUE(v.loggHar("Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet."));
+    const QString mkv = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.mkv";
+    ASSERT_TRUE(QFileInfo::exists(mkv)) << v.logg.join('\n').toStdString();
+    // The first segment made it into the final file.
+    EXPECT_EQ(FfprobeStrommer(Ffprobe(mkv), "video").size(), 1);
+    forventVinduetTilbake();
+}
+
+TEST_F(Nedlasting, KommandolinjekjoringEnderMedRiktigStatus) {
+    v.args = QStringList{v.urlTekst};
+    v.settValgtStrom(1);
+    Button6Click(v);
+    EXPECT_EQ(v.avsluttKode, 0);
+
+    TestVindu feil;
+    feil.kjorAnalyse = false;
+    feil.urlTekst = feil.tittelTekst = QStringLiteral("https://tv.vmt.localhost/program/X");
+    feil.args = QStringList{feil.urlTekst};
+    feil.ffmpeg = feil.temp + "/finnes-ikke/ffmpeg";
+    settStromliste(feil, base());
+    feil.settValgtStrom(0);
+    Button6Click(feil);
+    EXPECT_EQ(feil.avsluttKode, 1);
+    EXPECT_TRUE(feil.loggHar("ble ikke opprettet!"));
+}
+
+TEST_F(Nedlasting, FiendtligeTitlerBlirIUtmappen) {
+    const QString titler[] = {"../../utenfor", "/tmp/utenfor", "-y",
+                              ".skjult",       "..",           QString(300, QChar(u'å'))};
+    for (const QString& tittel : titler) {
+        v.tittelTekst = tittel;
+        v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/A");
+        settStromliste(v, base());
+        v.settValgtStrom(1);
+        Button6Click(v);
+        EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført")) << tittel.toStdString();
+        v.logg.clear();
+    }
+    EXPECT_EQ(utFiler().size(), 6) << utFiler().join(" | ").toStdString();
+    for (const QString& f : utFiler()) {
+        EXPECT_FALSE(f.startsWith('.') || f.startsWith('-')) << f.toStdString();
+        EXPECT_LE(f.toUtf8().size(), 255);
+        EXPECT_TRUE(f.endsWith(".m4a"));
+    }
+    // Nothing was written beside the output folder.
+    EXPECT_EQ(QDir(v.rot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"prog", "temp", "ut"}));
+}
+
+TEST_F(Nedlasting, TempfilenBeholdesNarSluttfilenUteblir) {
+    v.tilst.VideoDir = v.ut + "/finnes-ikke";
+    v.settValgtStrom(1);
+    Button6Click(v);
+    ASSERT_EQ(tempFiler().size(), 1);
+    const QString temp = v.temp + "/" + tempFiler().first();
+    EXPECT_TRUE(temp.endsWith("temp-audio.m4a"));
+    EXPECT_TRUE(v.loggHar("Feil! Filen " + v.tilst.VideoDir +
+                          "/Dagsrevyen 21 - Fjernsyn for alle.m4a ble ikke opprettet!"));
+    EXPECT_TRUE(v.loggHar(temp));
+    forventVinduetTilbake();
+}
+
+TEST_F(Nedlasting, IngenValgtStromGjorIngenting) {
+    v.settValgtStrom(-1);
+    Button6Click(v);
+    EXPECT_TRUE(v.logg.isEmpty());
+    EXPECT_TRUE(v.oppsettAktiv);
+    EXPECT_TRUE(v.urlErAktiv);
+    EXPECT_EQ(v.antallStrommer(), 2);
+}
+
+TEST_F(Nedlasting, UtenStromadresseGisVinduetTilbake) {
+    v.args = QStringList{v.urlTekst};
+    v.tilst.ParamListe.clear();
+    v.tilst.ParamLinjeForValg.clear();
+    v.tilst.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    v.tomStromvalg();
+    v.leggTilStrom("RESOLUTION=160x90");
+    v.settValgtStrom(0);
+    Button6Click(v);
+    EXPECT_TRUE(v.loggHar("Feil! Fant ikke url til valgt stream!"));
+    EXPECT_TRUE(v.loggHar("Info: Fant ingen gyldig BANDWIDTH for valgt stream"));
+    EXPECT_EQ(v.avsluttKode, 1);
+    EXPECT_TRUE(tempFiler().isEmpty());
+    forventVinduetTilbake();
+}
+
+TEST_F(Nedlasting, LukketVinduStopperJobbenOgRydder) {
+    v.tilst.ParamListe[6] = base() + "stopp.m3u8";
+    v.tilst.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    v.settValgtStrom(0);
+    bool startet = false;
+    QTimer::singleShot(1500, [&] {
+        startet = !tempFiler().filter("temp-video.mkv").isEmpty();
+        AvbrytJobb(v);
+    });
+    Button6Click(v);
+    EXPECT_TRUE(startet);
+    EXPECT_TRUE(tempFiler().isEmpty()) << tempFiler().join(' ').toStdString();
+    EXPECT_TRUE(utFiler().isEmpty());
+    // No later step ran.
+    EXPECT_FALSE(v.loggHar("Starter nedlasting av KUN AUDIO"));
+    EXPECT_FALSE(v.loggHar("Remux"));
+}
+
+} // namespace

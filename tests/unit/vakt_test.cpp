@@ -1,0 +1,200 @@
+// The process runner and the progress watchdog.
+
+#include "download/Nedlasting.h"
+#include "download/Vakt.h"
+#include "platform/Prosess.h"
+#include "support/TestVindu.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace vmt;
+
+namespace {
+
+TEST(NyMaks, HalvdelerTilPartall) {
+    const std::pair<int, int> tabell[] = {{0, 0}, {1, 2}, {2, 3},  {3, 4},
+                                          {4, 6}, {5, 8}, {7, 10}, {1481, 2222}};
+    for (auto [for_, etter] : tabell)
+        EXPECT_EQ(NyMaks(for_), etter) << for_;
+    EXPECT_EQ(RundJevn(2.5), 2);
+    EXPECT_EQ(RundJevn(3.5), 4);
+    EXPECT_EQ(RundJevn(1552500000.0 / MB), 1481);
+}
+
+class Vakt : public testing::Test {
+  protected:
+    void SetUp() override {
+        settKlokke([this] { return na; });
+        fil = v.temp + "/vokser.bin";
+        v.tilst.UtFilnavn = fil;
+        v.settValg(Valg::Debug, true);
+    }
+    void TearDown() override { settKlokke({}); }
+    void skriv(qint64 byte) {
+        QFile f(fil);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(byte);
+    }
+    TestVindu v;
+    qint64 na = 1000;
+    QString fil;
+};
+
+TEST_F(Vakt, StopperForstEtterMerEnnFemtenSekunderUtenVekst) {
+    skriv(100);
+    v.tilst.SisteLen = 0;
+    Timer2Timer(v);
+    EXPECT_EQ(v.tilst.SisteTid, 1000);
+    na += 15000;
+    Timer2Timer(v);
+    EXPECT_FALSE(v.tilst.KillMe);
+    na += 1;
+    Timer2Timer(v);
+    EXPECT_TRUE(v.tilst.KillMe);
+    EXPECT_EQ(v.logg, QStringList{"Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet."});
+    // Once set, no second time-out line.
+    na += 20000;
+    Timer2Timer(v);
+    EXPECT_EQ(v.logg.size(), 1);
+}
+
+TEST_F(Vakt, VekstFlytterFristen) {
+    skriv(100);
+    Timer2Timer(v);
+    na += 14000;
+    skriv(200);
+    Timer2Timer(v);
+    na += 14000;
+    Timer2Timer(v);
+    EXPECT_FALSE(v.tilst.KillMe);
+    EXPECT_EQ(v.tilst.SisteLen, 200);
+}
+
+TEST_F(Vakt, ViserStorrelseOgVokserMaksEnGangPerTikk) {
+    v.fremdriftMaks = 3;
+    skriv(10 * MB + MB / 2);
+    Timer2Timer(v);
+    EXPECT_EQ(v.fremdriftPos, 10);
+    EXPECT_EQ(v.fremdriftMaks, 4);
+    EXPECT_TRUE(v.label1Synlig);
+    EXPECT_EQ(v.label1, "Lastet ned/behandlet " + QLocale::system().toString(10.5, 'f', 1) + " MB");
+    // Same size: Max stays behind.
+    Timer2Timer(v);
+    EXPECT_EQ(v.fremdriftMaks, 4);
+    skriv(10 * MB + MB / 2 + 1);
+    Timer2Timer(v);
+    EXPECT_EQ(v.fremdriftMaks, 6);
+}
+
+TEST_F(Vakt, NullMaksVokserAldri) {
+    v.fremdriftMaks = 0;
+    skriv(3 * MB);
+    Timer2Timer(v);
+    EXPECT_EQ(v.fremdriftMaks, 0);
+}
+
+TEST_F(Vakt, ManglendeFilVerkenVisesEllerStoppes) {
+    v.label1 = "forrige";
+    v.label1Synlig = true;
+    v.tilst.UtFilnavn = v.temp + "/finnes-ikke.mkv";
+    Timer2Timer(v);
+    na += 60000;
+    Timer2Timer(v);
+    EXPECT_EQ(v.label1, "forrige");
+    EXPECT_TRUE(v.label1Synlig);
+    EXPECT_FALSE(v.tilst.KillMe);
+    v.tilst.UtFilnavn.clear();
+    Timer2Timer(v);
+    EXPECT_FALSE(v.label1Synlig);
+}
+
+TEST(FilStorrelse, StorrelseEllerMinusEn) {
+    TestVindu v;
+    const QString f = v.temp + "/f.bin";
+    EXPECT_EQ(FilStorrelse(f), -1);
+    EXPECT_EQ(FilStorrelse(QString()), -1);
+    QFile fil(f);
+    ASSERT_TRUE(fil.open(QIODevice::WriteOnly));
+    fil.write("12345");
+    fil.flush();
+    EXPECT_EQ(FilStorrelse(f), 5); // while still open for writing
+}
+
+// A small program that writes its arguments, one per line, to the file in $UT.
+QString argumentSkriver(TestVindu& v) {
+    const QString s = v.temp + "/args.sh";
+    QFile f(s);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\npwd > \"$UT.pwd\"\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$UT\"\necho "
+            "feil >&2\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    return s;
+}
+
+TEST(KjorProsess, HverSitertVerdiKommerFremSomEttArgument) {
+    TestVindu v;
+    const QString ut = v.temp + "/ut.txt";
+    qputenv("UT", ut.toLocal8Bit());
+    Kommando k(argumentSkriver(v));
+    const QString fiendtlig = "a \"b\" $(touch /tmp/x); `y` & z > w | ; 'q' \\ *";
+    k.valg("-i").sitert(fiendtlig).valg("-metadata").sitert("title=", "x y").sitert("");
+    k.arbeidsmappe = v.ut;
+    k.feilFil = v.temp + "/feil.txt";
+    v.tilst.KillMe = true; // left over from an earlier kill: cleared at the start
+    EXPECT_TRUE(KjorProsess(v, k));
+    qunsetenv("UT");
+    QFile f(ut);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "-i|" + fiendtlig + "|-metadata|title=x y||");
+    QFile pwd(ut + ".pwd");
+    ASSERT_TRUE(pwd.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pwd.readAll().trimmed(), v.ut.toLocal8Bit());
+    QFile feil(k.feilFil);
+    ASSERT_TRUE(feil.open(QIODevice::ReadOnly));
+    EXPECT_EQ(feil.readAll(), "feil\n");
+}
+
+TEST(KjorProsess, ProgramSomIkkeFinnesGirFalse) {
+    TestVindu v;
+    EXPECT_FALSE(KjorProsess(v, Kommando(v.temp + "/finnes-ikke")));
+    EXPECT_FALSE(KjorProsess(v, Kommando(QString())));
+}
+
+TEST(KjorProsess, KillMeStopperProgrammet) {
+    TestVindu v;
+    QTimer::singleShot(200, [&] { v.tilst.KillMe = true; });
+    QElapsedTimer tid;
+    tid.start();
+    Kommando k("/bin/sleep");
+    k.valg("600");
+    EXPECT_TRUE(KjorProsess(v, k));
+    EXPECT_LT(tid.elapsed(), 60000); // not the whole 600 s
+    EXPECT_TRUE(v.tilst.KillMe);     // stays set until the next start
+}
+
+TEST(KjorProsess, ProgramSomOverserStoppSignaletDrepes) {
+    TestVindu v;
+    QTimer::singleShot(200, [&] { v.tilst.KillMe = true; });
+    QElapsedTimer tid;
+    tid.start();
+    Kommando k("/bin/sh");
+    k.valg("-c").sitert("trap '' TERM; while :; do sleep 0.1; done");
+    EXPECT_TRUE(KjorProsess(v, k));
+    EXPECT_LT(tid.elapsed(), 60000); // not the whole 600 s
+}
+
+} // namespace
