@@ -537,6 +537,13 @@ TEST_F(Analyse, PodkastGirVinduetTilbake) {
          {"bilder.vmt.localhost /analyse/cover.jpg?kilde=1b"},
          "psapi",
          true},
+        {"episode i programgrensesnittet",
+         "/podkast/analyse-pod/ANAEP02",
+         {"bilder.vmt.localhost /analyse/cover.jpg?kilde=1a",
+          "psapi.vmt.localhost /playback/manifest/podcast/ANAEP02?eea-portability=true",
+          "media.vmt.localhost /analyse/pod/episode.mp3"},
+         "kilde=1b",
+         false},
     };
     for (const Podkastsak& s : saker) {
         SCOPED_TRACE(s.navn);
@@ -568,12 +575,33 @@ TEST_F(Analyse, PodkastGirVinduetTilbake) {
     }
 }
 
-// The second podcast form names the episode in the programme API and its
-// cover in og:image.
-TEST_F(Analyse, PodkastMedOgImage) {
-    Kjor(Adr("radio.vmt.localhost", "/podkast/analyse-pod/ANAEP02"));
-    EXPECT_TRUE(IRekkefolge(foresporsler, {"radio.vmt.localhost /podkast/analyse-pod/ANAEP02",
-                                           "bilder.vmt.localhost /analyse/cover.jpg?kilde=1a"}));
-    for (const QString& f : foresporsler)
-        EXPECT_FALSE(f.contains(QLatin1String("kilde=1b")));
+namespace {
+struct Startsak {
+    const char* navn;
+    const char* vert;
+    const char* sti;      // the URL field
+    const char* argument; // first command-line argument
+    bool starter;
+};
+} // namespace
+
+// Started with the page as its first argument, a run that lists streams starts
+// the download by itself. An SVT argument counts as the intake repaired it.
+TEST_F(Analyse, AutomatiskStartNaarArgumentetErAdressen) {
+    const Startsak saker[] = {
+        {"samme adresse", "tv.vmt.localhost", "/analyse/vmt-id", "/analyse/vmt-id", true},
+        {"annen adresse", "tv.vmt.localhost", "/analyse/vmt-id", "/analyse/programid", false},
+        {"SVT-argument uten embed", "www.svtplay.localhost", "/video/ANASVT1/sportnytt?type=embed",
+         "/video/ANASVT1/sportnytt", true},
+    };
+    const QString startet = QStringLiteral("Info: Fant ikke lengde på programmet, gjetter på 90 miunutter");
+    for (const Startsak& s : saker) {
+        SCOPED_TRACE(s.navn);
+        TestVindu w;
+        const QString vert = QString::fromLatin1(s.vert);
+        w.args = {Adr(vert, QString::fromLatin1(s.argument))};
+        w.settUrl(Adr(vert, QString::fromLatin1(s.sti)));
+        EXPECT_TRUE(w.loggHar(QStringLiteral("ulike streams funnet, velg en for nedlasting.")));
+        EXPECT_EQ(w.loggHar(startet), s.starter);
+    }
 }
