@@ -2,6 +2,8 @@
 // mkvpropedit, the results checked with ffprobe.
 
 #include "analysis/Kjoring.h"
+#include "download/Jobb.h"
+#include "download/Lydmeta.h"
 #include "download/Nedlasting.h"
 #include "download/Podkast.h"
 #include "support/FalskTjener.h"
@@ -324,6 +326,27 @@ TEST_F(Nedlasting, TempfilenBeholdesNarSluttfilenUteblir) {
                           "/Dagsrevyen 21 - Fjernsyn for alle.m4a ble ikke opprettet!"));
     EXPECT_TRUE(v.loggHar(temp));
     forventVinduetTilbake();
+}
+
+// ffmpeg gives neither an ffmetadata export nor a replay-gain report for a
+// file it cannot read: the chapters are kept, the tags left out.
+TEST_F(Nedlasting, UtenEksportOgRapportFortsetterMedMelding) {
+    Jobb j;
+    v.tilst.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    const QString lyd = v.temp + "/finnes-ikke.m4a";
+    KapittelKonvertering(v, j, lyd);
+    EXPECT_TRUE(v.loggHar("Info: ffmpeg.exe eksporterte ingen metadata"));
+    const QStringList meta = LesLinjerUtf8(j.MetaFilnavn);
+    ASSERT_FALSE(meta.isEmpty());
+    EXPECT_EQ(meta.first(), ";FFMETADATA1");
+    EXPECT_TRUE(meta.contains("title=Åpning"));
+    EXPECT_TRUE(meta.contains("END=10250")); // the last chapter: 100 s after its start
+
+    const ReplayGainVerdier rg = ReplayGainMaling(v, j, lyd);
+    EXPECT_FALSE(rg.funnet);
+    EXPECT_TRUE(j.ReplayValg.isEmpty());
+    EXPECT_TRUE(v.loggHar("Info: Fant ikke Replay Gain i rapporten fra ffmpeg.exe, lagrer uten"));
+    EXPECT_FALSE(QFileInfo::exists(j.ReplayFilnavn));
 }
 
 TEST_F(Nedlasting, IngenValgtStromGjorIngenting) {
