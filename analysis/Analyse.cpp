@@ -15,6 +15,7 @@
 #include "web/Tekst.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -44,6 +45,10 @@ QString SkrivetestFeiler(Vindu& v) {
 void PodkastAvslutning(Vindu& v) {
     const QString argument = v.argumenter().value(0);
     const bool fraKommandolinje = !argument.isEmpty() && ReparertArgument(argument) == v.url();
+    // The podcast download leaves the final file's name behind; scripts read
+    // the exit status to tell whether the episode was saved.
+    const QString sluttfil = v.tilstand().UtFilnavn;
+    const bool lagret = !sluttfil.isEmpty() && QFileInfo::exists(sluttfil);
 
     v.settUrl(QString());
     v.settTittel(QString());
@@ -72,7 +77,7 @@ void PodkastAvslutning(Vindu& v) {
     v.settOpptatt(false);
     v.pump();
 
-    if (fraKommandolinje) v.avslutt(0);
+    if (fraKommandolinje) v.avslutt(lagret ? 0 : 1);
 }
 
 // Every run that passed the entry guard ends here.

@@ -85,6 +85,7 @@ QString Kommando::tekst() const {
 }
 
 bool KjorProsess(Vindu& v, const Kommando& k) {
+    if (v.lukkes()) return false;
     Tilstand& t = v.tilstand();
     t.KillMe = false;
     t.SisteTid = MonotonMs();

@@ -13,7 +13,7 @@
 namespace vmt {
 
 class Vindu {
-public:
+  public:
     virtual ~Vindu() = default;
 
     // --- Log and event pump
@@ -96,6 +96,8 @@ public:
     virtual void avslutt(int kode) = 0;
     // Shows a finished file selected in the file manager.
     virtual void visIFilbehandler(const QString& fil) = 0;
+    // True once the window is closing: no new transfer or program starts.
+    virtual bool lukkes() const { return false; }
 };
 
 } // namespace vmt

@@ -49,6 +49,11 @@ struct Overforing {
     bool skrivefeil = false;
     bool tidsavbrudd = false;
     std::atomic<bool> avbrutt{false}; // asked to stop from the window's thread
+    // BareFil: the file is finished on the worker thread, so its flush to disk
+    // (seconds for a large episode) never holds the window.
+    bool filLagret = false;
+    bool filTom = false;
+    QString lagreFeil;
     std::chrono::steady_clock::time_point sisteData = std::chrono::steady_clock::now();
     char feiltekst[CURL_ERROR_SIZE] = {};
     CURLcode kode = CURLE_OK;
@@ -156,6 +161,7 @@ struct ListeSlett {
 QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool medHoder,
                     const QString& lagreSom, Mottak mottak) {
     QByteArray resultat;
+    if (v.lukkes()) return resultat;
     v.settOpptatt(true);
     v.pump();
 
@@ -250,6 +256,15 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
     Overforing* op = o.get();
     std::thread arbeider([c, op] {
         const CURLcode kode = curl_easy_perform(c);
+        if (op->fil) {
+            if (kode == CURLE_OK && op->status < 400) {
+                op->filTom = op->fil->size() == 0;
+                op->filLagret = op->fil->commit();
+                if (!op->filLagret) op->lagreFeil = op->fil->errorString();
+            } else {
+                op->fil->cancelWriting();
+            }
+        }
         std::lock_guard<std::mutex> l(op->laas);
         op->kode = kode;
         op->ferdig = true;
@@ -288,7 +303,6 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
         feil = QString::fromLatin1(o->statusLinje);
     }
     if (!feil.isEmpty()) {
-        if (fil) fil->cancelWriting();
         slutt(feil);
         return resultat;
     }
@@ -297,12 +311,11 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
     // still gives an empty result, which callers read as "not found".
     const QByteArray hodeBlokk = o->hoder + "\r\n";
     if (bareFil) {
-        const bool tom = fil->size() == 0;
-        if (!fil->commit()) {
-            slutt(QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, fil->errorString()));
+        if (!o->filLagret) {
+            slutt(QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, o->lagreFeil));
             return resultat;
         }
-        if (!tom) resultat = hodeBlokk;
+        if (!o->filTom) resultat = hodeBlokk;
         slutt(QString());
         return resultat;
     }

@@ -6,6 +6,7 @@
 #include "platform/desktop/Skrivebord.h"
 #include "shell/Innstillinger.h"
 #include "web/Endepunkter.h"
+#include "web/HentSide.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -383,6 +384,11 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
+    // A running download or fetch is stopped first; what it leaves unfinished
+    // is removed, then the window shuts down as usual.
+    m_lukkes = true;
+    AvbrytJobb(*this);
+    AvbrytHenting(*this);
     FormDestroy();
     QMainWindow::closeEvent(e);
 }
@@ -572,6 +578,9 @@ int TForm1::fremdriftMax() const {
 }
 void TForm1::settFremdriftMax(int max) {
     ProgressBar1->setMaximum(max);
+}
+void TForm1::settFremdriftHint(const QString& tekst) {
+    ProgressBar1->setToolTip(tekst);
 }
 void TForm1::settFremdrift(int posisjon) {
     ProgressBar1->setValue(std::min(posisjon, ProgressBar1->maximum()));

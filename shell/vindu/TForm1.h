@@ -76,6 +76,8 @@ class TForm1 : public QMainWindow, public Vindu {
     void visMelding(const QString& tekst) override;
     void avslutt(int kode) override;
     void visIFilbehandler(const QString& fil) override;
+    bool lukkes() const override { return m_lukkes; }
+    void settFremdriftHint(const QString& tekst) override;
 
     // Saves the log to TempDir; with a sender (a user's double click) the file
     // is then opened in the desktop's viewer.
@@ -132,6 +134,7 @@ class TForm1 : public QMainWindow, public Vindu {
     int m_avsluttKode = -1;
     bool m_slippAktiv = false;
     bool m_nedlagt = false;
+    bool m_lukkes = false;
     int m_opptatt = 0;
 
     QTabWidget* PageControl1 = nullptr;

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include <sys/time.h>
@@ -313,6 +314,21 @@ class TForm1Test : public QObject {
         QVERIFY(w->tilstand().SisteUrl.isEmpty());
         w->DropURLTarget1Drop(TForm1::adresseFraSlipp(&lenke));
         QCOMPARE(w->tilstand().SisteUrl, adresse);
+    }
+
+    // Closing the window while the page fetch waits on a silent server ends the
+    // fetch, saves the settings and starts nothing more.
+    void lukkingUnderAnalyse() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        w->settTimer1(false);
+        QTimer::singleShot(300, w.get(), [&] { w->close(); });
+        w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/_/stall"));
+        QVERIFY(loggtekster(*w).contains(QStringLiteral("Feil: Avbrutt")));
+        QVERIFY(loggtekster(*w).contains(QStringLiteral("Feil! Greide ikke å laste ned siden.")));
+        QVERIFY(QFile::exists(config + QStringLiteral("/VMT-strimhent.ini")));
+        QVERIFY(w->lukkes());
     }
 
     void programvalgStartmappe() {

@@ -575,6 +575,17 @@ TEST_F(Analyse, PodkastGirVinduetTilbake) {
     }
 }
 
+// A podcast run from the command line that leaves no final file ends with
+// exit status 1, so scripts can tell.
+TEST_F(Analyse, PodkastUtenSluttfilGirFeilstatus) {
+    TestVindu w;
+    const QString adresse = Adr("radio.vmt.localhost", QStringLiteral("/podkast/analyse-pod/ANAEP03"));
+    w.args = {adresse};
+    w.settUrl(adresse);
+    EXPECT_TRUE(w.loggHar(QStringLiteral("ble ikke opprettet!")));
+    EXPECT_EQ(w.avsluttKode, 1);
+}
+
 namespace {
 struct Startsak {
     const char* navn;
