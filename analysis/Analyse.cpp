@@ -8,6 +8,7 @@
 #include "analysis/VmtMedia.h"
 #include "chapters/Kapitler.h"
 #include "chapters/Varighet.h"
+#include "download/Etterbehandling.h"
 #include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
 #include "subtitles/UndertekstKilder.h"
@@ -43,8 +44,7 @@ QString SkrivetestFeiler(Vindu& v) {
 
 // The window given back after a podcast download.
 void PodkastAvslutning(Vindu& v) {
-    const QString argument = v.argumenter().value(0);
-    const bool fraKommandolinje = !argument.isEmpty() && ReparertArgument(argument) == v.url();
+    const bool fraKommandolinje = UrlFraKommandolinjen(v);
     // The podcast download leaves the final file's name behind; scripts read
     // the exit status to tell whether the episode was saved.
     const QString sluttfil = v.tilstand().UtFilnavn;
@@ -56,25 +56,7 @@ void PodkastAvslutning(Vindu& v) {
     v.nedlastingHintAv();
 
     v.settUrlAktiv(true);
-    v.settTittelAktiv(true);
-    v.settStromvalgAktiv(true);
-    v.tomStromvalg();
-
-    Tilstand& t = v.tilstand();
-    t.UtFilnavn.clear();
-    t.BildeFilnavn.clear();
-    t.SrtFilnavn.clear();
-    t.KapFilnavn.clear();
-    t.ParamListe.clear();
-    t.ParamLinjeForValg.clear();
-
-    v.visFremdrift(false);
-    v.SettOppsettAktiv(true);
-    v.settTimer2(false);
-    v.visLabel1(false);
-    v.settTimer1(true);
-    v.settSlippmal(true);
-    v.settOpptatt(false);
+    GiVinduTilbake(v);
     v.pump();
 
     if (fraKommandolinje) v.avslutt(lagret ? 0 : 1);

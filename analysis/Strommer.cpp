@@ -177,11 +177,9 @@ StromUtfall StromSteg(Vindu& v, Kjoring& k) {
     if (debug) v.LoggLinje(QStringLiteral("Debug: %1 streams funnet.").arg(valg.size()));
     v.LoggLinje(QStringLiteral("%1 ulike streams funnet, velg en for nedlasting.").arg(valg.size()));
 
-    const QString argument = v.argumenter().value(0);
-    if (!argument.isEmpty()) {
+    if (!v.argumenter().value(0).isEmpty()) {
         v.pump();
-        // The intake repaired the argument before it reached the URL field.
-        if (ReparertArgument(argument) == v.url()) Button6Click(v);
+        if (UrlFraKommandolinjen(v)) Button6Click(v);
     }
     return StromUtfall::Ferdig;
 }

@@ -148,6 +148,26 @@ void Etterbehandling(Vindu& v, Jobb& j) {
     AvsluttJobb(v, j, finnes);
 }
 
+void GiVinduTilbake(Vindu& v) {
+    v.settTittelAktiv(true);
+    v.settStromvalgAktiv(true);
+    v.tomStromvalg();
+    Tilstand& t = v.tilstand();
+    t.UtFilnavn.clear();
+    t.BildeFilnavn.clear();
+    t.SrtFilnavn.clear();
+    t.KapFilnavn.clear();
+    t.ParamListe.clear();
+    t.ParamLinjeForValg.clear();
+    v.visFremdrift(false);
+    v.SettOppsettAktiv(true);
+    v.settTimer2(false);
+    v.visLabel1(false);
+    v.settTimer1(true);
+    v.settSlippmal(true);
+    v.settOpptatt(false);
+}
+
 void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes) {
     Tilstand& t = v.tilstand();
     SlettMedMindreBeholdt(v, t.KapFilnavn);
@@ -157,27 +177,10 @@ void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes) {
 
     v.nedlastingHintAv();
     v.settUrlAktiv(true);
-    v.settTittelAktiv(true);
-    v.settStromvalgAktiv(true);
-    v.tomStromvalg();
-    t.UtFilnavn.clear();
-    t.BildeFilnavn.clear();
-    t.SrtFilnavn.clear();
-    t.KapFilnavn.clear();
-    t.ParamListe.clear();
-    t.ParamLinjeForValg.clear();
     v.settTittel(QString());
-    v.visFremdrift(false);
-    v.SettOppsettAktiv(true);
-    v.settTimer2(false);
-    v.visLabel1(false);
-    v.settTimer1(true);
-    v.settSlippmal(true);
-    v.settOpptatt(false);
+    GiVinduTilbake(v);
 
-    // The intake repairs an SVT argument before it reaches the URL field.
-    const QString argument = v.argumenter().value(0);
-    if (!argument.isEmpty() && ReparertArgument(argument) == v.url()) v.avslutt(lyktes ? 0 : 1);
+    if (UrlFraKommandolinjen(v)) v.avslutt(lyktes ? 0 : 1);
     v.settUrl(QString());
 }
 

@@ -14,6 +14,10 @@ struct Jobb;
 // Locks the window for a job: URL intake, drops, stream choice, title, start
 // button and settings off, busy cursor, KillMe cleared.
 void LasVindu(Vindu& v);
+// The window given back after a job: fields and stream choice enabled and
+// emptied, the job's file names and stream list cleared, progress hidden,
+// settings, timers and drops back, default cursor.
+void GiVinduTilbake(Vindu& v);
 
 // Video: MKV with subtitles and chapters; audio only: M4A or MP3 with
 // chapters, replay-gain tags and cover. Then the common end.

@@ -58,6 +58,11 @@ QString ReparertArgument(const QString& argument) {
     return a;
 }
 
+bool UrlFraKommandolinjen(const Vindu& v) {
+    const QString argument = v.argumenter().value(0);
+    return !argument.isEmpty() && ReparertArgument(argument) == v.url();
+}
+
 bool GyldigUrl(Vindu& v, QString& url) {
     if (!erStottet(url)) return false;
     if (ReparerSvtAdresse(url) && v.valg(Valg::Debug))

@@ -20,6 +20,10 @@ bool ReparerSvtAdresse(QString& url);
 // The first command-line argument as GyldigUrl would repair it.
 QString ReparertArgument(const QString& argument);
 
+// True when the URL field holds the first command-line argument (as the
+// intake repaired it): such a run downloads by itself and ends the program.
+bool UrlFraKommandolinjen(const Vindu& v);
+
 // State of the URL timer that outlives a tick.
 struct UrlTimerTilstand {
     bool argumentTatt = false; // the command-line address has reached the URL field once
