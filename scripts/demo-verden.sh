@@ -27,14 +27,44 @@ video.m3u8
 M3U8
 }
 
-# start_tjener ARBEID WORLD...: starts the fake server on the worlds; sets
-# $tjener (pid) and $port. The caller stops it.
+# lag_hd_medier DIR SEKUNDER: a programme of SEKUNDER seconds in 1080p at 25
+# fps, as a broadcaster sends it: 6 s HLS segments of H.264 video near 5 Mbit/s,
+# AAC audio in its own rendition, a master playlist with the audio group.
+lag_hd_medier() {
+  local d=$1 s=$2
+  mkdir -p "$d"
+  ffmpeg -hide_banner -loglevel error -y \
+    -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=$s" \
+    -c:v libx264 -preset ultrafast -b:v 5M -maxrate 5M -bufsize 10M -g 150 -keyint_min 150 -sc_threshold 0 -an \
+    -f hls -hls_time 6 -hls_playlist_type vod -hls_segment_filename "$d/video_%03d.ts" "$d/video.m3u8"
+  ffmpeg -hide_banner -loglevel error -y \
+    -f lavfi -i "sine=frequency=440:beep_factor=4:duration=$s" -c:a aac -b:a 128k \
+    -f hls -hls_time 6 -hls_playlist_type vod -hls_segment_filename "$d/lyd_%03d.ts" "$d/lyd.m3u8"
+  cat > "$d/master.m3u8" <<'M3U8'
+#EXTM3U
+#EXT-X-VERSION:3
+#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID="aac",NAME="Norsk",LANGUAGE="no",DEFAULT=YES,AUTOSELECT=YES,URI="lyd.m3u8"
+#EXT-X-STREAM-INF:BANDWIDTH=160000,CODECS="mp4a.40.2",AUDIO="aac"
+lyd.m3u8
+#EXT-X-STREAM-INF:BANDWIDTH=5600000,AVERAGE-BANDWIDTH=5200000,RESOLUTION=1920x1080,FRAME-RATE=25.000,CODECS="avc1.42c028,mp4a.40.2",AUDIO="aac"
+video.m3u8
+M3U8
+}
+
+# start_tjener [--delay-ms N] ARBEID WORLD...: starts the fake server on the
+# worlds, answering every request N ms late when asked; sets $tjener (pid) and
+# $port. The caller stops it.
 start_tjener() {
+  local forsinkelse=()
+  if [ "$1" = --delay-ms ]; then
+    forsinkelse=(--delay-ms "$2")
+    shift 2
+  fi
   local arbeid=$1
   shift
   local args=()
   for w in "$@"; do args+=(--world "$w"); done
-  python3 tests/fake/server.py "${args[@]}" \
+  python3 tests/fake/server.py "${args[@]}" "${forsinkelse[@]}" \
     --port-file "$arbeid/porter" --log "$arbeid/foresporsler.jsonl" --cert-dir "$arbeid/sert" \
     > "$arbeid/tjener.txt" 2>&1 &
   tjener=$!

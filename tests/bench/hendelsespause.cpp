@@ -1,6 +1,7 @@
 // Measures the longest time the window's thread goes without handling events
 // while one programme is analysed and downloaded: the window here is the
-// in-memory test window, whose only event handling is its pump.
+// in-memory test window, whose only event handling is its pump. The download
+// begins where the progress timer is first switched on.
 //
 // hendelsespause WORLD ADDRESS: serves tests/fake/demo and WORLD, analyses
 // ADDRESS as a command-line run (analysis, then the whole download).
@@ -16,23 +17,43 @@ using namespace vmt;
 
 namespace {
 
+struct Pause {
+    qint64 lengst = 0; // ns
+    QString etter;     // the last log line before it began
+    QString under;     // the lines logged during it (the pump of the last one ended it)
+};
+
 class MaaltVindu : public TestVindu {
   public:
     void pump() override {
         const qint64 na = klokke.nsecsElapsed();
-        if (forrige >= 0 && na - forrige > lengst) {
-            lengst = na - forrige;
-            etter = logg.isEmpty() ? QString() : logg.last();
+        Pause& p = nedlaster ? nedlasting : analyse;
+        if (forrige >= 0 && na - forrige > p.lengst) {
+            p.lengst = na - forrige;
+            p.etter = logg.value(forrigeLogg - 1);
+            p.under = logg.mid(forrigeLogg).join(QStringLiteral("\" \""));
         }
         TestVindu::pump();
         forrige = klokke.nsecsElapsed();
+        forrigeLogg = logg.size();
         ++pumper;
     }
+    void settTimer2(bool pa) override {
+        if (pa) nedlaster = true;
+        TestVindu::settTimer2(pa);
+    }
     QElapsedTimer klokke;
-    qint64 forrige = -1, lengst = 0;
+    qint64 forrige = -1;
+    qsizetype forrigeLogg = 0;
     qint64 pumper = 0;
-    QString etter;
+    bool nedlaster = false;
+    Pause analyse, nedlasting;
 };
+
+void skriv(const char* fase, const Pause& p) {
+    std::printf("lengste pause under %s: %.1f ms (etter loggen \"%s\"; logget i pausen: \"%s\")\n", fase,
+                p.lengst / 1e6, qPrintable(p.etter), qPrintable(p.under));
+}
 
 } // namespace
 
@@ -61,7 +82,8 @@ int main(int argc, char** argv) {
         "utfall: avslutt(%d), %s\n", v.avsluttKode,
         qPrintable(v.logg.filter(QStringLiteral("fullført")).value(0, v.logg.value(v.logg.size() - 1))));
     std::printf("tid: %.2f s, pumper: %lld\n", sek, static_cast<long long>(v.pumper));
-    std::printf("lengste pause: %.1f ms (før loggen: \"%s\")\n", v.lengst / 1e6, qPrintable(v.etter));
+    skriv("analysen", v.analyse);
+    skriv("nedlastingen", v.nedlasting);
     if (v.avsluttKode == 0) return 0;
     for (const QString& l : v.logg.mid(v.logg.size() - 15))
         std::printf("  %s\n", qPrintable(l));

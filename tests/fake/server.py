@@ -133,6 +133,7 @@ class Behandler(http.server.BaseHTTPRequestHandler):
     verden = None
     logg = None
     skjema = "http"
+    forsinkelse = 0.0  # seconds waited before answering each request (network latency)
 
     def log_message(self, format, *args):
         pass
@@ -208,6 +209,8 @@ class Behandler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.logg_foresporsel()
+        if self.forsinkelse:
+            time.sleep(self.forsinkelse)
         sti, _, sporring = self.path.partition("?")
         if "?" not in self.path:
             sporring = None
@@ -376,8 +379,12 @@ def lag_sertifikat(mappe, verter):
     return sert, nokkel
 
 
-def lag_tjener(verden, logg, skjema, kontekst=None):
-    klasse = type("Behandler_" + skjema, (Behandler,), {"verden": verden, "logg": logg, "skjema": skjema})
+def lag_tjener(verden, logg, skjema, kontekst=None, forsinkelse=0.0):
+    klasse = type(
+        "Behandler_" + skjema,
+        (Behandler,),
+        {"verden": verden, "logg": logg, "skjema": skjema, "forsinkelse": forsinkelse},
+    )
     tjener = Tjener(("127.0.0.1", 0), klasse)
     if kontekst is not None:
         tjener.socket = kontekst.wrap_socket(tjener.socket, server_side=True, do_handshake_on_connect=False)
@@ -390,6 +397,7 @@ def main():
     p.add_argument("--port-file", help='writes "http_port https_port" once listening')
     p.add_argument("--log", help="one JSON object per request")
     p.add_argument("--cert-dir", help="where the test CA (ca.pem) and server certificate are made")
+    p.add_argument("--delay-ms", type=float, default=0, help="waits this long before answering every request")
     a = p.parse_args()
 
     if not a.world:
@@ -402,8 +410,9 @@ def main():
     kontekst = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     kontekst.load_cert_chain(sert, nokkel)
 
-    vanlig = lag_tjener(verden, logg, "http")
-    sikker = lag_tjener(verden, logg, "https", kontekst)
+    forsinkelse = max(0.0, a.delay_ms) / 1000.0
+    vanlig = lag_tjener(verden, logg, "http", forsinkelse=forsinkelse)
+    sikker = lag_tjener(verden, logg, "https", kontekst, forsinkelse)
     verden.http_port = vanlig.server_address[1]
     verden.https_port = sikker.server_address[1]
 
