@@ -386,6 +386,22 @@ class TForm1Test : public QObject {
         }
     }
 
+    // Without a display the error of a stage is logged, and no modal box holds
+    // the run.
+    void konverteringsfeilUtenSkjerm() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        w->settTimer1(false);
+        const QString adresse =
+            tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/varighet-feil");
+        w->settUrl(adresse);
+        QVERIFY(loggtekster(*w).last().startsWith(QLatin1String("Feil! ")));
+        QCOMPARE(w->url(), adresse);
+        QVERIFY(w->startAktiv());
+        QVERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    }
+
     void skrivetestFeiler() {
         FalskTjener tjener;
         tjener.brukSomEndepunkter();
