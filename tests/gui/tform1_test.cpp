@@ -331,6 +331,95 @@ class TForm1Test : public QObject {
         QVERIFY(w->lukkes());
     }
 
+    // The controls after an analysis, on the real window: streams listed, or
+    // each kind of failure.
+    void tilstandEtterAnalyse_data() {
+        QTest::addColumn<QString>("sti");
+        QTest::addColumn<bool>("strommer");
+        QTest::addColumn<QString>("melding");
+        QTest::newRow("strømliste") << QStringLiteral("/analyse/programid") << true
+                                    << QStringLiteral("ulike streams funnet, velg en for nedlasting.");
+        QTest::newRow("404") << QStringLiteral("/analyse/finnes-ikke") << false
+                             << QStringLiteral("Feil! Greide ikke å laste ned siden.");
+        QTest::newRow("ugyldig medieadresse")
+            << QStringLiteral("/analyse/ingen") << false
+            << QStringLiteral("Feil! Ikke en gyldig url, fant ikke manifest.f4m");
+        QTest::newRow("manifest") << QStringLiteral("/analyse/mangler-manifest") << false
+                                  << QStringLiteral(
+                                         "Feil! Greide ikke å laste ned manifest.m3u8, ikke rettigheter. "
+                                         "Er du i feil land?");
+        QTest::newRow("master") << QStringLiteral("/analyse/mangler-master") << false
+                                << QStringLiteral(
+                                       "Feil! Greide ikke å laste ned master.m3u8, ikke rettigheter. "
+                                       "Er du i feil land?");
+    }
+
+    void tilstandEtterAnalyse() {
+        QFETCH(QString, sti);
+        QFETCH(bool, strommer);
+        QFETCH(QString, melding);
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        w->settTimer1(false);
+        const QString adresse = tjener.adresse(QStringLiteral("tv.vmt.localhost")) + sti;
+        w->settUrl(adresse);
+
+        bool funnet = false;
+        for (const QString& l : loggtekster(*w))
+            funnet |= l.endsWith(melding);
+        QVERIFY2(funnet, qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
+        QVERIFY(w->findChild<QPushButton*>(QStringLiteral("Button6"))->isEnabled());
+        QVERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        auto* radio = w->findChild<QGroupBox*>(QStringLiteral("RadioGroup1"));
+        if (strommer) {
+            QCOMPARE(w->url(), adresse);
+            QVERIFY(radio->isEnabled());
+            QVERIFY(w->antallStrommer() > 0);
+            QVERIFY(w->valgtStrom() >= 0);
+            QVERIFY(!w->tittel().isEmpty());
+        } else {
+            QVERIFY(w->url().isEmpty());
+            QVERIFY(!radio->isEnabled());
+            QCOMPARE(w->antallStrommer(), 0);
+        }
+    }
+
+    // Without a display the error of a stage is logged, and no modal box holds
+    // the run.
+    void konverteringsfeilUtenSkjerm() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        w->settTimer1(false);
+        const QString adresse =
+            tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/varighet-feil");
+        w->settUrl(adresse);
+        QVERIFY(loggtekster(*w).last().startsWith(QLatin1String("Feil! ")));
+        QCOMPARE(w->url(), adresse);
+        QVERIFY(w->startAktiv());
+        QVERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    }
+
+    void skrivetestFeiler() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        w->settTimer1(false);
+        const QString mangler = rot->path() + QStringLiteral("/finnes-ikke");
+        w->findChild<QLineEdit*>(QStringLiteral("LabeledEditUt"))->setText(mangler);
+        const QString adresse =
+            tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid");
+        w->settUrl(adresse);
+        QCOMPARE(loggtekster(*w).last(),
+                 QStringLiteral("Feil! Manger skrivetilgang til katalogen ") + mangler);
+        QCOMPARE(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 2);
+        QCOMPARE(w->url(), adresse);
+        QVERIFY(tjener.foresporsler().isEmpty()); // no page was fetched
+        QVERIFY(w->startAktiv());
+    }
+
     void programvalgStartmappe() {
         auto w = lag();
         QString mappe, filnavn, tittel, filter;
