@@ -49,8 +49,8 @@ struct Overforing {
     bool skrivefeil = false;
     bool tidsavbrudd = false;
     std::atomic<bool> avbrutt{false}; // asked to stop from the window's thread
-    // BareFil: the file is finished on the worker thread, so its flush to disk
-    // (seconds for a large episode) never holds the window.
+    // Files are finished on the worker thread (see HentSide).
+    QString lagreSom; // Tekst mode: the body is also written here
     bool filLagret = false;
     bool filTom = false;
     QString lagreFeil;
@@ -183,6 +183,9 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
     const bool tilFil = !lagreSom.isEmpty();
     const bool bareFil = tilFil && mottak == Mottak::BareFil;
     o->iMinnet = !bareFil;
+    // Both ways, the file is finished on the worker thread: its flush to disk
+    // can take long while the disk is busy, and must not hold the window.
+    if (tilFil && !bareFil) o->lagreSom = lagreSom;
     std::unique_ptr<QSaveFile> fil;
     if (bareFil) {
         // The body streams into a temporary file beside the target, renamed on success.
@@ -264,6 +267,12 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
             } else {
                 op->fil->cancelWriting();
             }
+        } else if (!op->lagreSom.isEmpty() && kode == CURLE_OK && op->status < 400) {
+            QSaveFile ut(op->lagreSom);
+            ut.setDirectWriteFallback(false);
+            op->filLagret =
+                ut.open(QIODevice::WriteOnly) && ut.write(op->kropp) == op->kropp.size() && ut.commit();
+            if (!op->filLagret) op->lagreFeil = ut.errorString();
         }
         std::lock_guard<std::mutex> l(op->laas);
         op->kode = kode;
@@ -319,13 +328,9 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
         slutt(QString());
         return resultat;
     }
-    if (tilFil) {
-        QSaveFile ut(lagreSom);
-        ut.setDirectWriteFallback(false);
-        if (!ut.open(QIODevice::WriteOnly) || ut.write(o->kropp) != o->kropp.size() || !ut.commit()) {
-            slutt(QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, ut.errorString()));
-            return resultat;
-        }
+    if (tilFil && !o->filLagret) {
+        slutt(QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, o->lagreFeil));
+        return resultat;
     }
     if (!o->kropp.isEmpty()) resultat = medHoder ? hodeBlokk + o->kropp : o->kropp;
     slutt(QString());
