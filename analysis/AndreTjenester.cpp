@@ -5,6 +5,7 @@
 #include "shell/Vindu.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
+#include "web/Kutt.h"
 #include "web/Tekst.h"
 
 namespace vmt {
@@ -93,7 +94,7 @@ void SideSteg(Vindu& v, Kjoring& k) {
     const QByteArray& side = k.SideTekst;
     if (side.contains("data-hls-media=")) {
         const QByteArray fra = side.mid(std::max<qsizetype>(side.indexOf("data-hls-media=\""), 0));
-        k.MediaLenke = Opptil(fra.mid(fra.indexOf('"') + 1), "\"");
+        k.MediaLenke = kutt::Foran(fra.mid(fra.indexOf('"') + 1), "\"");
     }
     if (!k.MediaLenke.contains("master.m3u8") && ErSvtRot(v.url())) k.MediaLenke = SvtSpilleliste(side);
     if (k.MediaLenke.isEmpty() && side.contains("hdsUrl\":\"")) k.MediaLenke = HdsAdresse(k);

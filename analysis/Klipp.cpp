@@ -1,4 +1,5 @@
 #include "analysis/Klipp.h"
+#include "web/Kutt.h"
 
 #include "shell/Vindu.h"
 #include "web/Tekst.h"
@@ -18,17 +19,12 @@ QByteArray TekstEtterSiste(const QByteArray& tekst, const QByteArray& m) {
     return start < 0 ? tekst : tekst.mid(start);
 }
 
-QByteArray Opptil(const QByteArray& tekst, const QByteArray& t) {
-    const qsizetype p = tekst.indexOf(t);
-    return p < 0 ? QByteArray() : tekst.left(p);
-}
-
 QByteArray VerdiEtter(const QByteArray& tekst, const QByteArray& m) {
-    return Opptil(TekstEtter(tekst, m), "\"");
+    return kutt::Foran(TekstEtter(tekst, m), "\"");
 }
 
 QByteArray SisteVerdiEtter(const QByteArray& tekst, const QByteArray& m) {
-    return Opptil(TekstEtterSiste(tekst, m), "\"");
+    return kutt::Foran(TekstEtterSiste(tekst, m), "\"");
 }
 
 QString Trimmet(const QString& tekst) {

@@ -18,8 +18,6 @@ class Vindu;
 QByteArray TekstEtter(const QByteArray& tekst, const QByteArray& m);
 // The same after the last occurrence of m.
 QByteArray TekstEtterSiste(const QByteArray& tekst, const QByteArray& m);
-// What stands before the first t; empty when t does not occur.
-QByteArray Opptil(const QByteArray& tekst, const QByteArray& t);
 // The text after m up to the next double quote.
 QByteArray VerdiEtter(const QByteArray& tekst, const QByteArray& m);
 // The text after the last m up to the next double quote.

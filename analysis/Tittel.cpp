@@ -3,6 +3,7 @@
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
 #include "shell/Vindu.h"
+#include "web/Kutt.h"
 #include "web/Tekst.h"
 
 #include <QDate>
@@ -35,7 +36,7 @@ QByteArray Tittelelement(const QByteArray& side) {
     const qsizetype p = side.indexOf("<title");
     QByteArray t = side.mid(std::max<qsizetype>(p, 0));
     t = t.mid(t.indexOf('>') + 1);
-    return Opptil(t, "<");
+    return kutt::Foran(t, "<");
 }
 
 void RaskKutt(Vindu& v, Kjoring& k) {

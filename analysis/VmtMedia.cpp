@@ -8,6 +8,7 @@
 #include "subtitles/UndertekstKilder.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
+#include "web/Kutt.h"
 #include "web/Tekst.h"
 
 namespace vmt {
@@ -39,10 +40,10 @@ void FinnDokumentadresse(Vindu& v, Kjoring& k) {
     const qsizetype programId = side.indexOf("programId:");
     if (programId >= 0) {
         const QByteArray fra = side.mid(programId);
-        const QByteArray id = Opptil(fra.mid(fra.indexOf('"') + 1), "\"");
+        const QByteArray id = kutt::Foran(fra.mid(fra.indexOf('"') + 1), "\"");
         if (side.contains("apiBaseUrl")) {
             const QByteArray etter = TekstEtter(side, "apiBaseUrl");
-            k.ApiBase = Opptil(etter.mid(std::max<qsizetype>(etter.indexOf("http"), 0)), "'");
+            k.ApiBase = kutt::Foran(etter.mid(std::max<qsizetype>(etter.indexOf("http"), 0)), "'");
         } else {
             k.ApiBase = Vert(e.ProgramApiAlt1);
         }
@@ -113,7 +114,7 @@ void MediaFraDokument(Vindu& v, Kjoring& k) {
         if (!k.MediaLenke.startsWith("http")) k.MediaLenke.prepend(k.ApiBase);
         HentTillegg(v, k, "debug-mediaelement3.txt", "3");
     }
-    k.MediaLenke = Opptil(k.MediaLenke, "\"");
+    k.MediaLenke = kutt::Foran(k.MediaLenke, "\"");
 }
 
 } // namespace

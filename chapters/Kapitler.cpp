@@ -1,7 +1,7 @@
 #include "chapters/Kapitler.h"
 
 #include "analysis/Kjoring.h"
-#include "chapters/Kutt.h"
+#include "web/Kutt.h"
 #include "chapters/Tid.h"
 #include "shell/Vindu.h"
 #include "web/Tekst.h"

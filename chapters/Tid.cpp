@@ -1,7 +1,7 @@
 #include "chapters/Tid.h"
 
 #include "analysis/Kjoring.h"
-#include "chapters/Kutt.h"
+#include "web/Kutt.h"
 #include "web/Tekst.h"
 
 #include <QList>

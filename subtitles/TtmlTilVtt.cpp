@@ -1,6 +1,6 @@
 #include "subtitles/TtmlTilVtt.h"
 
-#include "chapters/Kutt.h"
+#include "web/Kutt.h"
 #include "chapters/Tid.h"
 
 namespace vmt {

@@ -1,7 +1,7 @@
 #include "subtitles/UndertekstKilder.h"
 
 #include "analysis/Kjoring.h"
-#include "chapters/Kutt.h"
+#include "web/Kutt.h"
 #include "chapters/Tid.h"
 #include "shell/Vindu.h"
 #include "subtitles/TtmlTilVtt.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Small cut rules on document text (byte strings, one byte per character),
-// shared by the subtitle and chapter readers. A marker or terminator that is
+// shared by the stages and readers. A marker or terminator that is
 // missing gives empty text, as the readers' cut rules expect.
 
 #include <QByteArray>
