@@ -9,6 +9,7 @@
 #include "chapters/Kapitler.h"
 #include "chapters/Varighet.h"
 #include "download/Etterbehandling.h"
+#include "download/Jobb.h"
 #include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
 #include "subtitles/UndertekstKilder.h"
@@ -65,15 +66,9 @@ void PodkastAvslutning(Vindu& v) {
 // Every run that passed the entry guard ends here.
 void Sluttsteg(Vindu& v) {
     if (v.antallStrommer() == 0) {
-        const bool behold = v.valg(Valg::Debug) && v.valg(Valg::DebugFiler);
         const Tilstand& t = v.tilstand();
-        for (const QString& fil : {t.KapFilnavn, t.BildeFilnavn}) {
-            if (fil.isEmpty()) continue;
-            if (behold)
-                v.LoggLinje(QStringLiteral("Debug: ") + fil + QStringLiteral(" ble ikke slettet"));
-            else
-                QFile::remove(fil);
-        }
+        for (const QString& fil : {t.KapFilnavn, t.BildeFilnavn})
+            if (!fil.isEmpty()) SlettMedMindreBeholdt(v, fil);
     }
     v.settTimer1(true);
     v.settSlippmal(true);
