@@ -159,7 +159,7 @@ struct ListeSlett {
 } // namespace
 
 QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool medHoder,
-                    const QString& lagreSom, Mottak mottak) {
+                    const QString& lagreSom, Mottak mottak, const QByteArray& accept) {
     QByteArray resultat;
     if (v.lukkes()) return resultat;
     v.settOpptatt(true);
@@ -240,8 +240,10 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
     }
 
     curl_easy_setopt(c, CURLOPT_USERAGENT, BrukerAgent);
-    curl_slist* liste =
-        curl_slist_append(nullptr, url.contains(QLatin1String("psapi-")) ? AcceptApi : AcceptSide);
+    const QByteArray acceptHode = accept.isEmpty() ? QByteArray() : "Accept: " + accept;
+    curl_slist* liste = curl_slist_append(nullptr, !accept.isEmpty() ? acceptHode.constData()
+                                                   : url.contains(QLatin1String("psapi-")) ? AcceptApi
+                                                                                           : AcceptSide);
     QByteArray origin;
     if (!ref.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_REFERER, ref.constData());

@@ -18,8 +18,10 @@ enum class Mottak {
 // goes only to lagreSom and the result is the header block (never empty on
 // success). On any failure logs "Feil: " + the reason, returns empty text and
 // leaves no file at lagreSom. The window keeps running while it waits.
+// A non-empty accept replaces the Accept header the address would get.
 QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool medHoder,
-                    const QString& lagreSom = QString(), Mottak mottak = Mottak::Tekst);
+                    const QString& lagreSom = QString(), Mottak mottak = Mottak::Tekst,
+                    const QByteArray& accept = QByteArray());
 
 // Ends the transfer HentSide is waiting for in this window, if any: that call
 // then fails ("Avbrutt") and leaves no file. For the window's close.
