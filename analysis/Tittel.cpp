@@ -121,7 +121,7 @@ void TittelSteg(Vindu& v, Kjoring& k) {
     k.SideTekst.replace("\\u002F", "/");
 
     if (v.valg(Valg::LeggtilEpisode)) {
-        k.Tittel += Episodetillegg(v.url());
+        k.Tittel += Episodetillegg(v.tilstand().program.adresse);
         const QString ekstra = v.argumenter().value(1);
         if (!ekstra.isEmpty()) k.Tittel += QStringLiteral(", ") + FjernUlovligeTegn(ekstra);
         if (k.Tittel.contains(QStringLiteral(". episode (Sesong "))) k.Tittel = LagSesongEpisode(k.Tittel);

@@ -1,6 +1,6 @@
 #include "web/Endepunkter.h"
 
-#include "shell/Vindu.h"
+#include "platform/Rapport.h"
 
 #include <QFile>
 
@@ -113,13 +113,13 @@ void lesEndepunkterPaNytt() {
     les(tilstand());
 }
 
-void loggEndepunkter(Vindu& v) {
+void loggEndepunkter(Rapport& r, bool debug) {
     const Endepunkter& e = endepunkter();
     for (const QString& linje : tilstand().feil)
-        v.LoggLinje(linje, true);
-    if (!v.valg(Valg::Debug)) return;
+        r.LoggLinje(linje, true);
+    if (!debug) return;
     for (const Felt& f : felter)
-        v.LoggLinje(QStringLiteral("Debug: Endepunkt %1=%2").arg(QLatin1String(f.navn), e.*f.verdi));
+        r.LoggLinje(QStringLiteral("Debug: Endepunkt %1=%2").arg(QLatin1String(f.navn), e.*f.verdi));
 }
 
 } // namespace vmt

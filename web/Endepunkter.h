@@ -7,7 +7,7 @@
 
 namespace vmt {
 
-class Vindu;
+class Rapport;
 
 struct Endepunkter {
     QString ProgramApi;     // "https://" + host, no trailing "/", no "psapi-"
@@ -28,7 +28,7 @@ struct Endepunkter {
 const Endepunkter& endepunkter();
 // Reads the defaults and the override file again (tests change the variable).
 void lesEndepunkterPaNytt();
-// With Debug on: logs the values in force.
-void loggEndepunkter(Vindu& v);
+// Logs the refused values; with debug also the values in force.
+void loggEndepunkter(Rapport& r, bool debug);
 
 } // namespace vmt

@@ -1,6 +1,7 @@
 #include "Testmedier.h"
 
 #include "TestVindu.h"
+#include "analysis/Strommer.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,18 +106,20 @@ void settStromliste(TestVindu& v, const QString& base) {
         "#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=64000,CODECS=\"mp4a.40.2\"",
         base + "lyd.m3u8",
     };
-    Tilstand& t = v.tilstand();
-    t.ParamListe = linjer;
-    t.ParamLinjeForValg.clear();
-    v.tomStromvalg();
+    settStromliste(v, linjer);
+}
+
+void settStromliste(TestVindu& v, const QStringList& linjer) {
+    Program& p = v.tilstand().program;
+    p.ParamListe = linjer;
+    p.strommer.clear();
+    QStringList tekster;
     for (int i = 0; i < linjer.size(); ++i) {
         if (!linjer[i].contains(QLatin1String("#EXT-X-STREAM-INF:"))) continue;
-        QString element = linjer[i].mid(18);
-        const int p = element.indexOf(QLatin1String("PROGRAM-ID=1,"));
-        if (p >= 0) element.remove(p, 13);
-        v.leggTilStrom(element.replace(QLatin1String(","), QLatin1String(", ")));
-        t.ParamLinjeForValg << i;
+        p.strommer << StromOppforingFra(linjer, i);
+        tekster << p.strommer.last().tekst;
     }
+    v.visStrommer(tekster);
 }
 
 QJsonObject Ffprobe(const QString& fil) {

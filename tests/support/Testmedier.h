@@ -31,6 +31,8 @@ struct Testmedier {
 // and the line of each item. The first item is the video, the second the
 // audio-only stream.
 void settStromliste(TestVindu& v, const QString& base);
+// The same for the given lines: the programme's entries and the items.
+void settStromliste(TestVindu& v, const QStringList& linjer);
 
 // ffprobe -show_streams -show_chapters -show_format as JSON; empty on failure.
 QJsonObject Ffprobe(const QString& fil);

@@ -10,7 +10,9 @@
 using namespace vmt;
 
 // Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -126,6 +128,7 @@ TEST(TittelSteg, TittelFraSiden) {
         SCOPED_TRACE(s.navn);
         TestVindu v;
         v.urlTekst = s.adresse;
+        v.tilst.program.adresse = s.adresse;
         if (!s.argument2.isEmpty()) v.args = {s.adresse, s.argument2};
         v.settValg(Valg::FjernKanal, s.fjernKanal);
         v.settValg(Valg::LeggtilEpisode, s.leggTilEpisode);
