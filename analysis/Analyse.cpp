@@ -1,6 +1,7 @@
 #include "analysis/Analyse.h"
 
 #include "analysis/AndreTjenester.h"
+#include "analysis/Dagens.h"
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
 #include "analysis/Strommer.h"
@@ -113,6 +114,8 @@ void Analyser(Vindu& v, Kjoring& k) {
     KapittelSteg(v, k);
     VarighetSteg(v, k);
     if (!k.MediaLenke.contains("http")) AvspillingSteg(v, k);
+    // Today's documents, where the stages above found no media address.
+    if (!k.MediaLenke.startsWith("http") && !DagensSteg(v, k)) return;
     if (StromSteg(v, k) == StromUtfall::Podkast) PodkastAvslutning(v);
 }
 
@@ -128,6 +131,7 @@ void LabeledEditUrlChange(Vindu& v) {
     t.SrtFilnavn.clear();
     t.VttFilnavn.clear();
     t.KapFilnavn.clear();
+    t.UndertekstSprak.clear();
     Kjoring k;
 
     v.settTimer1(false);

@@ -10,11 +10,6 @@
 
 namespace vmt {
 
-namespace {
-
-const char* const Tillegg = "?additional=settings|chapters|cuePoints|externalId|barrels|"
-                            "externalCategoryId|nextAsset&appName=";
-
 // The asset title: entities repaired, characters that file names cannot hold
 // replaced; "/" stays, unlike in page titles.
 QString RensAssettittel(const QByteArray& tittel) {
@@ -25,6 +20,11 @@ QString RensAssettittel(const QByteArray& tittel) {
         .replace(QLatin1Char('|'), QLatin1Char(' '));
     return EnkleBlanke(EnkleBlanke(t));
 }
+
+namespace {
+
+const char* const Tillegg = "?additional=settings|chapters|cuePoints|externalId|barrels|"
+                            "externalCategoryId|nextAsset&appName=";
 
 QString Aftenpostendomene() {
     return QStringLiteral(".") + endepunkter().Aftenposten;

@@ -20,6 +20,9 @@ struct Kjoring {
     QByteArray TilleggsLenke;   // address of a second programme document
     QByteArray AvspillingDokument;
     QByteArray ManifestTekst;
+    // MediaLenke is a master playlist named by today's documents: no manifest
+    // stands between it and the stream list.
+    bool MasterDirekte = false;
 };
 
 // A text that is not a number where one is converted, or a field out of

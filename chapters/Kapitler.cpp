@@ -1,9 +1,9 @@
 #include "chapters/Kapitler.h"
 
 #include "analysis/Kjoring.h"
-#include "web/Kutt.h"
 #include "chapters/Tid.h"
 #include "shell/Vindu.h"
+#include "web/Kutt.h"
 #include "web/Tekst.h"
 
 #include <QFile>
@@ -265,6 +265,14 @@ void KapittelSteg(Vindu& v, Kjoring& k) {
     Kilde4(v, k);
     Kilde5(v, k);
     Kilde6(v, k);
+}
+
+void LagreKapittelliste(Vindu& v, Kjoring& k, const QList<QPair<QByteArray, QString>>& kapitler, int kilde) {
+    if (!v.tilstand().KapFilnavn.isEmpty()) return;
+    Kapitler liste;
+    for (const auto& [tid, tittel] : kapitler)
+        liste.LeggTil(tid, RensTittel(tittel));
+    Lagre(v, k, liste, kilde);
 }
 
 } // namespace vmt

@@ -53,6 +53,7 @@ void videoGren(Vindu& v, Jobb& j) {
     r.nedlastet = j.NedlastFilnavn;
     r.lyd = j.EkstraInput.isEmpty() ? QString() : j.LydFilnavn;
     r.srt = t.SrtFilnavn;
+    if (!t.UndertekstSprak.isEmpty()) r.sprak = t.UndertekstSprak;
     r.rekodAAC = v.valg(Valg::RekodAAC);
     r.undertekstAuto = v.valg(Valg::UndertekstAutoPaa);
     r.utfil = t.UtFilnavn;

@@ -25,6 +25,7 @@ struct Tilstand {
     QString SrtFilnavn;
     QString VttFilnavn;
     QString KapFilnavn;
+    QString UndertekstSprak; // language tag of the subtitle track; empty = "nor"
     QString SisteUrl;
     qint64 SisteTid = 0; // monotonic ms of the last growth of UtFilnavn
     qint64 SisteLen = 0;
