@@ -10,6 +10,11 @@
 
 namespace vmt {
 
+namespace {
+
+const char* const Tillegg = "?additional=settings|chapters|cuePoints|externalId|barrels|"
+                            "externalCategoryId|nextAsset&appName=";
+
 // The asset title: entities repaired, characters that file names cannot hold
 // replaced; "/" stays, unlike in page titles.
 QString RensAssettittel(const QByteArray& tittel) {
@@ -20,11 +25,6 @@ QString RensAssettittel(const QByteArray& tittel) {
         .replace(QLatin1Char('|'), QLatin1Char(' '));
     return EnkleBlanke(EnkleBlanke(t));
 }
-
-namespace {
-
-const char* const Tillegg = "?additional=settings|chapters|cuePoints|externalId|barrels|"
-                            "externalCategoryId|nextAsset&appName=";
 
 QString Aftenpostendomene() {
     return QStringLiteral(".") + endepunkter().Aftenposten;
@@ -98,6 +98,10 @@ void SideSteg(Vindu& v, Kjoring& k) {
     }
     if (!k.MediaLenke.contains("master.m3u8") && ErSvtRot(v.url())) k.MediaLenke = SvtSpilleliste(side);
     if (k.MediaLenke.isEmpty() && side.contains("hdsUrl\":\"")) k.MediaLenke = HdsAdresse(k);
+}
+
+QString AssettittelForFil(const QByteArray& tittel) {
+    return RensAssettittel(tittel);
 }
 
 } // namespace vmt

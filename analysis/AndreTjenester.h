@@ -20,6 +20,6 @@ void AssetSteg(Vindu& v, Kjoring& k);
 void SideSteg(Vindu& v, Kjoring& k);
 // An asset title made fit for a file name: entities repaired, ":", "\"",
 // "?" and "|" replaced, blanks collapsed; "/" stays.
-QString RensAssettittel(const QByteArray& tittel);
+QString AssettittelForFil(const QByteArray& tittel);
 
 } // namespace vmt

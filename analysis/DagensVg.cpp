@@ -46,7 +46,7 @@ DagensProgram DagensVg(Vindu& v, const QString& adresse, const QByteArray& side)
     p.master = KrevFelt(v, asset, QStringLiteral("streamUrls.hls")).toString();
     // As UTF-8 bytes, the form the title cleaner repairs from.
     const QString tittel = asset.rot.value(QLatin1String("title")).toString();
-    if (!tittel.isEmpty()) p.tittel = RensAssettittel(tittel.toUtf8());
+    if (!tittel.isEmpty()) p.tittel = AssettittelForFil(tittel.toUtf8());
     return p;
 }
 
