@@ -9,6 +9,7 @@
 #include "analysis/Tittel.h"
 #include "chapters/Kapitler.h"
 #include "chapters/Tid.h"
+#include "download/Jobb.h"
 #include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
 #include "web/Endepunkter.h"
@@ -71,7 +72,11 @@ bool DagensSteg(Vindu& v, Kjoring& k) {
     }
 
     if (!p.tittel.isEmpty()) k.Tittel = DagensTittel(v, p.tittel, p.undertittel);
-    if (!p.omslag.isEmpty()) OmslagNedlasting(v, TilWin1252(p.omslag), DagensKilde);
+    if (!p.omslag.isEmpty()) {
+        // The document's picture replaces one taken from the page.
+        if (!v.tilstand().BildeFilnavn.isEmpty()) SlettMedMindreBeholdt(v, v.tilstand().BildeFilnavn);
+        OmslagNedlasting(v, TilWin1252(p.omslag), DagensKilde);
+    }
     HentUndertekst(v, p);
     LagreKapitler(v, k, p);
     if (p.sekunder > 0) v.tilstand().Sekunder = p.sekunder;
