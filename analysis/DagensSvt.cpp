@@ -72,11 +72,13 @@ QString SvtVideoId(const QString& adresse, const QByteArray& side) {
 
 DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side) {
     DagensProgram p;
-    p.gjelder = true;
     p.undertekstSprak = QStringLiteral("swe");
     const QString id = SvtVideoId(adresse, side);
     if (id.isEmpty()) {
-        if (ErNedlagtSted(adresse) || side.contains("/kategori/oppet-arkiv"))
+        // Pages of neither shape keep the stream stage's own message.
+        const bool nedlagt = ErNedlagtSted(adresse) || side.contains("/kategori/oppet-arkiv");
+        p.gjelder = nedlagt || side.contains("URQL_DATA");
+        if (nedlagt)
             p.melding =
                 QStringLiteral("Feil! Öppet arkiv og SVT Flow finnes ikke lenger som egne nettsteder, "
                                "programmene ligger nå i SVT Play. Finn programmet på SVT Play og "
@@ -86,6 +88,7 @@ DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side
                 QStringLiteral("Feil! Fant ikke detailsPageByPath.smartStart.videoSvtId i ") + adresse;
         return p;
     }
+    p.gjelder = true;
     v.LoggLinje(QStringLiteral("Leter etter video %1 hos SVT...").arg(id));
 
     const JsonDokument video = HentJson(v, endepunkter().SvtVideoApi + QStringLiteral("/video/") + id);

@@ -17,7 +17,9 @@ class Vindu;
 // address's id= parameter. Empty when none.
 QString SvtVideoId(const QString& adresse, const QByteArray& side);
 
-// For SVT Play, SVT Flow and Öppet arkiv addresses; gjelder is true for them all.
+// For SVT Play, SVT Flow and Öppet arkiv addresses. gjelder stays false for
+// a page with neither a video identifier nor today's URQL_DATA script that
+// is no Öppet arkiv or SVT Flow page.
 DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side);
 
 } // namespace vmt

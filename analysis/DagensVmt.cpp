@@ -109,7 +109,16 @@ QString VmtIdentifikator(const QString& adresse, const QByteArray& side) {
 DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side) {
     DagensProgram p;
     const QString id = VmtIdentifikator(adresse, side);
-    if (id.isEmpty()) return p;
+    if (id.isEmpty()) {
+        // A page of today's shape that names no programme: say what moved.
+        if (side.contains("id=\"pageData\"")) {
+            p.gjelder = true;
+            p.melding = QStringLiteral("Feil! Fant ikke initialState.selectedEpisodePrfId eller "
+                                       "initialState.program.prfId i ") +
+                        adresse;
+        }
+        return p;
+    }
     p.gjelder = true;
     p.undertekstSprak = QStringLiteral("nor");
     const bool podkast = id.startsWith(QLatin1String("l_"));

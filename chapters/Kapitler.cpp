@@ -1,9 +1,9 @@
 #include "chapters/Kapitler.h"
 
 #include "analysis/Kjoring.h"
+#include "web/Kutt.h"
 #include "chapters/Tid.h"
 #include "shell/Vindu.h"
-#include "web/Kutt.h"
 #include "web/Tekst.h"
 
 #include <QFile>

@@ -300,6 +300,13 @@ TEST_F(Dagens, MeldingerAvslutterKjoringen) {
         {"felt mangler", "tv.vmt.localhost", "/program/DAGS24000199",
          QStringLiteral("Feil! Fant ikke playable.assets i "
                         "http://psapi.vmt.localhost:{{PORT}}/playback/manifest/program/DAGS24000199")},
+        {"sidedata uten identifikator", "tv.vmt.localhost", "/program/tom-sidedata",
+         QStringLiteral(
+             "Feil! Fant ikke initialState.selectedEpisodePrfId eller initialState.program.prfId i "
+             "http://tv.vmt.localhost:{{PORT}}/program/tom-sidedata")},
+        {"URQL_DATA uten video", "www.svtplay.localhost", "/video/jTOM/tom?type=embed",
+         QStringLiteral("Feil! Fant ikke detailsPageByPath.smartStart.videoSvtId i "
+                        "http://www.svtplay.localhost:{{PORT}}/video/jTOM/tom?type=embed")},
         {"DRM hos SVT", "www.svtplay.localhost", "/video/jDRM/laast?type=embed",
          QStringLiteral("Feil! Programmet er kopibeskyttet (DRM) hos SVT og kan ikke lagres.")},
         {"Öppet arkiv", "www.oppetarkiv.localhost", "/video/1234567/gammel-serie?type=embed",
