@@ -60,8 +60,18 @@ void LagreKapitler(Vindu& v, Kjoring& k, const DagensProgram& p) {
 } // namespace
 
 bool DagensSteg(Vindu& v, Kjoring& k) {
-    const DagensProgram p = KjorRute(v, k);
+    DagensProgram p = KjorRute(v, k);
     if (!p.gjelder) return true;
+
+    // Only web addresses go on to the fetcher and to ffmpeg.
+    for (QString* lenke : {&p.master, &p.mp3}) {
+        if (lenke->isEmpty() || lenke->startsWith(QLatin1String("http://")) ||
+            lenke->startsWith(QLatin1String("https://")))
+            continue;
+        p.melding = QStringLiteral("Feil! Tjenesten oppga en ugyldig medieadresse: ") + *lenke;
+        p.master.clear();
+        p.mp3.clear();
+    }
 
     if (p.master.isEmpty() && p.mp3.isEmpty()) {
         if (!p.melding.isEmpty()) v.LoggLinje(p.melding, true);

@@ -300,6 +300,8 @@ TEST_F(Dagens, MeldingerAvslutterKjoringen) {
         {"felt mangler", "tv.vmt.localhost", "/program/DAGS24000199",
          QStringLiteral("Feil! Fant ikke playable.assets i "
                         "http://psapi.vmt.localhost:{{PORT}}/playback/manifest/program/DAGS24000199")},
+        {"medieadresse som ikke er en nettadresse", "tv.vmt.localhost", "/program/DAGS24000197",
+         QStringLiteral("Feil! Tjenesten oppga en ugyldig medieadresse: file:///etc/passwd")},
         {"sidedata uten identifikator", "tv.vmt.localhost", "/program/tom-sidedata",
          QStringLiteral(
              "Feil! Fant ikke initialState.selectedEpisodePrfId eller initialState.program.prfId i "
