@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -66,8 +67,11 @@ bool ErSvensk(const QJsonObject& o) {
 } // namespace
 
 QString SvtVideoId(const QString& adresse, const QByteArray& side) {
-    const QString id = IdFraUrqlData(side);
-    return id.isEmpty() ? IdFraAdresse(adresse) : id;
+    // The value goes into an address path: letters, digits, "_" and "-" only.
+    static const QRegularExpression trygg(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    QString id = IdFraUrqlData(side);
+    if (id.isEmpty()) id = IdFraAdresse(adresse);
+    return trygg.match(id).hasMatch() ? id : QString();
 }
 
 DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side) {

@@ -102,8 +102,12 @@ void LesMetadata(const JsonDokument& d, DagensProgram& p) {
 } // namespace
 
 QString VmtIdentifikator(const QString& adresse, const QByteArray& side) {
+    // The page's value goes into an address path: letters, digits, "_" and "-" only.
+    static const QRegularExpression trygg(QStringLiteral("^[A-Za-z0-9_-]+$"));
     const QString id = IdFraAdresse(adresse);
-    return id.isEmpty() ? IdFraSidedata(side) : id;
+    if (!id.isEmpty()) return id;
+    const QString fraSiden = IdFraSidedata(side);
+    return trygg.match(fraSiden).hasMatch() ? fraSiden : QString();
 }
 
 DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side) {

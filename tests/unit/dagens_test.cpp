@@ -132,6 +132,8 @@ TEST(DagensLesere, Identifikatorer) {
         {"https://tv.vmt.no/program/film", bareProgram, "KMTE10001021"},
         {"https://tv.vmt.no/MSUS1900021/x", {}, ""}, // seven digits
         {"https://tv.vmt.no/serie/x", "<script id=\"pageData\">{ikke json</script>", ""},
+        {"https://tv.vmt.no/serie/x",
+         "<script id=\"pageData\">{\"initialState\":{\"selectedEpisodePrfId\":\"../../x\"}}</script>", ""},
     };
     for (const Sak& s : vmt)
         EXPECT_EQ(VmtIdentifikator(QString::fromLatin1(s.adresse), s.side), QString::fromLatin1(s.id))
@@ -146,6 +148,7 @@ TEST(DagensLesere, Identifikatorer) {
     EXPECT_EQ(SvtVideoId(QStringLiteral("https://www.svtplay.se/video/a/b?id=K9z&x=1?type=embed"), "<html>"),
               "K9z");
     EXPECT_EQ(SvtVideoId(QStringLiteral("https://www.svtplay.se/video/a/b?type=embed"), "<html>"), "");
+    EXPECT_EQ(SvtVideoId(QStringLiteral("https://www.svtplay.se/video/a/b?id=..%2Fx"), "<html>"), "");
 
     EXPECT_EQ(VgVideoId(QStringLiteral("https://tv.vg.no/video/283615/slug"), {}), "283615");
     EXPECT_EQ(VgVideoId(QStringLiteral("https://tv.vg.no/video/283615"), {}), "283615");
