@@ -1,6 +1,7 @@
 #include "analysis/Analyse.h"
 
 #include "analysis/AndreTjenester.h"
+#include "analysis/Dagens.h"
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
 #include "analysis/Strommer.h"
@@ -116,6 +117,8 @@ void Analyser(Vindu& v, Kjoring& k) {
     p.Sekunder = 0;
     p.Sekunder = VarighetSteg(v, v.valg(Valg::Debug), k.SideTekst);
     if (!k.MediaLenke.contains("http")) AvspillingSteg(v, k);
+    // Today's documents, where the stages above found no media address.
+    if (!k.MediaLenke.startsWith("http") && !DagensSteg(v, k)) return;
     if (StromSteg(v, k) == StromUtfall::Podkast) PodkastAvslutning(v);
 }
 
@@ -135,6 +138,7 @@ void LabeledEditUrlChange(Vindu& v) {
     p.SrtFilnavn.clear();
     p.VttFilnavn.clear();
     p.KapFilnavn.clear();
+    p.UndertekstSprak.clear();
     Kjoring k;
 
     v.settTimer1(false);

@@ -101,4 +101,8 @@ void SideSteg(Vindu& v, Kjoring& k) {
     if (k.MediaLenke.isEmpty() && side.contains("hdsUrl\":\"")) k.MediaLenke = HdsAdresse(k);
 }
 
+QString AssettittelForFil(const QByteArray& tittel) {
+    return RensAssettittel(tittel);
+}
+
 } // namespace vmt

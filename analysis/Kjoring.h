@@ -18,6 +18,9 @@ struct Kjoring {
     QByteArray TilleggsLenke;   // address of a second programme document
     QByteArray AvspillingDokument;
     QByteArray ManifestTekst;
+    // MediaLenke is a master playlist named by today's documents: no manifest
+    // stands between it and the stream list.
+    bool MasterDirekte = false;
 };
 
 } // namespace vmt

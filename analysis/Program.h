@@ -31,6 +31,7 @@ struct Program {
     QString SrtFilnavn;
     QString VttFilnavn;
     QString KapFilnavn;
+    QString UndertekstSprak; // language tag of the subtitle track; empty = "nor"
 };
 
 } // namespace vmt

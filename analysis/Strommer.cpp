@@ -59,6 +59,7 @@ QByteArray AdresseFraManifest(const QByteArray& lenke, const QByteArray& manifes
 // False when the manifest could not be fetched.
 bool ManifestSteg(Vindu& v, Kjoring& k) {
     const bool debug = v.valg(Valg::Debug);
+    if (k.MasterDirekte) return true;
     if (k.MediaLenke.contains("playlist.m3u8")) {
         if (debug) v.LoggLinje(QStringLiteral("Debug: Driter i master.m3u8, har playlist.m3u8"));
         return true;

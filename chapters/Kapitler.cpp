@@ -276,4 +276,15 @@ QString KapittelSteg(const Steg& s, const QByteArray& side, const QByteArray& pr
     return d.kapFilnavn;
 }
 
+QString LagreKapittelliste(const Steg& s, const QString& arbeidstittel,
+                           const QList<QPair<QByteArray, QString>>& kapitler, int kilde) {
+    static const QByteArray ingen;
+    Kilder d{s, ingen, ingen, arbeidstittel, QString()};
+    Kapitler liste;
+    for (const auto& [tid, tittel] : kapitler)
+        liste.LeggTil(tid, RensTittel(tittel));
+    Lagre(d, liste, kilde);
+    return d.kapFilnavn;
+}
+
 } // namespace vmt

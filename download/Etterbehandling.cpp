@@ -54,6 +54,7 @@ void videoGren(Vindu& v, Jobb& j) {
     r.nedlastet = j.NedlastFilnavn;
     r.lyd = j.EkstraInput.isEmpty() ? QString() : j.LydFilnavn;
     r.srt = j.program.SrtFilnavn;
+    if (!j.program.UndertekstSprak.isEmpty()) r.sprak = j.program.UndertekstSprak;
     r.rekodAAC = v.valg(Valg::RekodAAC);
     r.undertekstAuto = v.valg(Valg::UndertekstAutoPaa);
     r.utfil = t.UtFilnavn;

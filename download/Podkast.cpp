@@ -49,7 +49,9 @@ void PodkastManifest(Vindu& v, Kjoring& k) {
         HentSide(v, Win1252(k.MediaLenke), v.tilstand().program.adresse, false, manifestFil);
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Lagrer podcast manifest til ") + manifestFil);
 
-    const int p = manifest.indexOf(".mp3\",");
+    // The address is found whatever the letter case of its ".mp3" (ASCII
+    // lower-casing keeps every position).
+    const int p = manifest.toLower().indexOf(".mp3\",");
     if (p < 0) return;
     const QByteArray forran = manifest.left(p + 4);
     k.MediaLenke = forran.mid(forran.lastIndexOf('"') + 1);

@@ -27,6 +27,8 @@ const Felt felter[] = {
     {"Aftenposten", &Endepunkter::Aftenposten, "aftenposten.no"},
     {"Vgtv", &Endepunkter::Vgtv, "www.vgtv.no"},
     {"VideoApi", &Endepunkter::VideoApi, "svp.vg.no"},
+    {"SvtVideoApi", &Endepunkter::SvtVideoApi, "https://api.svt.se"},
+    {"VgtvTv", &Endepunkter::VgtvTv, "tv.vg.no"},
 };
 
 struct Lager {

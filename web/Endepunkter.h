@@ -21,7 +21,9 @@ struct Endepunkter {
     QString OppetArkiv;
     QString Aftenposten;
     QString Vgtv;
-    QString VideoApi; // video platform API host, reached as "http://" + host
+    QString VideoApi;    // video platform API host, reached as "http://" + host
+    QString SvtVideoApi; // "https://" + host of SVT's video API, no trailing "/"
+    QString VgtvTv;      // VGTV's current web host
 };
 
 // The values in force (read once, on first use).

@@ -57,6 +57,8 @@ const QStringList Standard = {
     "Aftenposten=aftenposten.no",
     "Vgtv=www.vgtv.no",
     "VideoApi=svp.vg.no",
+    "SvtVideoApi=https://api.svt.se",
+    "VgtvTv=tv.vg.no",
 };
 
 QStringList medPrefiks(QStringList l) {
