@@ -129,7 +129,6 @@ TForm1::~TForm1() {
     FormDestroy();
 }
 
-
 // --- Start-up and shut-down
 
 void TForm1::FormCreate() {
