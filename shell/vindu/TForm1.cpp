@@ -5,6 +5,7 @@
 #include "platform/NavneLaas.h"
 #include "platform/desktop/Skrivebord.h"
 #include "shell/Innstillinger.h"
+#include "shell/vindu/Ikon.h"
 #include "shell/vindu/Utf8.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
@@ -59,6 +60,7 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     : QMainWindow(parent), m_argumenter(argumenter) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VMT strimhent - 2.0 - 05.08.2015"));
+    setWindowIcon(programIkon());
     setMinimumSize(MinBredde, MinHoyde);
     resize(788, 433);
 
