@@ -113,17 +113,13 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
                                                                              : QString();
     };
     velgMappe = [this](const QString& tittel, const QString& mappe) {
-        QFileDialog d(this, tittel, mappe);
-        d.setFileMode(QFileDialog::Directory);
-        d.setOption(QFileDialog::ShowDirsOnly, true);
-        d.setOption(QFileDialog::DontUseNativeDialog, true);
-        d.setLabelText(QFileDialog::Accept, QStringLiteral("Velg"));
-        d.selectFile(mappe);
-        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()
-                                                                             : QString();
+        const auto d = lagMappedialog(this, tittel, mappe);
+        return d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().first()
+                                                                               : QString();
     };
     apneAdresse = [](const QUrl& adresse) { QDesktopServices::openUrl(adresse); };
 
+    ordneSkrivebord();
     FormCreate();
 }
 
@@ -226,6 +222,7 @@ void TForm1::lastOppsett() {
     move(o.x, o.y);
     const QSize storrelse = FormCanResize(QSize(o.b, o.h));
     resize(storrelse);
+    tilpassSkjerm();
 
     if (QFileInfo::exists(gammel) && QFile::remove(gammel) && valg(Valg::Debug))
         LoggLinje(QStringLiteral("Sletter gammel .ini fil: ") + gammel);
@@ -338,6 +335,7 @@ void TForm1::tomStromvalg() {
         m_radioKnapper->removeButton(k);
         delete k;
     }
+    oppdaterStart();
 }
 
 void TForm1::leggTilStrom(const QString& tekst) {
@@ -345,6 +343,7 @@ void TForm1::leggTilStrom(const QString& tekst) {
     const int indeks = int(m_radioKnapper->buttons().size());
     m_radioKnapper->addButton(knapp, indeks);
     m_radioLayout->insertWidget(indeks, knapp);
+    ordneStromfokus();
 }
 
 int TForm1::antallStrommer() const {
@@ -361,7 +360,11 @@ int TForm1::valgtStrom() const {
 }
 
 void TForm1::settValgtStrom(int indeks) {
-    if (QAbstractButton* k = m_radioKnapper->button(indeks)) k->setChecked(true);
+    if (QAbstractButton* k = m_radioKnapper->button(indeks)) {
+        k->setChecked(true);
+        k->setFocus(); // after an analysis the keyboard starts at the pre-selected stream
+    }
+    oppdaterStart();
 }
 
 void TForm1::settStromvalgAktiv(bool aktiv) {
@@ -371,7 +374,8 @@ bool TForm1::startAktiv() const {
     return Button6->isEnabled();
 }
 void TForm1::settStartAktiv(bool aktiv) {
-    Button6->setEnabled(aktiv);
+    m_startOnsket = aktiv;
+    oppdaterStart();
 }
 void TForm1::settLabel1(const QString& tekst) {
     Label1->setText(tekst);
@@ -396,6 +400,7 @@ void TForm1::settFremdrift(int posisjon) {
 }
 
 void TForm1::tilForgrunn() {
+    m_jobbStartet = false; // an analysis starts
     raise();
     activateWindow();
     PageControl1->setCurrentIndex(0);
@@ -420,6 +425,7 @@ QString TForm1::tempFelt() const {
 }
 
 void TForm1::SettOppsettAktiv(bool aktiv) {
+    if (!aktiv) m_jobbStartet = true;
     for (QWidget* w : std::initializer_list<QWidget*>{LabeledEditFfmpeg, LabeledMkvpropedit, LabeledEditUt,
                                                       LabeledEditTemp, Button2, Button3, Button5, Button7,
                                                       LinkLabel2, LinkLabel3})
@@ -458,10 +464,15 @@ void TForm1::Timer1Timer() {
     std::optional<QString> tekst;
     if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && data->hasText())
         tekst = data->text();
+    if (tekst && m_utklippEndret) {
+        m_utklippEndret = false;
+        taSammeAdresseIgjen(*tekst);
+    }
     vmt::Timer1Timer(*this, tekst, m_urlTimer);
 }
 
 void TForm1::DropURLTarget1Drop(const QString& adresse) {
+    taSammeAdresseIgjen(adresse);
     vmt::DropURLTarget1Drop(*this, adresse);
 }
 
