@@ -6,8 +6,11 @@
 #include "download/Kommandoer.h"
 #include "download/Vakt.h"
 #include "platform/Prosess.h"
+#include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
 #include "web/Tekst.h"
+
+#include <QFileInfo>
 
 namespace vmt {
 
@@ -27,6 +30,12 @@ void Button6Click(Vindu& v) {
 void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {
     // No stream to take, or a job already running: the press is ignored.
     if (JobbKjorer(v) || valgt < 0 || valgt >= p.strommer.size()) return;
+    // Without ffmpeg every step would fail at once; the start-up message says what to mend.
+    if (!QFileInfo(v.ffmpegSti()).isFile()) {
+        v.LoggLinje(QStringLiteral("Feil! Sti til ffmpeg.exe ikke korrekt!"), true);
+        if (UrlFraKommandolinjen(v)) v.avslutt(1);
+        return;
+    }
 
     Tilstand& t = v.tilstand();
     Jobb j;

@@ -54,7 +54,7 @@ bool ReparerSvtAdresse(QString& url) {
 }
 
 QString ReparertArgument(const QString& argument) {
-    QString a = argument;
+    QString a = argument.trimmed();
     if (erStottet(a)) ReparerSvtAdresse(a);
     return a;
 }
@@ -78,7 +78,8 @@ bool GyldigUrl(Vindu& v, QString& url) {
 }
 
 void Timer1Timer(Vindu& v, const std::optional<QString>& utklipp, UrlTimerTilstand& t) {
-    const QString tekst = utklipp.value_or(QString());
+    // Many copy actions add a line break or blanks around the address.
+    const QString tekst = utklipp.value_or(QString()).trimmed();
     const bool nyTekst = !tekst.isEmpty() && tekst != v.url() && tekst != v.tilstand().SisteUrl;
     if (nyTekst) {
         QString kandidat = tekst;
@@ -92,7 +93,7 @@ void Timer1Timer(Vindu& v, const std::optional<QString>& utklipp, UrlTimerTilsta
     if (!nyTekst && !tekst.isEmpty()) return;
     const QString argument = v.argumenter().value(0);
     if (t.argumentTatt || argument.isEmpty()) return;
-    QString kandidat = argument;
+    QString kandidat = argument.trimmed();
     if (GyldigUrl(v, kandidat)) {
         t.argumentTatt = true;
         v.settUrl(kandidat);
@@ -100,7 +101,7 @@ void Timer1Timer(Vindu& v, const std::optional<QString>& utklipp, UrlTimerTilsta
 }
 
 void DropURLTarget1Drop(Vindu& v, const QString& adresse) {
-    QString url = adresse;
+    QString url = adresse.trimmed();
     if (!GyldigUrl(v, url)) return;
     v.settUrl(url);
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: DragAndDrop - ") + url);

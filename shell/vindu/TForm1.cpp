@@ -5,6 +5,8 @@
 #include "platform/NavneLaas.h"
 #include "platform/desktop/Skrivebord.h"
 #include "shell/Innstillinger.h"
+#include "shell/vindu/Ikon.h"
+#include "shell/vindu/Utf8.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
 
@@ -43,6 +45,8 @@
 
 namespace vmt {
 
+using vindu::u;
+
 const QString TForm1::Tittel = QStringLiteral("VMT strimhent 2.1.34 - 05.01.2024");
 
 namespace {
@@ -50,85 +54,13 @@ namespace {
 constexpr int MinBredde = 780;
 constexpr int MinHoyde = 408;
 
-struct Boksoppsett {
-    Valg valg;
-    const char* navn;
-    const char* tekst;
-    const char* hint;
-};
-
-// The eleven option boxes; the first six form the group "Valg".
-const Boksoppsett Bokser[] = {
-    {Valg::FjernKanal, "CheckBox2", "Fjern kanal-info fra tittel",
-     "Forsøk på å fjerne kanal-info fra filnavn"},
-    {Valg::LeggtilEpisode, "CheckBox3", "Legg til sessong/episode info i tittel",
-     "Forsøker å legge til sessong/episode dersom dette finnes"},
-    {Valg::RekodAAC, "CheckBox8", "Gjør om aac-lydspor til mp3 for økt kompabilitet",
-     "Avspilling vil virke på flere enheter, men omkoding tar tid og vil føre til noe kvalitetstap."},
-    {Valg::VisNedlastet, "CheckBox6", "Vis nedlastet fil i Utforsker etter nedlasting",
-     "Nyttig for late folk som ikke orker å bla seg frem til filene sine!"},
-    {Valg::UndertekstAutoPaa, "CheckBox9", "Legg til undertekst som på ved avspilling (forced)",
-     "Undertekst vil være på ved avspilling dersom spiller støtter dette"},
-    {Valg::ReplayGain, "CheckBox10", "Beregn Replay Gain for lydspor", "Vil normalisere volum for lydspor"},
-    {Valg::Debug, "CheckBox1", "Debug - send mer info til loggen og filer",
-     "Loggen vil inneholde en masse teknisk info, en del filer med innhold fra nettisden vil også lagres "},
-    {Valg::DebugFiler, "CheckBox11", "Debug - la midertidige filer ligge",
-     "Lar en masse skrot ligge igjen, rydd selv!"},
-    {Valg::FfmpegHack1, "CheckBox4", "ffmpeg.exe - bruk -f mpegts",
-     "Setter mpegts som ekstra format, kan øke kompabilitet for noen enheter, men øker filstørrelsen"},
-    {Valg::FfmpegHack2, "CheckBox5", "ffmpeg.exe - bruk -bsf:a aac_adtstoasc",
-     "Kan løse feil ved gjennkjenning av aac lydspor"},
-    {Valg::RaskHtmlSjekk, "CheckBox7", "Rask dekoding av html",
-     "Øker hastighet ved mediasøk, kan øke sjansen for å finne feil element"},
-};
-
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QLineEdit* merketFelt(QWidget* eier, const char* navn, const char* merke, const char* hint,
-                      QFormLayout* skjema, QWidget* hoyre = nullptr, const char* merkehint = nullptr) {
-    auto* felt = new QLineEdit(eier);
-    felt->setObjectName(QLatin1String(navn));
-    felt->setToolTip(u(hint));
-    auto* etikett = new QLabel(u(merke), eier);
-    etikett->setObjectName(QLatin1String(navn) + QStringLiteral("Label"));
-    etikett->setBuddy(felt);
-    if (merkehint) etikett->setToolTip(u(merkehint));
-    if (hoyre) {
-        auto* rad = new QHBoxLayout;
-        rad->addWidget(felt, 1);
-        rad->addWidget(hoyre);
-        skjema->addRow(etikett, rad);
-    } else {
-        skjema->addRow(etikett, felt);
-    }
-    return felt;
-}
-
-QLabel* lenke(QWidget* eier, const char* navn, const char* tekst, const char* hint) {
-    auto* l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(u(tekst)), eier);
-    l->setObjectName(QLatin1String(navn));
-    l->setToolTip(u(hint));
-    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return l;
-}
-
-QPushButton* liteKnapp(QWidget* eier, const char* navn, const char* hint) {
-    auto* b = new QPushButton(QStringLiteral("..."), eier);
-    b->setObjectName(QLatin1String(navn));
-    b->setToolTip(u(hint));
-    b->setAutoDefault(false);
-    b->setMaximumWidth(32);
-    return b;
-}
-
 } // namespace
 
 TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     : QMainWindow(parent), m_argumenter(argumenter) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VMT strimhent - 2.0 - 05.08.2015"));
+    setWindowIcon(programIkon());
     setMinimumSize(MinBredde, MinHoyde);
     resize(788, 433);
 
@@ -181,145 +113,18 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
                                                                              : QString();
     };
     velgMappe = [this](const QString& tittel, const QString& mappe) {
-        QFileDialog d(this, tittel, mappe);
-        d.setFileMode(QFileDialog::Directory);
-        d.setOption(QFileDialog::ShowDirsOnly, true);
-        d.setOption(QFileDialog::DontUseNativeDialog, true);
-        d.setLabelText(QFileDialog::Accept, QStringLiteral("Velg"));
-        d.selectFile(mappe);
-        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()
-                                                                             : QString();
+        const auto d = lagMappedialog(this, tittel, mappe);
+        return d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().first()
+                                                                               : QString();
     };
     apneAdresse = [](const QUrl& adresse) { QDesktopServices::openUrl(adresse); };
 
+    ordneSkrivebord();
     FormCreate();
 }
 
 TForm1::~TForm1() {
     FormDestroy();
-}
-
-void TForm1::byggNedlastingFane(QWidget* fane) {
-    auto* layout = new QVBoxLayout(fane);
-    auto* skjema = new QFormLayout;
-    LabeledEditUrl = merketFelt(fane, "LabeledEditUrl", "TV / radio URL",
-                                "URL til nettsiden for TV- eller radio-program", skjema);
-    LabeledEditUrl->setReadOnly(true);
-    LabeledEditTittel = merketFelt(fane, "LabeledEditTittel", "Tittel",
-                                   "Nettsidens tittel - blir navn på nedlastet fil", skjema);
-    LabeledEditTittel->setReadOnly(true);
-    layout->addLayout(skjema);
-    connect(LabeledEditUrl, &QLineEdit::textChanged, this, [this] { LabeledEditUrlChange(*this); });
-
-    RadioGroup1 = new QGroupBox(QStringLiteral("Stream som skal lastes"), fane);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setToolTip(u("Hvert program er kodet med ulike parametere, velg den som passer."));
-    RadioGroup1->setEnabled(false);
-    auto* rammeLayout = new QVBoxLayout(RadioGroup1);
-    auto* rulle = new QScrollArea(RadioGroup1);
-    rulle->setWidgetResizable(true);
-    rulle->setFrameShape(QFrame::NoFrame);
-    auto* innhold = new QWidget;
-    m_radioLayout = new QVBoxLayout(innhold);
-    m_radioLayout->addStretch(1);
-    rulle->setWidget(innhold);
-    rammeLayout->addWidget(rulle);
-    m_radioKnapper = new QButtonGroup(this);
-    m_radioKnapper->setExclusive(true);
-    layout->addWidget(RadioGroup1, 1);
-
-    auto* bunn = new QHBoxLayout;
-    Button6 = new QPushButton(QStringLiteral("Start nedlasting"), fane);
-    Button6->setObjectName(QStringLiteral("Button6"));
-    Button6->setToolTip(QStringLiteral("Ja, da starter nedlastingen!"));
-    Button6->setDefault(true);
-    Button6->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    Button6->setEnabled(false);
-    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(*this); });
-    Label1 = new QLabel(fane);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setToolTip(u("Følg med på filens størrelse under nedlasting eller annen behandling"));
-    Label1->setVisible(false);
-    ProgressBar1 = new QProgressBar(fane);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setVisible(false);
-    ProgressBar1->setTextVisible(false);
-    bunn->addWidget(Button6);
-    bunn->addWidget(Label1);
-    bunn->addWidget(ProgressBar1, 1);
-    layout->addLayout(bunn);
-}
-
-void TForm1::byggOppsettFane(QWidget* fane) {
-    auto* layout = new QVBoxLayout(fane);
-
-    auto* kataloger = new QGroupBox(QStringLiteral("Kataloger"), fane);
-    auto* skjema = new QFormLayout(kataloger);
-    auto stiRad = [&](QPushButton*& knapp, const char* knappNavn, const char* knappHint, QLabel*& lenkeLabel,
-                      const char* lenkeNavn, const char* lenkeTekst, const char* lenkeHint) {
-        auto* hoyre = new QWidget(kataloger);
-        auto* rad = new QHBoxLayout(hoyre);
-        rad->setContentsMargins(0, 0, 0, 0);
-        knapp = liteKnapp(hoyre, knappNavn, knappHint);
-        lenkeLabel = lenke(hoyre, lenkeNavn, lenkeTekst, lenkeHint);
-        rad->addWidget(knapp);
-        rad->addWidget(lenkeLabel);
-        return hoyre;
-    };
-    QWidget* h = stiRad(Button2, "Button2", "Sett sti til dette programmet", LinkLabel2, "LinkLabel2",
-                        "Last ned", "Åpne hjemmesiden til dette programmet i nettleseren");
-    LabeledEditFfmpeg = merketFelt(kataloger, "LabeledEditFfmpeg", "Sti til ffmpeg.exe",
-                                   "ffmpeg.exe er nødvendig for nedlasting og remux", skjema, h);
-    h = stiRad(Button3, "Button3", "Sett sti til dette programmet", LinkLabel3, "LinkLabel3", "Last ned",
-               "Åpne hjemmesiden til dette programmet i nettleseren");
-    LabeledMkvpropedit = merketFelt(kataloger, "LabeledMkvpropedit", "Sti til mkvpropedit.exe",
-                                    "mkvpropedit.exe er nødvendig for kapitler i tv-opptak", skjema, h);
-    h = stiRad(Button5, "Button5", "Endre katalog", LinkLabel5, "LinkLabel5", "Åpne",
-               "Åpne ut-katalog i Windows Utforsker");
-    LabeledEditUt =
-        merketFelt(kataloger, "LabeledEditUt", "Sti til ut-katalog", "Her lagres ferdige nedlastinger",
-                   skjema, h, "Her vil ferdige nedlastinger ligge");
-    h = stiRad(Button7, "Button7", "Endre katalog", LinkLabel6, "LinkLabel6", "Åpne",
-               "Åpne temp-katalog i Windows Utforsker");
-    LabeledEditTemp = merketFelt(kataloger, "LabeledEditTemp", "Sti til temp-katalog",
-                                 "Her lagres midlertidige filer", skjema, h);
-    layout->addWidget(kataloger);
-
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
-    connect(LinkLabel2, &QLabel::linkActivated, this, [this] { LinkLabel2LinkClick(); });
-    connect(LinkLabel3, &QLabel::linkActivated, this, [this] { LinkLabel3LinkClick(); });
-    connect(LinkLabel5, &QLabel::linkActivated, this, [this] { LinkLabel5Click(); });
-    connect(LinkLabel6, &QLabel::linkActivated, this, [this] { LinkLabel6Click(); });
-
-    auto* rad = new QHBoxLayout;
-    auto* valgGruppe = new QGroupBox(QStringLiteral("Valg"), fane);
-    auto* valgLayout = new QVBoxLayout(valgGruppe);
-    auto* avansert = new QGroupBox(QStringLiteral("Avanserte valg - skal vanligvis ikke endres"), fane);
-    auto* avansertLayout = new QVBoxLayout(avansert);
-    int i = 0;
-    for (const Boksoppsett& b : Bokser) {
-        QWidget* gruppe = i < 6 ? valgGruppe : avansert;
-        auto* boks = new QCheckBox(u(b.tekst), gruppe);
-        boks->setObjectName(QLatin1String(b.navn));
-        boks->setToolTip(u(b.hint));
-        boks->setChecked(valgStandard(b.valg));
-        (i < 6 ? valgLayout : avansertLayout)->addWidget(boks);
-        m_bokser[int(b.valg)] = boks;
-        ++i;
-    }
-    boks(Valg::RekodAAC)->setEnabled(false);
-    valgLayout->addStretch(1);
-    avansertLayout->addStretch(1);
-    rad->addWidget(valgGruppe);
-    rad->addWidget(avansert);
-    layout->addLayout(rad, 1);
-}
-
-QCheckBox* TForm1::boks(Valg v) const {
-    return m_bokser[int(v)];
 }
 
 // --- Start-up and shut-down
@@ -417,6 +222,7 @@ void TForm1::lastOppsett() {
     move(o.x, o.y);
     const QSize storrelse = FormCanResize(QSize(o.b, o.h));
     resize(storrelse);
+    tilpassSkjerm();
 
     if (QFileInfo::exists(gammel) && QFile::remove(gammel) && valg(Valg::Debug))
         LoggLinje(QStringLiteral("Sletter gammel .ini fil: ") + gammel);
@@ -534,6 +340,12 @@ void TForm1::visStrommer(const QStringList& tekster) {
         m_radioKnapper->addButton(knapp, indeks);
         m_radioLayout->insertWidget(indeks, knapp);
     }
+    ordneStromfokus();
+    oppdaterStart();
+}
+
+int TForm1::antallStrommer() const {
+    return int(m_radioKnapper->buttons().size());
 }
 
 int TForm1::valgtStrom() const {
@@ -541,7 +353,11 @@ int TForm1::valgtStrom() const {
 }
 
 void TForm1::settValgtStrom(int indeks) {
-    if (QAbstractButton* k = m_radioKnapper->button(indeks)) k->setChecked(true);
+    if (QAbstractButton* k = m_radioKnapper->button(indeks)) {
+        k->setChecked(true);
+        k->setFocus(); // after an analysis the keyboard starts at the pre-selected stream
+    }
+    oppdaterStart();
 }
 
 void TForm1::settStromvalgAktiv(bool aktiv) {
@@ -551,7 +367,8 @@ bool TForm1::startAktiv() const {
     return Button6->isEnabled();
 }
 void TForm1::settStartAktiv(bool aktiv) {
-    Button6->setEnabled(aktiv);
+    m_startOnsket = aktiv;
+    oppdaterStart();
 }
 void TForm1::settLabel1(const QString& tekst) {
     Label1->setText(tekst);
@@ -576,6 +393,7 @@ void TForm1::settFremdrift(int posisjon) {
 }
 
 void TForm1::tilForgrunn() {
+    m_jobbStartet = false; // an analysis starts
     raise();
     activateWindow();
     PageControl1->setCurrentIndex(0);
@@ -600,6 +418,7 @@ QString TForm1::tempFelt() const {
 }
 
 void TForm1::SettOppsettAktiv(bool aktiv) {
+    if (!aktiv) m_jobbStartet = true;
     for (QWidget* w : std::initializer_list<QWidget*>{LabeledEditFfmpeg, LabeledMkvpropedit, LabeledEditUt,
                                                       LabeledEditTemp, Button2, Button3, Button5, Button7,
                                                       LinkLabel2, LinkLabel3})
@@ -638,10 +457,15 @@ void TForm1::Timer1Timer() {
     std::optional<QString> tekst;
     if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && data->hasText())
         tekst = data->text();
+    if (tekst && m_utklippEndret) {
+        m_utklippEndret = false;
+        taSammeAdresseIgjen(*tekst);
+    }
     vmt::Timer1Timer(*this, tekst, m_urlTimer);
 }
 
 void TForm1::DropURLTarget1Drop(const QString& adresse) {
+    taSammeAdresseIgjen(adresse);
     vmt::DropURLTarget1Drop(*this, adresse);
 }
 
@@ -684,56 +508,6 @@ void TForm1::avslutt(int kode) {
 
 void TForm1::visIFilbehandler(const QString& fil) {
     Skrivebord::visFilIFilbehandler(fil, apneAdresse);
-}
-
-// --- "  Oppsett  " tab
-
-QString TForm1::VelgProgram(const QString& navn, const QString& navaerende) {
-    QString resultat = navaerende;
-    const QString fil = Skrivebord::programfilnavn(navn);
-    const QString filter = fil + QStringLiteral(" (") + fil + QLatin1Char(')');
-    const QFileInfo info(navaerende);
-    const QString mappe = info.isFile() ? info.absolutePath() : Skrivebord::programMappe();
-    const QString valgt = velgFil(QStringLiteral("Finn stien til ") + navn, filter, mappe, info.fileName());
-    if (!valgt.isEmpty()) resultat = QDir::toNativeSeparators(valgt);
-    return resultat;
-}
-
-void TForm1::Button2Click() {
-    LabeledEditFfmpeg->setText(VelgProgram(QStringLiteral("ffmpeg.exe"), LabeledEditFfmpeg->text()));
-}
-
-void TForm1::Button3Click() {
-    LabeledMkvpropedit->setText(VelgProgram(QStringLiteral("mkvpropedit.exe"), LabeledMkvpropedit->text()));
-}
-
-void TForm1::Button5Click() {
-    const QString valgt = velgMappe(QStringLiteral("Velg ut-katalog"), LabeledEditUt->text());
-    if (valgt.isEmpty()) return;
-    LabeledEditUt->setText(QDir::toNativeSeparators(valgt));
-    m_tilstand.VideoDir = LabeledEditUt->text();
-    if (valg(Valg::Debug)) LoggLinje(QStringLiteral("Debug: VideoDir=") + m_tilstand.VideoDir);
-}
-
-void TForm1::Button7Click() {
-    const QString valgt = velgMappe(QStringLiteral("Velg temp-katalog"), LabeledEditTemp->text());
-    if (valgt.isEmpty()) return;
-    LabeledEditTemp->setText(QDir::toNativeSeparators(valgt));
-    m_tilstand.TempDir = LabeledEditTemp->text();
-    if (valg(Valg::Debug)) LoggLinje(QStringLiteral("Debug: TempDir=") + m_tilstand.TempDir);
-}
-
-void TForm1::LinkLabel2LinkClick() {
-    apneAdresse(QUrl(Skrivebord::FfmpegSide));
-}
-void TForm1::LinkLabel3LinkClick() {
-    apneAdresse(QUrl(Skrivebord::MkvToolNixSide));
-}
-void TForm1::LinkLabel5Click() {
-    apneAdresse(QUrl::fromLocalFile(LabeledEditUt->text()));
-}
-void TForm1::LinkLabel6Click() {
-    apneAdresse(QUrl::fromLocalFile(LabeledEditTemp->text()));
 }
 
 } // namespace vmt

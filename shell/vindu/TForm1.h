@@ -8,9 +8,11 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
+class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -47,6 +49,7 @@ class TForm1 : public QMainWindow, public Vindu {
     void settTittel(const QString& tittel) override;
     void settTittelAktiv(bool aktiv) override;
     void visStrommer(const QStringList& tekster) override;
+    int antallStrommer() const; // the items shown
     int valgtStrom() const override;
     void settValgtStrom(int indeks) override;
     void settStromvalgAktiv(bool aktiv) override;
@@ -87,6 +90,9 @@ class TForm1 : public QMainWindow, public Vindu {
                           const QString& filnavn)>
         velgFil;
     std::function<QString(const QString& tittel, const QString& mappe)> velgMappe;
+    // The folder dialog velgMappe shows: the platform's own, with the given title and "Velg".
+    static std::unique_ptr<QFileDialog> lagMappedialog(QWidget* eier, const QString& tittel,
+                                                       const QString& mappe);
     // Seam for the desktop: opening a web page, a folder or a file.
     std::function<void(const QUrl&)> apneAdresse;
 
@@ -125,6 +131,14 @@ class TForm1 : public QMainWindow, public Vindu {
     void fjernGamleFiler(const QString& monster);
     QCheckBox* boks(Valg v) const;
 
+    // The desktop and the keyboard (TForm1Skrivebord.cpp).
+    void ordneSkrivebord();
+    void analyseEndret(const QString& adresse);
+    void oppdaterStart();
+    void ordneStromfokus();
+    void tilpassSkjerm();
+    bool taSammeAdresseIgjen(const QString& adresse);
+
     Tilstand m_tilstand;
     QStringList m_argumenter;
     UrlTimerTilstand m_urlTimer;
@@ -133,6 +147,10 @@ class TForm1 : public QMainWindow, public Vindu {
     bool m_nedlagt = false;
     bool m_lukkes = false;
     int m_opptatt = 0;
+    bool m_startOnsket = false;   // Start as the work asks it; shown only with a stream
+    bool m_analyseFeilet = false; // the last analysis ended with nothing to take
+    bool m_jobbStartet = false;   // a download ran inside the analysis now ending
+    bool m_utklippEndret = false; // something was copied since the last analysis ended
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabNedlasting = nullptr;

@@ -289,7 +289,9 @@ class TForm1Test : public QObject {
             tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/utklipp");
         QGuiApplication::clipboard()->setText(adresse);
         QTRY_COMPARE(w->tilstand().SisteUrl, adresse);
-        QTRY_VERIFY(w->startAktiv()); // the run has ended
+        // The run has ended: the URL timer runs again and the cursor is back.
+        QTRY_VERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive() &&
+                    QApplication::overrideCursor() == nullptr);
         bool hentet = false;
         for (const QJsonObject& f : tjener.foresporsler())
             hentet |= f.value(QStringLiteral("path")).toString() == QStringLiteral("/serie/utklipp");
@@ -370,7 +372,8 @@ class TForm1Test : public QObject {
         for (const QString& l : loggtekster(*w))
             funnet |= l.endsWith(melding);
         QVERIFY2(funnet, qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
-        QVERIFY(w->findChild<QPushButton*>(QStringLiteral("Button6"))->isEnabled());
+        // Start is offered only with a stream to take.
+        QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("Button6"))->isEnabled(), strommer);
         QVERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         auto* radio = w->findChild<QGroupBox*>(QStringLiteral("RadioGroup1"));
@@ -399,7 +402,7 @@ class TForm1Test : public QObject {
         w->settUrl(adresse);
         QVERIFY(loggtekster(*w).last().startsWith(QLatin1String("Feil! ")));
         QCOMPARE(w->url(), adresse);
-        QVERIFY(w->startAktiv());
+        QVERIFY(!w->startAktiv()); // no stream to take
         QVERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
     }
 
@@ -418,7 +421,7 @@ class TForm1Test : public QObject {
         QCOMPARE(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 2);
         QCOMPARE(w->url(), adresse);
         QVERIFY(tjener.foresporsler().isEmpty()); // no page was fetched
-        QVERIFY(w->startAktiv());
+        QVERIFY(!w->startAktiv());                // no stream to take
     }
 
     void programvalgStartmappe() {

@@ -290,7 +290,9 @@ TEST_F(Nedlasting, KommandolinjekjoringEnderMedRiktigStatus) {
     feil.settValgtStrom(0);
     Button6Click(feil);
     EXPECT_EQ(feil.avsluttKode, 1);
-    EXPECT_TRUE(feil.loggHar("ble ikke opprettet!"));
+    // Refused before any step ran, with the message that names the tool.
+    EXPECT_TRUE(feil.loggHar("Feil! Sti til ffmpeg.exe ikke korrekt!"));
+    EXPECT_FALSE(feil.loggHar("Starter nedlasting"));
 }
 
 TEST_F(Nedlasting, FiendtligeTitlerBlirIUtmappen) {

@@ -1,0 +1,275 @@
+// The window's "  Nedlasting  " and "  Oppsett  " tabs: how they are built,
+// and the handlers of the "  Oppsett  " tab. Moved out of TForm1.cpp.
+#include "shell/vindu/TForm1.h"
+
+#include "analysis/Analyse.h"
+#include "download/Nedlasting.h"
+#include "platform/desktop/Skrivebord.h"
+#include "shell/UrlInntak.h"
+#include "shell/vindu/Utf8.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vmt {
+
+using vindu::u;
+
+namespace {
+
+struct Boksoppsett {
+    Valg valg;
+    const char* navn;
+    const char* tekst;
+    const char* hint;
+};
+
+// The eleven option boxes; the first six form the group "Valg".
+const Boksoppsett Bokser[] = {
+    {Valg::FjernKanal, "CheckBox2", "Fjern kanal-info fra tittel",
+     "Forsøk på å fjerne kanal-info fra filnavn"},
+    {Valg::LeggtilEpisode, "CheckBox3", "Legg til sessong/episode info i tittel",
+     "Forsøker å legge til sessong/episode dersom dette finnes"},
+    {Valg::RekodAAC, "CheckBox8", "Gjør om aac-lydspor til mp3 for økt kompabilitet",
+     "Avspilling vil virke på flere enheter, men omkoding tar tid og vil føre til noe kvalitetstap."},
+    {Valg::VisNedlastet, "CheckBox6", "Vis nedlastet fil i Utforsker etter nedlasting",
+     "Nyttig for late folk som ikke orker å bla seg frem til filene sine!"},
+    {Valg::UndertekstAutoPaa, "CheckBox9", "Legg til undertekst som på ved avspilling (forced)",
+     "Undertekst vil være på ved avspilling dersom spiller støtter dette"},
+    {Valg::ReplayGain, "CheckBox10", "Beregn Replay Gain for lydspor", "Vil normalisere volum for lydspor"},
+    {Valg::Debug, "CheckBox1", "Debug - send mer info til loggen og filer",
+     "Loggen vil inneholde en masse teknisk info, en del filer med innhold fra nettisden vil også lagres "},
+    {Valg::DebugFiler, "CheckBox11", "Debug - la midertidige filer ligge",
+     "Lar en masse skrot ligge igjen, rydd selv!"},
+    {Valg::FfmpegHack1, "CheckBox4", "ffmpeg.exe - bruk -f mpegts",
+     "Setter mpegts som ekstra format, kan øke kompabilitet for noen enheter, men øker filstørrelsen"},
+    {Valg::FfmpegHack2, "CheckBox5", "ffmpeg.exe - bruk -bsf:a aac_adtstoasc",
+     "Kan løse feil ved gjennkjenning av aac lydspor"},
+    {Valg::RaskHtmlSjekk, "CheckBox7", "Rask dekoding av html",
+     "Øker hastighet ved mediasøk, kan øke sjansen for å finne feil element"},
+};
+
+QLineEdit* merketFelt(QWidget* eier, const char* navn, const char* merke, const char* hint,
+                      QFormLayout* skjema, QWidget* hoyre = nullptr, const char* merkehint = nullptr) {
+    auto* felt = new QLineEdit(eier);
+    felt->setObjectName(QLatin1String(navn));
+    felt->setToolTip(u(hint));
+    auto* etikett = new QLabel(u(merke), eier);
+    etikett->setObjectName(QLatin1String(navn) + QStringLiteral("Label"));
+    etikett->setBuddy(felt);
+    if (merkehint) etikett->setToolTip(u(merkehint));
+    if (hoyre) {
+        auto* rad = new QHBoxLayout;
+        rad->addWidget(felt, 1);
+        rad->addWidget(hoyre);
+        skjema->addRow(etikett, rad);
+    } else {
+        skjema->addRow(etikett, felt);
+    }
+    return felt;
+}
+
+QLabel* lenke(QWidget* eier, const char* navn, const char* tekst, const char* hint) {
+    auto* l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(u(tekst)), eier);
+    l->setObjectName(QLatin1String(navn));
+    l->setToolTip(u(hint));
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return l;
+}
+
+QPushButton* liteKnapp(QWidget* eier, const char* navn, const char* hint) {
+    auto* b = new QPushButton(QStringLiteral("..."), eier);
+    b->setObjectName(QLatin1String(navn));
+    b->setToolTip(u(hint));
+    b->setAutoDefault(false);
+    b->setMaximumWidth(32);
+    return b;
+}
+
+} // namespace
+
+void TForm1::byggNedlastingFane(QWidget* fane) {
+    auto* layout = new QVBoxLayout(fane);
+    auto* skjema = new QFormLayout;
+    LabeledEditUrl = merketFelt(fane, "LabeledEditUrl", "TV / radio URL",
+                                "URL til nettsiden for TV- eller radio-program", skjema);
+    LabeledEditUrl->setReadOnly(true);
+    LabeledEditTittel = merketFelt(fane, "LabeledEditTittel", "Tittel",
+                                   "Nettsidens tittel - blir navn på nedlastet fil", skjema);
+    LabeledEditTittel->setReadOnly(true);
+    layout->addLayout(skjema);
+    connect(LabeledEditUrl, &QLineEdit::textChanged, this, [this] { LabeledEditUrlChange(*this); });
+
+    RadioGroup1 = new QGroupBox(QStringLiteral("Stream som skal lastes"), fane);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setToolTip(u("Hvert program er kodet med ulike parametere, velg den som passer."));
+    RadioGroup1->setEnabled(false);
+    auto* rammeLayout = new QVBoxLayout(RadioGroup1);
+    auto* rulle = new QScrollArea(RadioGroup1);
+    rulle->setWidgetResizable(true);
+    rulle->setFrameShape(QFrame::NoFrame);
+    auto* innhold = new QWidget;
+    m_radioLayout = new QVBoxLayout(innhold);
+    m_radioLayout->addStretch(1);
+    rulle->setWidget(innhold);
+    rammeLayout->addWidget(rulle);
+    m_radioKnapper = new QButtonGroup(this);
+    m_radioKnapper->setExclusive(true);
+    layout->addWidget(RadioGroup1, 1);
+
+    auto* bunn = new QHBoxLayout;
+    Button6 = new QPushButton(QStringLiteral("Start nedlasting"), fane);
+    Button6->setObjectName(QStringLiteral("Button6"));
+    Button6->setToolTip(QStringLiteral("Ja, da starter nedlastingen!"));
+    Button6->setDefault(true);
+    Button6->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Button6->setEnabled(false);
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(*this); });
+    Label1 = new QLabel(fane);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setToolTip(u("Følg med på filens størrelse under nedlasting eller annen behandling"));
+    Label1->setVisible(false);
+    ProgressBar1 = new QProgressBar(fane);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setVisible(false);
+    ProgressBar1->setTextVisible(false);
+    bunn->addWidget(Button6);
+    bunn->addWidget(Label1);
+    bunn->addWidget(ProgressBar1, 1);
+    layout->addLayout(bunn);
+}
+
+void TForm1::byggOppsettFane(QWidget* fane) {
+    auto* layout = new QVBoxLayout(fane);
+
+    auto* kataloger = new QGroupBox(QStringLiteral("Kataloger"), fane);
+    auto* skjema = new QFormLayout(kataloger);
+    auto stiRad = [&](QPushButton*& knapp, const char* knappNavn, const char* knappHint, QLabel*& lenkeLabel,
+                      const char* lenkeNavn, const char* lenkeTekst, const char* lenkeHint) {
+        auto* hoyre = new QWidget(kataloger);
+        auto* rad = new QHBoxLayout(hoyre);
+        rad->setContentsMargins(0, 0, 0, 0);
+        knapp = liteKnapp(hoyre, knappNavn, knappHint);
+        lenkeLabel = lenke(hoyre, lenkeNavn, lenkeTekst, lenkeHint);
+        rad->addWidget(knapp);
+        rad->addWidget(lenkeLabel);
+        return hoyre;
+    };
+    QWidget* h = stiRad(Button2, "Button2", "Sett sti til dette programmet", LinkLabel2, "LinkLabel2",
+                        "Last ned", "Åpne hjemmesiden til dette programmet i nettleseren");
+    LabeledEditFfmpeg = merketFelt(kataloger, "LabeledEditFfmpeg", "Sti til ffmpeg.exe",
+                                   "ffmpeg.exe er nødvendig for nedlasting og remux", skjema, h);
+    h = stiRad(Button3, "Button3", "Sett sti til dette programmet", LinkLabel3, "LinkLabel3", "Last ned",
+               "Åpne hjemmesiden til dette programmet i nettleseren");
+    LabeledMkvpropedit = merketFelt(kataloger, "LabeledMkvpropedit", "Sti til mkvpropedit.exe",
+                                    "mkvpropedit.exe er nødvendig for kapitler i tv-opptak", skjema, h);
+    h = stiRad(Button5, "Button5", "Endre katalog", LinkLabel5, "LinkLabel5", "Åpne",
+               "Åpne ut-katalog i Windows Utforsker");
+    LabeledEditUt =
+        merketFelt(kataloger, "LabeledEditUt", "Sti til ut-katalog", "Her lagres ferdige nedlastinger",
+                   skjema, h, "Her vil ferdige nedlastinger ligge");
+    h = stiRad(Button7, "Button7", "Endre katalog", LinkLabel6, "LinkLabel6", "Åpne",
+               "Åpne temp-katalog i Windows Utforsker");
+    LabeledEditTemp = merketFelt(kataloger, "LabeledEditTemp", "Sti til temp-katalog",
+                                 "Her lagres midlertidige filer", skjema, h);
+    layout->addWidget(kataloger);
+
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    connect(LinkLabel2, &QLabel::linkActivated, this, [this] { LinkLabel2LinkClick(); });
+    connect(LinkLabel3, &QLabel::linkActivated, this, [this] { LinkLabel3LinkClick(); });
+    connect(LinkLabel5, &QLabel::linkActivated, this, [this] { LinkLabel5Click(); });
+    connect(LinkLabel6, &QLabel::linkActivated, this, [this] { LinkLabel6Click(); });
+
+    auto* rad = new QHBoxLayout;
+    auto* valgGruppe = new QGroupBox(QStringLiteral("Valg"), fane);
+    auto* valgLayout = new QVBoxLayout(valgGruppe);
+    auto* avansert = new QGroupBox(QStringLiteral("Avanserte valg - skal vanligvis ikke endres"), fane);
+    auto* avansertLayout = new QVBoxLayout(avansert);
+    int i = 0;
+    for (const Boksoppsett& b : Bokser) {
+        QWidget* gruppe = i < 6 ? valgGruppe : avansert;
+        auto* boks = new QCheckBox(u(b.tekst), gruppe);
+        boks->setObjectName(QLatin1String(b.navn));
+        boks->setToolTip(u(b.hint));
+        boks->setChecked(valgStandard(b.valg));
+        (i < 6 ? valgLayout : avansertLayout)->addWidget(boks);
+        m_bokser[int(b.valg)] = boks;
+        ++i;
+    }
+    boks(Valg::RekodAAC)->setEnabled(false);
+    valgLayout->addStretch(1);
+    avansertLayout->addStretch(1);
+    rad->addWidget(valgGruppe);
+    rad->addWidget(avansert);
+    layout->addLayout(rad, 1);
+}
+
+QCheckBox* TForm1::boks(Valg v) const {
+    return m_bokser[int(v)];
+}
+
+// --- "  Oppsett  " tab
+
+QString TForm1::VelgProgram(const QString& navn, const QString& navaerende) {
+    QString resultat = navaerende;
+    const QString fil = Skrivebord::programfilnavn(navn);
+    const QString filter = fil + QStringLiteral(" (") + fil + QLatin1Char(')');
+    const QFileInfo info(navaerende);
+    const QString mappe = info.isFile() ? info.absolutePath() : Skrivebord::programMappe();
+    const QString valgt = velgFil(QStringLiteral("Finn stien til ") + navn, filter, mappe, info.fileName());
+    if (!valgt.isEmpty()) resultat = QDir::toNativeSeparators(valgt);
+    return resultat;
+}
+
+void TForm1::Button2Click() {
+    LabeledEditFfmpeg->setText(VelgProgram(QStringLiteral("ffmpeg.exe"), LabeledEditFfmpeg->text()));
+}
+
+void TForm1::Button3Click() {
+    LabeledMkvpropedit->setText(VelgProgram(QStringLiteral("mkvpropedit.exe"), LabeledMkvpropedit->text()));
+}
+
+void TForm1::Button5Click() {
+    const QString valgt = velgMappe(QStringLiteral("Velg ut-katalog"), LabeledEditUt->text());
+    if (valgt.isEmpty()) return;
+    LabeledEditUt->setText(QDir::toNativeSeparators(valgt));
+    m_tilstand.VideoDir = LabeledEditUt->text();
+    if (valg(Valg::Debug)) LoggLinje(QStringLiteral("Debug: VideoDir=") + m_tilstand.VideoDir);
+}
+
+void TForm1::Button7Click() {
+    const QString valgt = velgMappe(QStringLiteral("Velg temp-katalog"), LabeledEditTemp->text());
+    if (valgt.isEmpty()) return;
+    LabeledEditTemp->setText(QDir::toNativeSeparators(valgt));
+    m_tilstand.TempDir = LabeledEditTemp->text();
+    if (valg(Valg::Debug)) LoggLinje(QStringLiteral("Debug: TempDir=") + m_tilstand.TempDir);
+}
+
+void TForm1::LinkLabel2LinkClick() {
+    apneAdresse(QUrl(Skrivebord::FfmpegSide));
+}
+void TForm1::LinkLabel3LinkClick() {
+    apneAdresse(QUrl(Skrivebord::MkvToolNixSide));
+}
+void TForm1::LinkLabel5Click() {
+    apneAdresse(QUrl::fromLocalFile(LabeledEditUt->text()));
+}
+void TForm1::LinkLabel6Click() {
+    apneAdresse(QUrl::fromLocalFile(LabeledEditTemp->text()));
+}
+} // namespace vmt

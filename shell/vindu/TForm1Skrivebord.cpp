@@ -1,0 +1,170 @@
+// How the window meets the desktop and the keyboard: Enter and the tab order
+// on the download tab, the start button's state, taking an address again
+// after a failed analysis, fitting the window onto today's screens, and the
+// platform's folder dialog.
+#include "shell/UrlInntak.h"
+#include "shell/vindu/TForm1.h"
+#include "shell/vindu/Utf8.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace vmt {
+
+using vindu::u;
+
+namespace {
+
+// Enter on the download tab that no control there takes for itself presses
+// the start button, when it is enabled.
+class EnterStarter : public QObject {
+  public:
+    EnterStarter(QObject* eier, QPushButton* start) : QObject(eier), m_start(start) {}
+
+  protected:
+    bool eventFilter(QObject* objekt, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return QObject::eventFilter(objekt, e);
+        const auto* tast = static_cast<QKeyEvent*>(e);
+        const bool enter = tast->key() == Qt::Key_Return || tast->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers andre = tast->modifiers() & ~Qt::KeypadModifier;
+        if (!enter || andre != Qt::NoModifier || !m_start->isEnabled() || !m_start->isVisible())
+            return QObject::eventFilter(objekt, e);
+        m_start->click();
+        return true;
+    }
+
+  private:
+    QPushButton* m_start;
+};
+
+// Calls its function once, just after the window is first shown, when the
+// frame the window manager puts around it is known.
+class VedForsteVisning : public QObject {
+  public:
+    VedForsteVisning(QObject* eier, std::function<void()> gjor) : QObject(eier), m_gjor(std::move(gjor)) {}
+
+  protected:
+    bool eventFilter(QObject* objekt, QEvent* e) override {
+        if (e->type() == QEvent::Show && objekt == parent()) {
+            objekt->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_gjor();
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(objekt, e);
+    }
+
+  private:
+    std::function<void()> m_gjor;
+};
+
+} // namespace
+
+void TForm1::ordneSkrivebord() {
+    LabeledEditUrl->setPlaceholderText(
+        u("Kopier nettsidens URL i utklippstavlen eller fra den hit fra nettleseren!"));
+
+    // The scroll area around the streams is no stop of its own for the Tab key.
+    if (auto* rulle = RadioGroup1->findChild<QScrollArea*>()) rulle->setFocusPolicy(Qt::NoFocus);
+    connect(m_radioKnapper, &QButtonGroup::idToggled, this, [this] {
+        ordneStromfokus();
+        oppdaterStart();
+    });
+    TabNedlasting->installEventFilter(new EnterStarter(this, Button6));
+    installEventFilter(new VedForsteVisning(this, [this] { tilpassSkjerm(); }));
+
+    // Runs after the analysis, which is connected first and runs inside the change.
+    connect(LabeledEditUrl, &QLineEdit::textChanged, this, [this](const QString& a) { analyseEndret(a); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_utklippEndret = true; });
+}
+
+void TForm1::analyseEndret(const QString& adresse) {
+    // An empty field ends no analysis; a disabled one started none.
+    if (adresse.isEmpty() || !LabeledEditUrl->isEnabled()) return;
+    m_analyseFeilet = antallStrommer() == 0 && !m_jobbStartet;
+    m_jobbStartet = false;
+    m_utklippEndret = false;
+}
+
+bool TForm1::taSammeAdresseIgjen(const QString& adresse) {
+    if (!m_analyseFeilet) return false;
+    const QString url = ReparertArgument(adresse);
+    if (url.isEmpty() || (url != m_tilstand.SisteUrl && url != LabeledEditUrl->text())) return false;
+    // The intake takes neither the last analysed address nor the field's own
+    // text; after a failure both are let go, so the address counts as new.
+    m_tilstand.SisteUrl.clear();
+    if (LabeledEditUrl->text() == url) LabeledEditUrl->clear();
+    m_analyseFeilet = false;
+    return true;
+}
+
+void TForm1::oppdaterStart() {
+    Button6->setEnabled(m_startOnsket && valgtStrom() >= 0);
+}
+
+void TForm1::ordneStromfokus() {
+    // Tab goes address, title, the checked stream, Start; the arrow keys move
+    // between the streams.
+    const auto knapper = m_radioKnapper->buttons();
+    const bool noenValgt = m_radioKnapper->checkedButton() != nullptr;
+    QWidget* forrige = LabeledEditTittel;
+    for (QAbstractButton* k : knapper) {
+        const bool stopp = k->isChecked() || (!noenValgt && k == knapper.first());
+        k->setFocusPolicy(stopp ? Qt::StrongFocus : Qt::ClickFocus);
+        QWidget::setTabOrder(forrige, k);
+        forrige = k;
+    }
+    QWidget::setTabOrder(forrige, Button6);
+}
+
+void TForm1::tilpassSkjerm() {
+    // A position saved on a screen that is gone is moved onto one that is here.
+    QScreen* skjerm = QGuiApplication::screenAt(geometry().center());
+    const bool synlig = skjerm != nullptr;
+    if (!skjerm) skjerm = QGuiApplication::primaryScreen();
+    if (!skjerm) return;
+    const QRect flate = skjerm->availableGeometry();
+    // Sizes here are device-independent; on a small or strongly scaled screen
+    // the least size is what fits, frame included (known once shown).
+    const QSize rammetillegg = frameGeometry().size() - geometry().size();
+    const QSize plass = flate.size() - rammetillegg;
+    const QSize minst = FormCanResize(QSize(0, 0));
+    setMinimumSize(std::min(minst.width(), plass.width()), std::min(minst.height(), plass.height()));
+    resize(std::min(width(), plass.width()), std::min(height(), plass.height()));
+    QRect ramme = frameGeometry();
+    if (!synlig) ramme.moveCenter(flate.center());
+    const int x =
+        std::clamp(ramme.x(), flate.left(), std::max(flate.left(), flate.right() - ramme.width() + 1));
+    const int y =
+        std::clamp(ramme.y(), flate.top(), std::max(flate.top(), flate.bottom() - ramme.height() + 1));
+    move(x, y);
+}
+
+std::unique_ptr<QFileDialog> TForm1::lagMappedialog(QWidget* eier, const QString& tittel,
+                                                    const QString& mappe) {
+    auto d = std::make_unique<QFileDialog>(eier, tittel, mappe);
+    d->setFileMode(QFileDialog::Directory);
+    d->setOption(QFileDialog::ShowDirsOnly, true);
+    // The platform's dialog (the portal's in a sandbox) speaks the desktop's
+    // language; title and "Velg" reach it where it takes them.
+    d->setOption(QFileDialog::DontUseNativeDialog, false);
+    d->setLabelText(QFileDialog::Accept, QStringLiteral("Velg"));
+    d->selectFile(mappe);
+    return d;
+}
+
+} // namespace vmt

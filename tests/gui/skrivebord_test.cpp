@@ -1,0 +1,273 @@
+// The real main window on the offscreen platform: how it meets the desktop
+// and the keyboard.
+
+#include "shell/vindu/Ikon.h"
+#include "shell/vindu/TForm1.h"
+#include "support/FalskTjener.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QIcon>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace vmt;
+
+namespace {
+
+QStringList loggtekster(TForm1& w) {
+    QStringList ut;
+    auto* liste = w.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    for (int i = 0; i < liste->count(); ++i)
+        ut << liste->item(i)->text().mid(14);
+    return ut;
+}
+
+int foresporslerEtter(const FalskTjener& tjener, const QString& sti) {
+    int n = 0;
+    for (const QJsonObject& f : tjener.foresporsler())
+        n += f.value(QStringLiteral("path")).toString() == sti;
+    return n;
+}
+
+template <typename T> T* finn(TForm1& w, const char* navn) {
+    return w.findChild<T*>(QLatin1String(navn));
+}
+
+// The analysis runs inside a timer tick; it has ended when the URL timer runs again.
+void ventTilAnalysenErFerdig(TForm1& w) {
+    QTRY_VERIFY(finn<QTimer>(w, "Timer1")->isActive() && QApplication::overrideCursor() == nullptr);
+}
+
+} // namespace
+
+class SkrivebordTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> rot;
+    QString temp, config, grunnmappe;
+
+    std::unique_ptr<TForm1> lag(const QStringList& args = {}) { return std::make_unique<TForm1>(args); }
+
+  private slots:
+    void initTestCase() { grunnmappe = QDir::tempPath(); }
+
+    void init() {
+        rot = std::make_unique<QTemporaryDir>(grunnmappe + QStringLiteral("/skrivebord-XXXXXX"));
+        temp = rot->path() + QStringLiteral("/tmp");
+        config = rot->path() + QStringLiteral("/config");
+        QDir().mkpath(temp);
+        qputenv("TMPDIR", temp.toUtf8());
+        qputenv("HOME", rot->path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", rot->path().toUtf8());
+    }
+
+    // Without an installed theme icon the window shows the copy built into the program.
+    void vindusikon() {
+        auto w = lag();
+        QVERIFY(!w->windowIcon().isNull());
+        QVERIFY(!w->windowIcon().pixmap(32, 32).isNull());
+        QVERIFY(QFile::exists(QStringLiteral(":/ikon/") + ProgramId + QStringLiteral(".svg")));
+    }
+
+    void forsteHintIAdressefeltet() {
+        auto w = lag();
+        QCOMPARE(finn<QLineEdit>(*w, "LabeledEditUrl")->placeholderText(),
+                 QStringLiteral("Kopier nettsidens URL i utklippstavlen eller fra den hit fra nettleseren!"));
+    }
+
+    // Blanks and line breaks around an address are no part of it, from
+    // every source.
+    void adresseMedBlankeOgLinjeskift_data() {
+        QTest::addColumn<QString>("kilde");
+        QTest::addColumn<QString>("foran");
+        QTest::addColumn<QString>("bak");
+        QTest::newRow("utklipp, linjeskift")
+            << QStringLiteral("utklipp") << QString() << QStringLiteral("\n");
+        QTest::newRow("utklipp, CR LF og blanke")
+            << QStringLiteral("utklipp") << QStringLiteral("  ") << QStringLiteral(" \r\n");
+        QTest::newRow("slipp, tab og linjeskift")
+            << QStringLiteral("slipp") << QStringLiteral("\t") << QStringLiteral("\n");
+        QTest::newRow("argument, linjeskift")
+            << QStringLiteral("argument") << QString() << QStringLiteral("\n");
+        QTest::newRow("argument, blanke")
+            << QStringLiteral("argument") << QStringLiteral(" ") << QStringLiteral("  ");
+    }
+
+    void adresseMedBlankeOgLinjeskift() {
+        QFETCH(QString, kilde);
+        QFETCH(QString, foran);
+        QFETCH(QString, bak);
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        QGuiApplication::clipboard()->clear();
+        const QString adresse =
+            tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/trimmet");
+        const QString tekst = foran + adresse + bak;
+        auto w = lag(kilde == QLatin1String("argument") ? QStringList{tekst} : QStringList{});
+        if (kilde == QLatin1String("utklipp")) QGuiApplication::clipboard()->setText(tekst);
+        if (kilde == QLatin1String("slipp")) {
+            w->settTimer1(false);
+            w->DropURLTarget1Drop(tekst);
+        }
+        QTRY_COMPARE(w->tilstand().SisteUrl, adresse);
+        ventTilAnalysenErFerdig(*w);
+        QCOMPARE(foresporslerEtter(tjener, QStringLiteral("/serie/trimmet")), 1);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // After a failed analysis the same address is taken again when it is
+    // copied again or dropped; while it only stays on the clipboard it is not.
+    void sammeAdresseIgjenEtterFeil() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        QGuiApplication::clipboard()->clear();
+        auto w = lag();
+        const QString sti = QStringLiteral("/analyse/finnes-ikke");
+        const QString adresse = tjener.adresse(QStringLiteral("tv.vmt.localhost")) + sti;
+        QGuiApplication::clipboard()->setText(adresse);
+        QTRY_COMPARE(foresporslerEtter(tjener, sti), 1);
+        ventTilAnalysenErFerdig(*w);
+        QTest::qWait(300); // several ticks with the address still on the clipboard
+        QCOMPARE(foresporslerEtter(tjener, sti), 1);
+
+        QGuiApplication::clipboard()->setText(adresse + QStringLiteral("\n")); // copied again
+        QTRY_COMPARE(foresporslerEtter(tjener, sti), 2);
+        ventTilAnalysenErFerdig(*w);
+
+        w->settTimer1(false);
+        w->DropURLTarget1Drop(adresse);
+        QCOMPARE(foresporslerEtter(tjener, sti), 3);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // A failure that leaves the address in the field: a drop of it analyses again.
+    void sammeAdresseIFeltetSlippesIgjen() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        w->settTimer1(false);
+        const QString sti = QStringLiteral("/analyse/varighet-feil");
+        const QString adresse = tjener.adresse(QStringLiteral("tv.vmt.localhost")) + sti;
+        w->DropURLTarget1Drop(adresse);
+        QCOMPARE(w->url(), adresse);
+        QCOMPARE(foresporslerEtter(tjener, sti), 1);
+        w->settTimer1(false);
+        w->DropURLTarget1Drop(adresse);
+        QCOMPARE(foresporslerEtter(tjener, sti), 2);
+        QCOMPARE(w->url(), adresse);
+    }
+
+    // Enter on the download tab presses Start when it is enabled; Start is
+    // enabled only with a stream; with no ffmpeg the press refuses and says so.
+    void enterStarterOgManglendeFfmpeg() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        w->show();
+        w->settTimer1(false);
+        finn<QLineEdit>(*w, "LabeledEditFfmpeg")
+            ->setText(rot->path() + QStringLiteral("/finnes-ikke/ffmpeg"));
+        auto* start = finn<QPushButton>(*w, "Button6");
+        auto* url = finn<QLineEdit>(*w, "LabeledEditUrl");
+        auto* tittel = finn<QLineEdit>(*w, "LabeledEditTittel");
+        QSignalSpy trykk(start, &QPushButton::clicked);
+
+        QTest::keyClick(url, Qt::Key_Return);
+        QCOMPARE(trykk.count(), 0); // nothing to start
+
+        w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid"));
+        QVERIFY(w->antallStrommer() > 0);
+        QVERIFY(start->isEnabled());
+        const int tjenerForesporsler = int(tjener.foresporsler().size());
+
+        QWidget* valgt = nullptr;
+        for (auto* k : w->findChildren<QRadioButton*>())
+            if (k->isChecked()) valgt = k;
+        QVERIFY(valgt);
+        const QList<QWidget*> steder = {url, tittel, valgt};
+        auto* faner = finn<QTabWidget>(*w, "PageControl1");
+        for (QWidget* sted : steder) {
+            faner->setCurrentIndex(0); // the refusal brings the log to the front
+            const int forLinjer = int(loggtekster(*w).size());
+            QTest::keyClick(sted, sted == steder.last() ? Qt::Key_Enter : Qt::Key_Return,
+                            sted == steder.last() ? Qt::KeypadModifier : Qt::NoModifier);
+            QCOMPARE(trykk.count(), int(steder.indexOf(sted)) + 1);
+            QCOMPARE(loggtekster(*w).mid(forLinjer),
+                     QStringList{QStringLiteral("Feil! Sti til ffmpeg.exe ikke korrekt!")});
+        }
+        // Refused before anything ran: the window is as it was.
+        QVERIFY(start->isEnabled());
+        QVERIFY(w->antallStrommer() > 0);
+        QCOMPARE(int(tjener.foresporsler().size()), tjenerForesporsler);
+        QVERIFY(QDir(temp)
+                    .entryList({QStringLiteral("*temp-video.mkv"), QStringLiteral("*temp-audio.m4a")})
+                    .isEmpty());
+
+        // Ctrl+Enter is not a press.
+        QTest::keyClick(url, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(trykk.count(), 3);
+    }
+
+    // Tab goes address, title, the checked stream, Start; the pre-selected
+    // stream has the focus after an analysis.
+    void tabRekkefolge() {
+        FalskTjener tjener;
+        tjener.brukSomEndepunkter();
+        auto w = lag();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->settTimer1(false);
+        w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid"));
+        QVERIFY(w->antallStrommer() > 1);
+        auto* valgt = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+        QVERIFY2(valgt, QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                    : "ingen");
+        QVERIFY(valgt->isChecked());
+
+        auto* url = finn<QLineEdit>(*w, "LabeledEditUrl");
+        url->setFocus();
+        QStringList rekke;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* f = QApplication::focusWidget();
+            rekke << (f == valgt ? QStringLiteral("valgt strøm") : f->objectName());
+        }
+        QCOMPARE(rekke, (QStringList{QStringLiteral("LabeledEditTittel"), QStringLiteral("valgt strøm"),
+                                     QStringLiteral("Button6")}));
+
+        // An arrow key picks the neighbouring stream, which becomes the tab stop.
+        valgt->setFocus();
+        QTest::keyClick(valgt, valgt == w->findChildren<QRadioButton*>().last() ? Qt::Key_Up : Qt::Key_Down);
+        auto* neste = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+        QVERIFY(neste && neste != valgt && neste->isChecked());
+        finn<QLineEdit>(*w, "LabeledEditTittel")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), neste);
+    }
+
+    // The folder dialog is the platform's own, with the title and "Velg".
+    void mappedialog() {
+        auto d = TForm1::lagMappedialog(nullptr, QStringLiteral("Velg ut-katalog"), temp);
+        QVERIFY(!d->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(d->testOption(QFileDialog::ShowDirsOnly));
+        QCOMPARE(d->fileMode(), QFileDialog::Directory);
+        QCOMPARE(d->windowTitle(), QStringLiteral("Velg ut-katalog"));
+        QCOMPARE(d->labelText(QFileDialog::Accept), QStringLiteral("Velg"));
+    }
+};
+
+QTEST_MAIN(SkrivebordTest)
+#include "skrivebord_test.moc"
