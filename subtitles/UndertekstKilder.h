@@ -3,6 +3,9 @@
 // fill the one WebVTT slot (VttFilnavn) and run only while it is empty; the
 // page source writes an SRT file (SrtFilnavn).
 
+#include <QByteArray>
+#include <QList>
+
 namespace vmt {
 
 class Vindu;
@@ -14,6 +17,10 @@ void UndertekstKilde1(Vindu& v, Kjoring& k);
 void UndertekstKilde2(Vindu& v, Kjoring& k);
 // Source 3: WebVTT named by the manifest.
 void UndertekstKilde3(Vindu& v, Kjoring& k);
+// The subtitle page (headers and body) as SRT lines: number, timing line and
+// text with its blank line, per paragraph. Throws Konverteringsfeil for a time
+// it cannot read.
+QList<QByteArray> SrtFraUndertekstside(const QByteArray& dok);
 // The subtitle page named by the programme page, converted to SRT.
 void UndertekstSide(Vindu& v, Kjoring& k);
 

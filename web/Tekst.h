@@ -26,7 +26,7 @@ QByteArray TilWin1252(const QString& tekst);
 QString DekodHtml(const QString& tekst);
 inline QString DekodHtml(const QByteArray& dokumenttekst) { return DekodHtml(Win1252(dokumenttekst)); }
 
-// Replaces "?", "*", "\", ":" and "/" by "_".
+// Replaces "?", "*", "\", ":", "/" and control characters (C0, DEL, C1) by "_".
 QString FjernUlovligeTegn(const QString& tekst);
 
 // TempDir + "/Temp-VmtStr-" + time stamp + "-" + title + "-" + suffix, with
