@@ -165,6 +165,24 @@ QString utf8Runer(const QString& t) {
     return endret ? ut : t;
 }
 
+// Every occurrence, left to right without re-scanning, in one pass that
+// builds a new text: QString::replace moves the rest of the text again for
+// every batch of matches, which grows with the square of a long text.
+QString erstattAlle(const QString& t, const QString& fra, const QString& til) {
+    qsizetype p = t.indexOf(fra);
+    if (p < 0) return t;
+    QString ut;
+    ut.reserve(t.size());
+    qsizetype start = 0;
+    for (; p >= 0; p = t.indexOf(fra, start)) {
+        ut += QStringView(t).sliced(start, p - start);
+        ut += til;
+        start = p + fra.size();
+    }
+    ut += QStringView(t).sliced(start);
+    return ut;
+}
+
 } // namespace
 
 QString Win1252(const QByteArray& bytes) {
@@ -197,7 +215,7 @@ QString DekodHtml(const QString& tekst) {
     }();
     QString t = tekst;
     for (const auto& [fra, til] : tabell)
-        if (t.contains(fra.front())) t.replace(fra, til);
+        if (t.contains(fra.front())) t = erstattAlle(t, fra, til);
 
     if (auto dekodet = standardEntiteter(t)) t = std::move(*dekodet);
 

@@ -101,7 +101,7 @@ QList<Leser> Lesere() {
          [](const QByteArray& b) {
              Sluttnavn(QStringLiteral("/ut"), QString::fromUtf8(b), QStringLiteral(".mkv"), false);
          }},
-        {"TTML, avsnitt uten </p>", 200000,
+        {"TTML, avsnitt uten </p>", 2000000,
          [](int n) { return Gjenta("<p begin=\"00:00:01.000\">x", n / 24); },
          [](const QByteArray& b) { TtmlTilVtt(b); }},
         {"TTML, vanlige avsnitt", 20000,
