@@ -6,8 +6,6 @@
 #include "web/HentSide.h"
 #include "web/Tekst.h"
 
-#include <algorithm>
-
 namespace vmt {
 
 void OmslagNedlasting(Vindu& v, const QByteArray& adresse, int kilde) {
@@ -23,18 +21,23 @@ void OmslagNedlasting(Vindu& v, const QByteArray& adresse, int kilde) {
     }
 }
 
+// An address cut after a marker that is not there is whatever text stands
+// at that place (the response headers, say), never a picture: it stays empty
+// and is not requested.
 void OmslagKilde1(Vindu& v, const Kjoring& k) {
     const char* ogImage = "property=\"og:image\" content=\"";
-    const QByteArray adresse = k.SideTekst.contains(ogImage)
-                                   ? VerdiEtter(k.SideTekst, ogImage)
-                                   : VerdiEtter(k.SideTekst, "<meta itemProp=\"thumbnailUrl\" content=\"");
+    const char* miniatyr = "<meta itemProp=\"thumbnailUrl\" content=\"";
+    const QByteArray adresse = k.SideTekst.contains(ogImage)    ? VerdiEtter(k.SideTekst, ogImage)
+                               : k.SideTekst.contains(miniatyr) ? VerdiEtter(k.SideTekst, miniatyr)
+                                                                : QByteArray();
     OmslagNedlasting(v, adresse, 1);
 }
 
 void OmslagKilde2(Vindu& v, const Kjoring& k) {
     const QByteArray& d = k.ProgramDokument;
     const QByteArray adresse = d.contains("\"imageUrl\":\"") ? SisteVerdiEtter(d, "\"imageUrl\":\"")
-                                                             : SisteVerdiEtter(d, "},{\"url\":\"");
+                               : d.contains("},{\"url\":\"") ? SisteVerdiEtter(d, "},{\"url\":\"")
+                                                             : QByteArray();
     OmslagNedlasting(v, adresse, 2);
 }
 
@@ -44,14 +47,16 @@ void OmslagKilde3(Vindu& v, const Kjoring& k) {
     if (p < 0) return;
     const QByteArray foran = k.SideTekst.left(p);
     const int http = SisteForekomst(QByteArray("http"), foran);
-    OmslagNedlasting(v, foran.mid(std::max(http - 1, 0)), 3);
+    OmslagNedlasting(v, http > 0 ? foran.mid(http - 1) : QByteArray(), 3);
 }
 
 void OmslagKilde4(Vindu& v, const Kjoring& k) {
     if (!v.tilstand().program.BildeFilnavn.isEmpty()) return;
     const qsizetype p = k.AvspillingDokument.indexOf("\"pixelWidth\":960");
     if (p < 0) return;
-    OmslagNedlasting(v, SisteVerdiEtter(k.AvspillingDokument.left(p + 1), "{\"url\":\""), 4);
+    const QByteArray foran = k.AvspillingDokument.left(p + 1);
+    OmslagNedlasting(v, foran.contains("{\"url\":\"") ? SisteVerdiEtter(foran, "{\"url\":\"") : QByteArray(),
+                     4);
 }
 
 } // namespace vmt

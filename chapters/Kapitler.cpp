@@ -2,10 +2,13 @@
 
 #include "chapters/Tid.h"
 #include "web/Kutt.h"
+#include "web/Soker.h"
 #include "web/Tekst.h"
 
 #include <QFile>
 #include <QList>
+
+#include <algorithm>
 
 namespace vmt {
 
@@ -94,30 +97,43 @@ void FraKapittelmeny(Kilder& d) {
     if (!d.side.contains(merke)) return;
     Debug(d, QStringLiteral("Debug: Laster HTML kapitler"));
     Kapitler liste;
-    QByteArrayView m = FraForste(d.side, "<ul class=\"menu-menu chapter-menu\">");
-    for (qsizetype i; (i = m.indexOf(merke)) >= 0;) {
-        m = m.sliced(i + 1);
-        const QByteArrayView a = kutt::EtterV(m, "title=\"");
-        const qsizetype blank = a.indexOf(' ');
-        QByteArray w = blank < 0 ? QByteArray() : a.first(blank).toByteArray();
-        const QByteArray navn = blank < 0 ? QByteArray() : kutt::Foran(a.sliced(blank + 1), "\"");
-        const QString tittel =
-            RensTittel(DekodHtml(kutt::ErstattForste(navn, " (Spill av)", QByteArrayView())));
-
-        QByteArray tid;
-        if (!w.contains(':')) {
-            QByteArray brok = "000";
-            const qsizetype punkt = w.indexOf('.');
-            if (punkt >= 0) {
-                brok = w.mid(punkt + 1);
-                w = w.left(punkt);
+    const QByteArrayView m = FraForste(d.side, "<ul class=\"menu-menu chapter-menu\">");
+    // Positions in m; each marker is searched once from front to back, and a
+    // title attribute shared by several entries is read once.
+    Soker merker(m, merke), titler(m, "title=\""), blanke(m, " "), sitater(m, "\"");
+    qsizetype forrigeTittel = -2;
+    QByteArray tid;
+    QString tittel;
+    bool lesbar = false;
+    for (qsizetype r = 0, i; (i = merker.neste(r)) >= 0;) {
+        r = i + 1;
+        const qsizetype t = titler.neste(r);
+        if (t != forrigeTittel) {
+            forrigeTittel = t;
+            const qsizetype a = t < 0 ? -1 : t + 7;
+            const qsizetype blank = a < 0 ? -1 : blanke.neste(a);
+            QByteArray w = blank < 0 ? QByteArray() : m.sliced(a, blank - a).toByteArray();
+            const qsizetype q = blank < 0 ? -1 : sitater.neste(blank + 1);
+            const QByteArray navn = q < 0 ? QByteArray() : m.sliced(blank + 1, q - blank - 1).toByteArray();
+            tittel = RensTittel(DekodHtml(kutt::ErstattForste(navn, " (Spill av)", QByteArrayView())));
+            lesbar = true;
+            if (!w.contains(':')) {
+                QByteArray brok = "000";
+                const qsizetype punkt = w.indexOf('.');
+                if (punkt >= 0) {
+                    brok = w.mid(punkt + 1);
+                    w = w.left(punkt);
+                }
+                const auto s = LesHeltall(w);
+                lesbar = s.has_value();
+                if (s)
+                    tid = ToSiffer(*s / 3600) + ':' + ToSiffer(*s % 3600 / 60) + ':' + ToSiffer(*s % 60) +
+                          '.' + brok;
+            } else {
+                tid = w.contains('.') ? w : w + ".000";
             }
-            const auto s = LesHeltall(w);
-            if (!s) break; // the chapters read so far are still written
-            tid = ToSiffer(*s / 3600) + ':' + ToSiffer(*s % 3600 / 60) + ':' + ToSiffer(*s % 60) + '.' + brok;
-        } else {
-            tid = w.contains('.') ? w : w + ".000";
         }
+        if (!lesbar) break; // the chapters read so far are still written
         liste.LeggTil(tid, tittel);
     }
     Lagre(d, liste, 1);
@@ -146,7 +162,10 @@ QByteArray IsoTid(const QByteArray& punkt) {
     }
     while (brok.size() < 3)
         brok += '0';
-    return ToSiffer(timer) + ':' + ToSiffer(minutter) + ':' + ToSiffer(sekunder) + '.' + brok;
+    // Fields past their usual range carry over: PT300S is five minutes.
+    const qint64 totalt = timer * 3600 + minutter * 60 + sekunder;
+    return ToSiffer(totalt / 3600) + ':' + ToSiffer(totalt / 60 % 60) + ':' + ToSiffer(totalt % 60) + '.' +
+           brok;
 }
 
 // Sources 2 and 3: the index points of the programme document. Source 3 keeps
@@ -161,16 +180,32 @@ void FraIndekspunkter(Kilder& d, int kilde) {
     const qsizetype slutt = fra.indexOf("}]");
     QByteArrayView m = slutt < 0 ? fra.first(1) : fra.first(slutt + 2);
     static const QByteArray post = "{\"title\":\"";
-    for (qsizetype i; (i = m.indexOf(post)) >= 0;) {
-        m = m.sliced(i + 1);
-        const QByteArrayView a = kutt::EtterV(m, "title\":\"");
-        const QByteArrayView etterStart = kutt::EtterV(a, "\"startPoint\":\"");
+    // Positions in m: every marker is searched once from front to back.
+    Soker poster(m, post), titler(m, "title\":\""), startpunkter(m, "\"startPoint\":\"");
+    for (qsizetype r = 0, i; (i = poster.neste(r)) >= 0;) {
+        r = i + 1;
+        const qsizetype ti = titler.neste(r);
+        const QByteArrayView a = ti < 0 ? QByteArrayView() : m.sliced(ti + 8);
+        const qsizetype sp = ti < 0 ? -1 : startpunkter.neste(ti + 8);
+        const QByteArrayView etterStart = sp < 0 ? QByteArrayView() : m.sliced(sp + 14);
         const QByteArrayView tjue = etterStart.first(qMin<qsizetype>(20, etterStart.size()));
         const QByteArray tid = IsoTid(kutt::Foran(tjue, "\""));
 
-        QByteArray t = a.toByteArray();
-        t.replace("\\\"", "\\\\");
-        t = kutt::Foran(t, "\"");
+        // The title: up to the first quote that is not escaped; an escaped
+        // quote, and a pair of backslashes, become a quote.
+        QByteArray t;
+        bool avsluttet = false;
+        for (qsizetype j = 0; j < a.size() && !avsluttet; ++j) {
+            if (a[j] == '\\' && j + 1 < a.size() && a[j + 1] == '"') {
+                t += "\\\\";
+                ++j;
+            } else if (a[j] == '"') {
+                avsluttet = true;
+            } else {
+                t += a[j];
+            }
+        }
+        if (!avsluttet) t.clear();
         t.replace("\\\\", "\"");
         t = RensTittel(t);
         if (kilde == 2)
@@ -192,13 +227,19 @@ void FraKapittelliste(Kilder& d) {
         "title=\\u0022\\u0022 style=\\u0022cursor: wait;\\u0022\\u003E",
         QByteArray());
     Kapitler liste;
-    QByteArrayView m = QByteArrayView(side).sliced(side.indexOf(merke));
-    for (qsizetype i; m.contains("{\"title\":\"") && (i = m.indexOf("{\"title\":")) >= 0;) {
-        m = m.sliced(i + 1);
-        const QByteArrayView a = m.size() >= 9 ? m.sliced(9) : QByteArrayView();
-        const qint64 s = Heltall(kutt::Mellom(a, "\"timeline\":", ","));
+    const QByteArrayView m = QByteArrayView(side).sliced(side.indexOf(merke));
+    // Positions in m: every marker is searched once from front to back.
+    Soker medSitat(m, "{\"title\":\""), poster(m, "{\"title\":"), tidslinjer(m, "\"timeline\":"),
+        komma(m, ","), sitat(m, "\"");
+    for (qsizetype r = 0, i; medSitat.neste(r) >= 0 && (i = poster.neste(r)) >= 0;) {
+        r = i + 1;
+        const qsizetype a = std::min(r + 9, m.size()); // the rest a starts here
+        const qsizetype tl = tidslinjer.neste(a);
+        const qsizetype ke = tl < 0 ? -1 : komma.neste(tl + 11);
+        const qint64 s = Heltall(ke < 0 ? QByteArray() : m.sliced(tl + 11, ke - tl - 11).toByteArray());
         const QTime tid = QTime(0, 0).addSecs(s % 86400);
-        QByteArray navn = kutt::Foran(a, "\"");
+        const qsizetype q = sitat.neste(a);
+        QByteArray navn = q < 0 ? QByteArray() : m.sliced(a, q - a).toByteArray();
         navn.replace("\\u003C\\/a\\u003E", QByteArray());
         liste.LeggTil(TidTekst(tid), RensTittel(DekodHtml(navn)));
     }
@@ -247,14 +288,26 @@ void FraSidedata(Kilder& d) {
     if (spilleliste >= 0) m = m.left(spilleliste + 1);
     m.replace("\\\"", "''");
     Kapitler liste;
-    QByteArrayView rest = m;
-    for (qsizetype i; rest.contains("\"startPoint\"") && (i = rest.indexOf("\"title\":")) >= 0;) {
-        rest = rest.size() >= i + 9 ? rest.sliced(i + 9) : QByteArrayView();
-        const QByteArrayView etterMerke = kutt::EtterV(rest, "\"startPoint\":\"");
-        const QByteArray punkt = kutt::Foran(etterMerke.isEmpty() ? etterMerke : etterMerke.sliced(1), "\"");
-        const QByteArray tid = TidTekst(TidFraVarighet(punkt));
+    // The rest of m starts at r. Every marker is searched once from front to
+    // back, and a start point shared by several titles is read once.
+    Soker startMerke(m, "\"startPoint\""), tittelMerke(m, "\"title\":"), punktMerke(m, "\"startPoint\":\""),
+        punktSlutt(m, "\""), navnSlutt(m, "\"");
+    qsizetype r = 0, punktPos = -2;
+    QByteArray tid;
+    for (qsizetype i; startMerke.neste(r) >= 0 && (i = tittelMerke.neste(r)) >= 0;) {
+        r = std::min(i + 9, m.size());
+        const QByteArrayView rest = QByteArrayView(m).sliced(r);
+        const qsizetype p = punktMerke.neste(r);
+        if (p != punktPos || punktPos == -2) {
+            // The start point: after the marker, less its first character (the "P").
+            const qsizetype a = p < 0 ? -1 : p + 15;
+            const qsizetype b = a >= 0 && a < m.size() ? punktSlutt.neste(a) : -1;
+            tid = TidTekst(TidFraVarighet(b < 0 ? QByteArray() : m.mid(a, b - a)));
+            punktPos = p;
+        }
         if (tid == "00:00:00.000") continue;
-        QByteArray navn = kutt::Foran(rest, "\"");
+        const qsizetype q = navnSlutt.neste(r);
+        QByteArray navn = q < 0 ? QByteArray() : rest.first(q - r).toByteArray();
         navn.replace("\\u003C\\/a\\u003E", QByteArray());
         navn.replace("''", "\"");
         liste.LeggTil(tid, RensTittel(DekodHtml(navn)));

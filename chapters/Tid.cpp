@@ -50,7 +50,7 @@ qint32 Heltall(const QByteArray& tekst) {
     return *verdi;
 }
 
-QTime TidFraVarighet(const QByteArray& tekst) {
+qint64 MillisFraVarighet(const QByteArray& tekst) {
     QByteArray t = kutt::ErstattForste(tekst, " t ", "H");
     t = kutt::ErstattForste(t, " min", "M");
     t = kutt::ErstattForste(t, "P", "");
@@ -69,7 +69,8 @@ QTime TidFraVarighet(const QByteArray& tekst) {
         forrigeVarTall = erTall;
     }
 
-    qint32 timer = 0, minutter = 0, sekunder = 0, millis = 0;
+    // Each field at most 2^31 - 1: the sum stays far inside 64 bits.
+    qint64 timer = 0, minutter = 0, sekunder = 0, millis = 0;
     for (qsizetype k = 0; k < tall.size(); ++k) {
         const QByteArray enhet = k < annet.size() ? annet[k] : QByteArray();
         if (enhet == "H") {
@@ -85,7 +86,14 @@ QTime TidFraVarighet(const QByteArray& tekst) {
             millis = Heltall(n.mid(punkt + 1, 3));
         }
     }
-    return LagTid(tekst, timer, minutter, sekunder, millis);
+    // Fields past their usual range are normalised (PT300S is five minutes);
+    // the runs hold digits only, so no field is negative.
+    if (timer < 0 || minutter < 0 || sekunder < 0 || millis < 0) UgyldigTid(tekst);
+    return timer * 3600000 + minutter * 60000 + sekunder * 1000 + millis;
+}
+
+QTime TidFraVarighet(const QByteArray& tekst) {
+    return QTime(0, 0).addMSecs(int(MillisFraVarighet(tekst) % 86400000));
 }
 
 QTime TidFraTekst(const QByteArray& tekst) {

@@ -27,7 +27,11 @@ std::optional<qint32> LesHeltall(const QByteArray& tekst);
 // The same, or Konverteringsfeil "'tekst' er ikke en gyldig heltallsverdi".
 qint32 Heltall(const QByteArray& tekst);
 
-// An ISO 8601 style duration ("PT1H2M3.25S", "1 t 30 min") as a time value.
+// An ISO 8601 style duration ("PT1H2M3.25S", "1 t 30 min") in milliseconds.
+// Any non-negative field value is accepted and carried over: PT300S is five
+// minutes, PT90M an hour and a half, PT25H a day and an hour.
+qint64 MillisFraVarighet(const QByteArray& tekst);
+// The same as a time of day: 24 hours and more wrap.
 QTime TidFraVarighet(const QByteArray& tekst);
 // A clock text read at fixed positions: hours 1-2, minutes 4-5, seconds 7-8,
 // milliseconds 10-12 (1-based); every "-" is removed first.

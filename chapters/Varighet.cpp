@@ -14,10 +14,6 @@ qint32 TallForan(const QByteArray& u, QByteArrayView x, qint32 faktor) {
     return qint32(quint32(tall) * quint32(faktor));
 }
 
-qint64 Sekunder(const QTime& t) {
-    return t.hour() * 3600 + t.minute() * 60 + t.second();
-}
-
 void LoggLengde(Rapport& r, bool debug, qint64 sekunder) {
     if (debug) r.LoggLinje(QStringLiteral("Debug: Programlengde=%1 s").arg(sekunder));
 }
@@ -57,7 +53,8 @@ qint64 VarighetSteg(Rapport& r, bool debug, const QByteArray& side) {
     if (sekunder == 0 && side.contains("\"duration\":")) {
         QByteArray u = kutt::Mellom(side, "\"duration\":", ",");
         if (u.contains(" min") || u.contains(" t ") || u.contains('P')) {
-            sekunder = Sekunder(TidFraVarighet(u));
+            // Whole seconds, without the wrap of a time of day.
+            sekunder = MillisFraVarighet(u) / 1000;
         } else {
             if (u.contains('.')) u = u.left(u.indexOf('.')) + "000";
             if (u.contains(':')) u = kutt::Etter(u, ":") + "000";

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <limits>
+
 #include <mp4file.h>
 #include <mp4tag.h>
 
@@ -82,16 +84,40 @@ QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kap, 
         tekst += l + QStringLiteral("\r\n");
     QStringList linjer = delLinjer(tekst + QStringLiteral("\r\n") + kapitler);
 
-    qint64 slutt = sekunder * 100 - 1;
-    for (int k = int(linjer.size()) - 1; k >= 1; --k) {
+    // Every START line but the first line gets an END line after it: one
+    // before the next START, the last one before the programme's end. The ends
+    // are found from the bottom up, then the list is built once from the top.
+    // The numbers come from ffmpeg's export and the page: arithmetic stops at
+    // the ends of the 64-bit range instead of wrapping round.
+    const auto minusEn = [](qint64 x) { return x == std::numeric_limits<qint64>::min() ? x : x - 1; };
+    const auto pluss = [](qint64 x, qint64 y) {
+        qint64 sum;
+        return __builtin_add_overflow(x, y, &sum)
+                   ? (y > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min())
+                   : sum;
+    };
+    qint64 hundredeler;
+    if (__builtin_mul_overflow(sekunder, qint64(100), &hundredeler))
+        hundredeler = sekunder > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    QList<qint64> slutter(linjer.size(), 0);
+    qint64 slutt = minusEn(hundredeler);
+    for (qsizetype k = linjer.size() - 1; k >= 1; --k) {
         if (!linjer[k].startsWith(QLatin1String("START="))) continue;
-        linjer.insert(k + 1, QStringLiteral("END=") + QString::number(slutt));
-        slutt = linjer[k].mid(6).toLongLong() - 1;
+        slutter[k] = slutt;
+        slutt = minusEn(linjer[k].mid(6).toLongLong());
     }
+    QStringList medSlutt;
+    medSlutt.reserve(linjer.size() * 2);
+    for (qsizetype k = 0; k < linjer.size(); ++k) {
+        medSlutt << linjer[k];
+        if (k >= 1 && linjer[k].startsWith(QLatin1String("START=")))
+            medSlutt << QStringLiteral("END=") + QString::number(slutter[k]);
+    }
+    linjer = std::move(medSlutt);
     if (antall > 0 && linjer.size() >= 3) {
         const QString& sisteStart = linjer[linjer.size() - 3];
         const qint64 start = sisteStart.mid(sisteStart.indexOf(QLatin1Char('=')) + 1).toLongLong();
-        linjer[linjer.size() - 2] = QStringLiteral("END=") + QString::number(start + 10000);
+        linjer[linjer.size() - 2] = QStringLiteral("END=") + QString::number(pluss(start, 10000));
     }
     return linjer;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -22,10 +23,6 @@ const QString kPos = QStringLiteral("Pos");
 
 // Longest string a profile read returns (a 2048-character buffer with its terminator).
 constexpr int kMaksStreng = 2047;
-
-bool likeNavn(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 QStringView trimBlanke(QStringView s) {
     while (!s.isEmpty() && (s.front() == u' ' || s.front() == u'\t'))
@@ -56,6 +53,7 @@ class Profil {
 
         const qsizetype lf = tekst.indexOf(u'\n');
         if (lf > 0 && tekst[lf - 1] == u'\r') m_linjeskift = QStringLiteral("\r\n");
+        m_indeksert = false;
         m_linjer = tekst.split(u'\n');
         if (!m_linjer.isEmpty() && m_linjer.back().isEmpty()) m_linjer.removeLast();
         for (QString& l : m_linjer)
@@ -83,6 +81,7 @@ class Profil {
         const qsizetype s = finnSeksjon(seksjon);
         if (s < 0) {
             m_linjer << u'[' + seksjon + u']' << nokkel + u'=' + verdi;
+            m_indeksert = false;
             return;
         }
         // A new key goes after the section's last non-blank line.
@@ -90,6 +89,7 @@ class Profil {
         for (qsizetype i = s + 1; i < m_linjer.size() && !seksjonIi(m_linjer[i]); ++i)
             if (!trimBlanke(m_linjer[i]).isEmpty()) etter = i;
         m_linjer.insert(etter + 1, nokkel + u'=' + verdi);
+        m_indeksert = false;
     }
 
     QByteArray tekst() const {
@@ -117,24 +117,42 @@ class Profil {
 
     // The first section of that name wins, as with Windows profile files.
     qsizetype finnSeksjon(const QString& seksjon) const {
-        for (qsizetype i = 0; i < m_linjer.size(); ++i) {
-            const auto s = seksjonIi(m_linjer[i]);
-            if (s && likeNavn(*s, seksjon)) return i;
-        }
-        return -1;
+        indekser();
+        return m_seksjoner.value(seksjon.toCaseFolded(), -1);
     }
 
     qsizetype finnNokkel(const QString& seksjon, const QString& nokkel) const {
-        const qsizetype s = finnSeksjon(seksjon);
-        if (s < 0) return -1;
-        for (qsizetype i = s + 1; i < m_linjer.size() && !seksjonIi(m_linjer[i]); ++i) {
-            const auto k = nokkelIi(m_linjer[i]);
-            if (k && likeNavn(*k, nokkel)) return i;
+        indekser();
+        return m_nokler.value(seksjon.toCaseFolded() + u'\n' + nokkel.toCaseFolded(), -1);
+    }
+
+    // One pass over the lines finds every section and key, instead of one
+    // pass per key asked for. Rebuilt after a line is added.
+    void indekser() const {
+        if (m_indeksert) return;
+        m_seksjoner.clear();
+        m_nokler.clear();
+        QString seksjon;
+        bool forste = false; // in the first section of its name
+        for (qsizetype i = 0; i < m_linjer.size(); ++i) {
+            if (const auto s = seksjonIi(m_linjer[i])) {
+                seksjon = s->toString().toCaseFolded();
+                forste = !m_seksjoner.contains(seksjon);
+                if (forste) m_seksjoner.insert(seksjon, i);
+                continue;
+            }
+            if (!forste) continue;
+            if (const auto k = nokkelIi(m_linjer[i])) {
+                const QString navn = seksjon + u'\n' + k->toString().toCaseFolded();
+                if (!m_nokler.contains(navn)) m_nokler.insert(navn, i);
+            }
         }
-        return -1;
+        m_indeksert = true;
     }
 
     QStringList m_linjer;
+    mutable QHash<QString, qsizetype> m_seksjoner, m_nokler;
+    mutable bool m_indeksert = false;
     QString m_linjeskift = QStringLiteral("\n");
     bool m_bom = false;
 };

@@ -1,7 +1,8 @@
 #include "subtitles/TtmlTilVtt.h"
 
-#include "web/Kutt.h"
 #include "chapters/Tid.h"
+#include "web/Kutt.h"
+#include "web/Soker.h"
 
 namespace vmt {
 
@@ -24,16 +25,22 @@ QByteArray TtmlTilVtt(const QByteArray& ttml) {
     static const QByteArray avsnittMerke = "<p begin=\"";
     QByteArray vtt = "\xEF\xBB\xBFWEBVTT\r\n";
 
+    // Each marker and each "</p>" is searched once: a paragraph ends at the
+    // next "</p>"; one that is not closed before the next paragraph begins
+    // (or before the end) is empty, so no text is read twice.
+    Soker avsnitt(ttml, avsnittMerke), avslutning(ttml, "</p>");
     qsizetype r = 0; // the rest R of the document starts here
-    while ((r = ttml.indexOf(avsnittMerke, r)) >= 0) {
+    while ((r = avsnitt.neste(r)) >= 0) {
         ++r; // R now begins with the letter p
-        const qsizetype slutt = ttml.indexOf("</p>", r);
-        const QByteArray p = slutt < 0 ? QByteArray() : ttml.mid(r, slutt - r);
+        const qsizetype slutt = avslutning.neste(r);
+        const qsizetype nesteAvsnitt = avsnitt.neste(r);
+        const bool lukket = slutt >= 0 && (nesteAvsnitt < 0 || slutt < nesteAvsnitt);
+        const QByteArrayView p = lukket ? QByteArrayView(ttml).sliced(r, slutt - r) : QByteArrayView();
 
         const QByteArray begin = kutt::Mellom(p, "begin=\"", "\"");
         const QByteArray dur = kutt::Mellom(p, "dur=\"", "\"");
         const qsizetype tagSlutt = p.indexOf("\">");
-        QByteArray t = tagSlutt >= 0 ? p.mid(tagSlutt + 2) : p.mid(1);
+        QByteArray t = (tagSlutt >= 0 ? p.sliced(tagSlutt + 2) : p.isEmpty() ? p : p.sliced(1)).toByteArray();
 
         t.replace("<span style=\"italic\">", QByteArray());
         t.replace("</span>", QByteArray());

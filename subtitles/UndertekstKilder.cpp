@@ -5,6 +5,7 @@
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
 #include "web/Kutt.h"
+#include "web/Soker.h"
 #include "web/Tekst.h"
 
 #include <QFile>
@@ -102,6 +103,50 @@ void VttFraManifest(const Steg& s, const QByteArray& manifest, QString& vttFilna
     HentVtt(s, manifest, 3, vttFilnavn);
 }
 
+QList<QByteArray> SrtFraUndertekstside(const QByteArray& dok) {
+    const QByteArray merke = dok.contains("<p data-begin=") ? "<p data-begin=" : "<p begin=";
+    QList<QByteArray> linjer;
+    int n = 0;
+    // The rest of the document starts at d; each round moves past one marker.
+    // A paragraph's start and text are read up to the next marker at most, so
+    // no part of the document is read twice; its duration is the first "dur="
+    // at or after it, also when that belongs to a later paragraph, and is
+    // read once for all paragraphs that share it.
+    Soker avsnittSoker(dok, merke), durSoker(dok, "dur="), sitatSoker(dok, "\"");
+    qsizetype durPos = -2;
+    QByteArray durVerdi;
+    for (qsizetype d = 0; (d = avsnittSoker.neste(d)) >= 0; d += 4) {
+        ++n;
+        const qsizetype fra = d + merke.size() - 1; // from the "="
+        const qsizetype neste = avsnittSoker.neste(d + 4);
+        const QByteArrayView avsnitt =
+            QByteArrayView(dok).sliced(fra, (neste < 0 ? dok.size() : neste) - fra);
+        QByteArray start = kutt::Mellom(avsnitt, "\"", "\"");
+        start.replace('.', ',');
+        QByteArray varighet = "00:00:02,000";
+        const qsizetype dur = durSoker.neste(fra);
+        if (dur >= 0) {
+            if (dur != durPos) {
+                // After "dur=" and the opening quote, up to the next quote.
+                const qsizetype a = dur + 5;
+                const qsizetype b = a < dok.size() ? sitatSoker.neste(a) : -1;
+                durVerdi = b < 0 ? QByteArray() : dok.mid(a, b - a);
+                durVerdi.replace('.', ',');
+                durPos = dur;
+            }
+            varighet = durVerdi;
+        }
+        const QByteArray tekst = RensSrtTekst(kutt::Mellom(avsnitt, "\">", "</p>"));
+
+        linjer << QByteArray::number(n);
+        if (varighet == "00:00:00,000") varighet = "00:00:02,000";
+        const QTime slutt = TidFraTekst(start).addMSecs(QTime(0, 0).msecsTo(TidFraTekst(varighet)));
+        linjer << start + " --> " + TidTekst(slutt, ',');
+        linjer << tekst + "\r\n";
+    }
+    return linjer;
+}
+
 void UndertekstSide(const Steg& s, const QByteArray& side, const QString& arbeidstittel,
                     QString& srtFilnavn) {
     QByteArray sti;
@@ -123,29 +168,7 @@ void UndertekstSide(const Steg& s, const QByteArray& side, const QString& arbeid
         if (!SkrivLinjer(f, dok)) KanIkkeSkrive(f);
     }
 
-    const QByteArray merke = dok.contains("<p data-begin=") ? "<p data-begin=" : "<p begin=";
-    QList<QByteArray> linjer;
-    int n = 0;
-    // The rest of the document starts at d; each round moves past one marker.
-    for (qsizetype d = 0; (d = dok.indexOf(merke, d)) >= 0; d += 4) {
-        ++n;
-        const QByteArrayView avsnitt = QByteArrayView(dok).sliced(d + merke.size() - 1); // from the "="
-        QByteArray start = kutt::Mellom(avsnitt, "\"", "\"");
-        start.replace('.', ',');
-        QByteArray varighet = "00:00:02,000";
-        if (avsnitt.contains("dur=")) {
-            const QByteArrayView etter = kutt::EtterV(avsnitt, "dur=");
-            varighet = kutt::Foran(etter.isEmpty() ? etter : etter.sliced(1), "\"");
-            varighet.replace('.', ',');
-        }
-        const QByteArray tekst = RensSrtTekst(kutt::Mellom(avsnitt, "\">", "</p>"));
-
-        linjer << QByteArray::number(n);
-        if (varighet == "00:00:00,000") varighet = "00:00:02,000";
-        const QTime slutt = TidFraTekst(start).addMSecs(QTime(0, 0).msecsTo(TidFraTekst(varighet)));
-        linjer << start + " --> " + TidTekst(slutt, ',');
-        linjer << tekst + "\r\n";
-    }
+    QList<QByteArray> linjer = SrtFraUndertekstside(dok);
 
     if (linjer.isEmpty()) {
         s.logg(QStringLiteral("Feil! ") + arbeidstittel + QStringLiteral(".srt finnes ikke - hva skjer?"));

@@ -7,6 +7,7 @@
 #include "web/Steg.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace vmt {
@@ -17,6 +18,10 @@ void TtmlFraProgramDokument(const Steg& s, const QByteArray& programDokument, QS
 void VttFraProgramDokument(const Steg& s, const QByteArray& programDokument, QString& vttFilnavn);
 // Source 3: WebVTT named by the manifest.
 void VttFraManifest(const Steg& s, const QByteArray& manifest, QString& vttFilnavn);
+// The subtitle page (headers and body) as SRT lines: number, timing line and
+// text with its blank line, per paragraph. Throws Konverteringsfeil for a time
+// it cannot read.
+QList<QByteArray> SrtFraUndertekstside(const QByteArray& dok);
 // The subtitle page named by the programme page, converted to SRT; the
 // working title names a missing result in the log.
 void UndertekstSide(const Steg& s, const QByteArray& side, const QString& arbeidstittel, QString& srtFilnavn);

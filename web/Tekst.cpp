@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace vmt {
 
@@ -162,6 +163,24 @@ QString utf8Runer(const QString& t) {
     return endret ? ut : t;
 }
 
+// Every occurrence, left to right without re-scanning, in one pass that
+// builds a new text: QString::replace moves the rest of the text again for
+// every batch of matches, which grows with the square of a long text.
+QString erstattAlle(const QString& t, const QString& fra, const QString& til) {
+    qsizetype p = t.indexOf(fra);
+    if (p < 0) return t;
+    QString ut;
+    ut.reserve(t.size());
+    qsizetype start = 0;
+    for (; p >= 0; p = t.indexOf(fra, start)) {
+        ut += QStringView(t).sliced(start, p - start);
+        ut += til;
+        start = p + fra.size();
+    }
+    ut += QStringView(t).sliced(start);
+    return ut;
+}
+
 } // namespace
 
 QString Win1252(const QByteArray& bytes) {
@@ -183,15 +202,42 @@ QByteArray TilWin1252(const QString& tekst) {
 }
 
 QString DekodHtml(const QString& tekst) {
+    // The table's texts are made once; a row whose first character is not in
+    // the text has nothing to replace (most titles have no "&", "\" or letters
+    // read wrongly), which keeps long lists of short titles cheap.
+    static const auto tabell = [] {
+        std::array<std::pair<QString, QString>, std::size(kErstatninger)> a;
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = {QString::fromUtf16(kErstatninger[i].fra), QString::fromUtf16(kErstatninger[i].til)};
+        return a;
+    }();
     QString t = tekst;
-    for (const Rad& r : kErstatninger)
-        t.replace(QString::fromUtf16(r.fra), QString::fromUtf16(r.til));
+    for (const auto& [fra, til] : tabell)
+        if (t.contains(fra.front())) t = erstattAlle(t, fra, til);
 
     if (auto dekodet = standardEntiteter(t)) t = std::move(*dekodet);
 
-    static const QString kEscape = QStringLiteral("\\u");
-    for (qsizetype p; (p = t.indexOf(kEscape)) >= 0;)
-        t.replace(p, 6, u'_');
+    // Every "\u" and the four characters after it (fewer at the end) become
+    // "_", in one pass: a "_" cannot start a new escape with what follows, so
+    // this is the same as replacing the first escape again and again. A
+    // character outside the basic plane is one character, so its surrogate
+    // pair is never cut in two.
+    if (t.contains(QLatin1String("\\u"))) {
+        QString ut;
+        ut.reserve(t.size());
+        const qsizetype n = t.size();
+        for (qsizetype i = 0; i < n;) {
+            if (t[i] == u'\\' && i + 1 < n && t[i + 1] == u'u') {
+                i += 2;
+                for (int k = 0; k < 4 && i < n; ++k)
+                    i += (t[i].isHighSurrogate() && i + 1 < n && t[i + 1].isLowSurrogate()) ? 2 : 1;
+                ut += u'_';
+            } else {
+                ut += t[i++];
+            }
+        }
+        t = std::move(ut);
+    }
 
     return utf8Runer(t);
 }
@@ -200,6 +246,9 @@ QString FjernUlovligeTegn(const QString& tekst) {
     QString t = tekst;
     for (const char16_t c : {u'?', u'*', u'\\', u':', u'/'})
         t.replace(QChar(c), u'_');
+    // Control characters (C0, DEL, C1) have no place in a file name either.
+    for (QChar& c : t)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) c = u'_';
     return t;
 }
 

@@ -26,7 +26,7 @@ inline QString DekodHtml(const QByteArray& dokumenttekst) {
     return DekodHtml(Win1252(dokumenttekst));
 }
 
-// Replaces "?", "*", "\", ":" and "/" by "_".
+// Replaces "?", "*", "\", ":", "/" and control characters (C0, DEL, C1) by "_".
 QString FjernUlovligeTegn(const QString& tekst);
 
 // tempDir + "/Temp-VmtStr-" + time stamp + "-" + title + "-" + suffix, with

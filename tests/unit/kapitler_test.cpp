@@ -169,10 +169,16 @@ TEST(KapittelSteg, Kilde6IndekspunkterISidedata) {
     EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters6.txt")));
 }
 
+TEST(KapittelSteg, Kilde6NormalisererStartpunkter) {
+    Kjor kj(",\"indexPoints\":[{\"title\":\"A\",\"startPoint\":\"PT300S\"},"
+            "{\"title\":\"B\",\"startPoint\":\"PT90M\"}]");
+    EXPECT_EQ(kj.steg(), Fil({{"00:05:00.000", "A"}, {"01:30:00.000", "B"}}).toStdString());
+}
+
 TEST(KapittelSteg, UgyldigeTiderGirKonverteringsfeil) {
     Kjor fire("{\"chapters\":[{\"title\":\"A\",\"timeline\":12.5,\"id\":1}]}");
     EXPECT_THROW(fire.steg(), Konverteringsfeil);
-    Kjor seks(",\"indexPoints\":[{\"title\":\"A\",\"startPoint\":\"PT90M\"}]");
+    Kjor seks(",\"indexPoints\":[{\"title\":\"A\",\"startPoint\":\"PT1.5H\"}]");
     EXPECT_THROW(seks.steg(), Konverteringsfeil);
     EXPECT_TRUE(seks.v.tilstand().program.KapFilnavn.isEmpty());
 }
@@ -210,4 +216,42 @@ TEST(KapittelSteg, IngenKapitlerIngenFil) {
     EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.isEmpty());
     EXPECT_TRUE(kj.filer().isEmpty());
     EXPECT_TRUE(kj.v.logg.isEmpty());
+}
+
+// Long lists, and entries whose markers lie far ahead: each source reads its
+// document front to back once and still gives the same chapters.
+TEST(KapittelSteg, LangeListerIAlleKilder) {
+    const int n = 20000;
+    QByteArray seks = ",\"indexPoints\":[";
+    QByteArray to = "{\"shortIndexPoints\":[";
+    QByteArray fire = "{\"chapters\":[";
+    QByteArray en = "<ul class=\"menu-menu chapter-menu\">";
+    QByteArray forventet = Bom;
+    for (int i = 1; i <= n; ++i) {
+        const QByteArray s = QByteArray::number(i);
+        const QByteArray nn = i < 10 ? "0" + s : s;
+        const QByteArray tid = QTime(0, 0).addSecs(i).toString("hh:mm:ss").toLatin1() + ".000";
+        seks += "{\"title\":\"K" + s + "\",\"startPoint\":\"PT" + s + "S\"},";
+        to += QByteArray(i > 1 ? "," : "") + "{\"title\":\"K" + s + "\",\"startPoint\":\"PT" + s + "S\"}";
+        fire += "{\"title\":\"K" + s + "\",\"timeline\":" + s + ",\"id\":1},";
+        en += "<li data-ga-action=\"indexpoint\" title=\"" + s + " K" + s + "\">x</li>";
+        forventet += "CHAPTER" + nn + "=" + tid + "\r\nCHAPTER" + nn + "NAME=K" + s + "\r\n";
+    }
+    seks += "]";
+    to += "]}";
+    fire += "]}";
+    for (const auto& [side, dokument] : {std::pair{en, QByteArray()}, std::pair{QByteArray(), to},
+                                         std::pair{fire, QByteArray()}, std::pair{seks, QByteArray()}}) {
+        Kjor kj(side, dokument);
+        const std::string fil = kj.steg();
+        EXPECT_TRUE(fil == forventet.toStdString()) << fil.substr(0, 400);
+    }
+}
+
+TEST(KapittelSteg, Kilde6DelerStartpunktMedSenereTitler) {
+    // Titles without a start point of their own take the next one, as before.
+    Kjor kj(
+        ",\"indexPoints\":[{\"title\":\"A\"},{\"title\":\"B\"},{\"title\":\"C\",\"startPoint\":\"PT5S\"}]");
+    EXPECT_EQ(kj.steg(),
+              Fil({{"00:00:05.000", "A"}, {"00:00:05.000", "B"}, {"00:00:05.000", "C"}}).toStdString());
 }

@@ -50,6 +50,46 @@ TEST(MetaMedKapitler, StartlinjerIEksportenFarOgsaSlutt) {
     EXPECT_EQ(l.mid(l.size() - 3), (QStringList{"START=1000", "END=11000", "title=Ny"}));
 }
 
+TEST(MetaMedKapitler, TallUtenforOmradetGirIkkeOverflyt) {
+    // Numbers from ffmpeg's export at the ends of the 64-bit range: the
+    // arithmetic stops at the range's ends instead of wrapping round.
+    const QStringList eksport{";FFMETADATA1",
+                              "[CHAPTER]",
+                              "START=0",
+                              "[CHAPTER]",
+                              "START=-9223372036854775808",
+                              "[CHAPTER]",
+                              "START=9223372036854775807"};
+    const QStringList l = MetaMedKapitler(eksport, {}, 60);
+    EXPECT_EQ(l, (QStringList{";FFMETADATA1", "[CHAPTER]", "START=0", "END=-9223372036854775808", "[CHAPTER]",
+                              "START=-9223372036854775808", "END=9223372036854775806", "[CHAPTER]",
+                              "START=9223372036854775807", "END=5999", ""}));
+
+    const QStringList kap{"CHAPTER01=00:00:10.000", "CHAPTER01NAME=Ny"};
+    const QStringList l2 = MetaMedKapitler({";FFMETADATA1"}, kap, 9223372036854775807LL);
+    EXPECT_EQ(l2.mid(l2.size() - 3), (QStringList{"START=1000", "END=11000", "title=Ny"}));
+}
+
+TEST(MetaMedKapitler, MangeKapitlerIRekkefolge) {
+    QStringList kap;
+    for (int i = 0; i < 3000; ++i) {
+        const int s = i * 2;
+        kap << QStringLiteral("CHAPTER01=%1:%2:%3.000")
+                   .arg(s / 3600, 2, 10, QLatin1Char('0'))
+                   .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                   .arg(s % 60, 2, 10, QLatin1Char('0'))
+            << QStringLiteral("CHAPTER01NAME=K%1").arg(i);
+    }
+    const QStringList l = MetaMedKapitler(Eksport, kap, 7200);
+    ASSERT_EQ(l.size(), 3 + 3000 * 5);
+    for (int i = 0; i < 3000; ++i) {
+        const qsizetype b = 3 + i * 5;
+        EXPECT_EQ(l[b + 2], QStringLiteral("START=%1").arg(i * 200));
+        EXPECT_EQ(l[b + 3], QStringLiteral("END=%1").arg(i + 1 < 3000 ? (i + 1) * 200 - 1 : i * 200 + 10000));
+        EXPECT_EQ(l[b + 4], QStringLiteral("title=K%1").arg(i));
+    }
+}
+
 TEST(MetaMedKapitler, UtenKapitlerRoresIkkeSisteLinje) {
     EXPECT_EQ(MetaMedKapitler(Eksport, {}, 60), (QStringList{";FFMETADATA1", "major_brand=M4A", ""}));
 }

@@ -95,12 +95,26 @@ INSTANTIATE_TEST_SUITE_P(
                     // The table still runs when the step fails.
                     DekodTilfelle{u"&oslash; &nbsp;", u"ø &nbsp;"}));
 
-INSTANTIATE_TEST_SUITE_P(UEscapes, DekodHtmlTest,
-                         testing::Values(DekodTilfelle{u"caf\\u00e9", u"caf_"},
-                                         DekodTilfelle{u"\\u00E5ker", u"_ker"}, // upper-case hex
-                                         DekodTilfelle{u"a\\u00e9b\\u00e9c", u"a_b_c"},
-                                         DekodTilfelle{u"slutt\\u12", u"slutt_"}, DekodTilfelle{u"\\u", u"_"},
-                                         DekodTilfelle{u"\\\\u00e9", u"\\_"}));
+INSTANTIATE_TEST_SUITE_P(
+    UEscapes, DekodHtmlTest,
+    testing::Values(DekodTilfelle{u"caf\\u00e9", u"caf_"},
+                    DekodTilfelle{u"\\u00E5ker", u"_ker"}, // upper-case hex
+                    DekodTilfelle{u"a\\u00e9b\\u00e9c", u"a_b_c"}, DekodTilfelle{u"slutt\\u12", u"slutt_"},
+                    DekodTilfelle{u"\\u", u"_"}, DekodTilfelle{u"\\\\u00e9", u"\\_"},
+                    // A character outside the basic plane counts as one
+                    // character: its surrogate pair is never cut in two.
+                    DekodTilfelle{u"\\u123\U0001F600x", u"_x"}, DekodTilfelle{u"\\u123&#128512;x", u"_x"},
+                    DekodTilfelle{u"a\\u1\U0001F600\U0001F600bc", u"a_c"},
+                    DekodTilfelle{u"\\u\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", u"_\U0001F600"}));
+
+TEST(DekodHtml, LangeTeksterMedMangeEscapes) {
+    // Every escape of a long text replaced, none left behind.
+    QString t;
+    for (int i = 0; i < 20000; ++i)
+        t += QStringLiteral("\\u00e9x");
+    const QString d = DekodHtml(t);
+    EXPECT_EQ(d, QString(QStringLiteral("_x")).repeated(20000));
+}
 
 // Letters the table does not know, as UTF-8 read through Windows-1252.
 INSTANTIATE_TEST_SUITE_P(
@@ -143,6 +157,21 @@ TEST(FjernUlovligeTegn, ErstatterFemTegn) {
     EXPECT_EQ(FjernUlovligeTegn(QStringLiteral("A/B: C?")), QStringLiteral("A_B_ C_"));
     EXPECT_EQ(FjernUlovligeTegn(QStringLiteral("a\\b*c|d\"e<f>")), QStringLiteral("a_b_c|d\"e<f>"));
     EXPECT_EQ(FjernUlovligeTegn(u(u"Blåbær")), u(u"Blåbær"));
+}
+
+TEST(FjernUlovligeTegn, ErstatterKontrolltegn) {
+    // C0, DEL and C1 controls go like the other illegal characters; the
+    // printable characters around them stay.
+    QString alle;
+    for (char16_t c = 0; c < 0x00A1; ++c)
+        alle += QChar(c);
+    QString forventet;
+    for (char16_t c = 0; c < 0x00A1; ++c) {
+        const bool ulovlig = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == u'?' || c == u'*' || c == u'\\' ||
+                             c == u':' || c == u'/';
+        forventet += ulovlig ? QChar(u'_') : QChar(c);
+    }
+    EXPECT_EQ(FjernUlovligeTegn(alle), forventet);
 }
 
 class TempFilnavnTest : public testing::Test {

@@ -48,10 +48,35 @@ TEST(TidFraVarighet, LeserVarigheter) {
         EXPECT_EQ(Vis(TidFraVarighet(t.inn)), t.ut) << t.inn;
 }
 
+TEST(TidFraVarighet, FeltUtoverVanligOmfangNormaliseres) {
+    // Any non-negative field value is a valid duration: seconds carry into
+    // minutes, minutes into hours; as a time of day it wraps past 24 hours.
+    const struct {
+        const char* inn;
+        const char* tid;
+        qint64 millis;
+    } tilfeller[] = {
+        {"PT300S", "00:05:00.000", 300000},
+        {"PT60S", "00:01:00.000", 60000},
+        {"PT90M", "01:30:00.000", 5400000},
+        {"PT1H90M30.5S", "02:30:30.500", 9030500},
+        {"PT24H", "00:00:00.000", 86400000},
+        {"PT25H", "01:00:00.000", 90000000},
+        {"PT100H", "04:00:00.000", 360000000},
+        {"PT2147483647S", "03:14:07.000", 2147483647000},
+        {"PT2147483647H", "07:00:00.000", 2147483647LL * 3600000},
+        {"PT2147483647H2147483647M2147483647S", "12:21:07.000",
+         2147483647LL * 3600000 + 2147483647LL * 60000 + 2147483647LL * 1000},
+    };
+    for (const auto& t : tilfeller) {
+        EXPECT_EQ(Vis(TidFraVarighet(t.inn)), t.tid) << t.inn;
+        EXPECT_EQ(MillisFraVarighet(t.inn), t.millis) << t.inn;
+    }
+}
+
 TEST(TidFraVarighet, UgyldigeTallOgFeltGirKonverteringsfeil) {
-    EXPECT_EQ(FeilTekst([] { TidFraVarighet("PT90M"); }), "'PT90M' er ikke en gyldig tid");
-    EXPECT_EQ(FeilTekst([] { TidFraVarighet("PT24H"); }), "'PT24H' er ikke en gyldig tid");
-    EXPECT_EQ(FeilTekst([] { TidFraVarighet("PT60S"); }), "'PT60S' er ikke en gyldig tid");
+    EXPECT_EQ(FeilTekst([] { TidFraVarighet("PT2147483648S"); }),
+              "'2147483648' er ikke en gyldig heltallsverdi");
     EXPECT_EQ(FeilTekst([] { TidFraVarighet("PT1.5H"); }), "'1.5' er ikke en gyldig heltallsverdi");
     EXPECT_EQ(FeilTekst([] { TidFraVarighet("PT.5S"); }), "'' er ikke en gyldig heltallsverdi");
 }

@@ -76,12 +76,17 @@ TEST(TtmlTilVtt, RenserTekstenOgBeholderBytene) {
 TEST(TtmlTilVtt, AvsnittUtenSluttMerkeGirIngenReplikk) {
     const QByteArray ttml = "<p begin=\"00:00:01.000\" dur=\"00:00:01.000\">Uten slutt"
                             "<p begin=\"00:00:02.000\" dur=\"00:00:01.000\">Med slutt</p>";
-    // The first paragraph runs to the second one's "</p>" and swallows it.
+    // The first paragraph is not closed before the second begins: it yields
+    // nothing, and the second is read once, on its own.
     EXPECT_EQ(TtmlTilVtt(ttml).toStdString(),
-              (Hode + "\r\n00:00:01.000 --> 00:00:02.000\r\nUten slutt<p begin=\"00:00:02.000\" "
-                      "dur=\"00:00:01.000\">Med slutt\r\n"
-                      "\r\n00:00:02.000 --> 00:00:03.000\r\nMed slutt\r\n")
-                  .toStdString());
+              (Hode + "\r\n00:00:02.000 --> 00:00:03.000\r\nMed slutt\r\n").toStdString());
+    // Many paragraphs that are never closed, and many before one "</p>".
+    QByteArray mange;
+    for (int i = 0; i < 20000; ++i)
+        mange += "<p begin=\"00:00:01.000\">x";
+    EXPECT_EQ(TtmlTilVtt(mange), Hode);
+    EXPECT_EQ(TtmlTilVtt(mange + "</p>").toStdString(),
+              (Hode + "\r\n00:00:01.000 --> 00:00:05.000\r\nx\r\n").toStdString());
     EXPECT_EQ(TtmlTilVtt("<p begin=\"00:00:01.000\">Aldri slutt"), Hode);
 }
 

@@ -205,3 +205,25 @@ TEST_F(Undertekst, UleseligTidIUndertekstsidenGirKonverteringsfeil) {
     EXPECT_THROW(side(v), Konverteringsfeil);
     EXPECT_TRUE(v.tilstand().program.SrtFilnavn.isEmpty());
 }
+
+// The subtitle page's conversion on its own: long pages, and paragraphs whose
+// duration stands in a later paragraph.
+TEST(SrtFraUndertekstside, LangSideOgDeltVarighet) {
+    QByteArray side = "HTTP/1.1 200 OK\r\n\r\n<div>";
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        side += "<p begin=\"00:00:01.000\">T" + QByteArray::number(i) + "</p>";
+    side += "<p begin=\"00:00:01.000\" dur=\"00:00:03.000\">Siste</p></div>";
+    const QList<QByteArray> l = SrtFraUndertekstside(side);
+    ASSERT_EQ(l.size(), 3 * (n + 1));
+    // Every paragraph takes the first "dur=" after it: here the last one's.
+    EXPECT_EQ(l[0], "1");
+    EXPECT_EQ(l[1], "00:00:01,000 --> 00:00:04,000");
+    EXPECT_EQ(l[2], "T0\r\n");
+    EXPECT_EQ(l[3 * n + 2], "Siste\r\n");
+    // A paragraph without "</p>" before the next one has no text.
+    const QList<QByteArray> u = SrtFraUndertekstside(
+        "<p begin=\"00:00:01.000\" dur=\"00:00:01.000\">Uten slutt<p begin=\"00:00:02.000\">Med</p>");
+    EXPECT_EQ(u, (QList<QByteArray>{"1", "00:00:01,000 --> 00:00:02,000", "\r\n", "2",
+                                    "00:00:02,000 --> 00:00:04,000", "Med\r\n"}));
+}

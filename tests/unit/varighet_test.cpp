@@ -39,6 +39,10 @@ TEST(VarighetSteg, LeserDeTreSkrivematene) {
         {"<script>{\"duration\":\"PT1H2M3S\",\"id\":1}</script>", 3723},
         {"<script>{\"duration\":\"PT45M\",\"id\":1}</script>", 2700},
         {"<script>{\"duration\":\"1 t 30 min\",\"id\":1}</script>", 5400},
+        // Field values past their usual range, normalised; no wrap at 24 hours.
+        {"<script>{\"duration\":\"PT300S\",\"id\":1}</script>", 300},
+        {"<script>{\"duration\":\"PT90M\",\"id\":1}</script>", 5400},
+        {"<script>{\"duration\":\"PT25H\",\"id\":1}</script>", 90000},
         // The first notation that yields a length wins; a 0 lets the next try.
         {"<dt>Varighet:</dt><dd>45min</dd><script>{\"duration\":3600000,}</script>", 2700},
         {"<dt>Varighet:</dt><dd>0min</dd><time>1 h 30 min</time>", 5400},
@@ -52,7 +56,7 @@ TEST(VarighetSteg, LeserDeTreSkrivematene) {
 TEST(VarighetSteg, UleseligTallGirKonverteringsfeil) {
     for (const char* side : {
              "<dt>Varighet:</dt><dd>1t 30 min</dd>", // a blank between number and unit
-             "<script>{\"duration\":\"PT90M\",\"id\":1}</script>",
+             "<script>{\"duration\":\"PT1.5H\",\"id\":1}</script>",
              "<script>{\"duration\":null,\"id\":1}</script>",
          })
         EXPECT_THROW(Lengde(side), Konverteringsfeil) << side;
