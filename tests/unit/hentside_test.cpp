@@ -3,10 +3,12 @@
 
 #include "support/FalskTjener.h"
 #include "support/TestVindu.h"
+#include "platform/Prosess.h"
 #include "web/HentSide.h"
 #include "web/Tekst.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <QUrl>
@@ -254,7 +256,13 @@ TEST_F(HentSideTest, StorKroppStrommerTilFilMedFlatMinnebruk) {
 
 TEST_F(HentSideTest, StansetTjenerGirTidsavbrudd) {
     const QString sti = fil(QStringLiteral("stans.html"));
+    // Time runs fifty times faster: the 15 s limit is reached in 0.3 s.
+    const qint64 start = MonotonMs();
+    QElapsedTimer ekte;
+    ekte.start();
+    settKlokke([start, ekte] { return start + ekte.elapsed() * 50; });
     EXPECT_TRUE(HentSide(v, a("side.localhost", "/_/stall"), QString(), false, sti).isEmpty());
+    settKlokke({});
     EXPECT_EQ(feilLinjer(v),
               QStringList{QStringLiteral("Feil: Tidsavbrudd: ingen data fra tjeneren på 15 sekunder")});
     EXPECT_FALSE(QFile::exists(sti));

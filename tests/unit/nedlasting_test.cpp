@@ -7,11 +7,13 @@
 #include "download/Lydmeta.h"
 #include "download/Nedlasting.h"
 #include "download/Podkast.h"
+#include "platform/Prosess.h"
 #include "support/FalskTjener.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -265,7 +267,13 @@ TEST_F(Nedlasting, StoppetServerStoppesAvVaktaOgJobbenFortsetter) {
     v.visStrommer({"BANDWIDTH=200000, RESOLUTION=160x90"});
     v.settValgtStrom(0);
 
+    // The watchdog's time runs ten times faster: 15 s without growth take 1.5 s.
+    const qint64 start = MonotonMs();
+    QElapsedTimer ekte;
+    ekte.start();
+    settKlokke([start, ekte] { return start + ekte.elapsed() * 10; });
     Button6Click(v);
+    settKlokke({});
 
     EXPECT_TRUE(v.loggHar("Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet."));
     const QString mkv = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.mkv";
