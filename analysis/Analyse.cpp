@@ -54,7 +54,7 @@ void PodkastAvslutning(Vindu& v) {
 
     v.settUrl(QString());
     v.settTittel(QString());
-    v.visLabel1(false);
+    v.visStorrelseTekst(false);
     v.nedlastingHintAv();
 
     v.settUrlAktiv(true);
@@ -71,7 +71,7 @@ void Sluttsteg(Vindu& v) {
         for (const QString& fil : {t.program.KapFilnavn, t.program.BildeFilnavn})
             if (!fil.isEmpty()) SlettMedMindreBeholdt(v, fil);
     }
-    v.settTimer1(true);
+    v.settUrlTimer(true);
     v.settSlippmal(true);
     v.settStartAktiv(true);
     v.settOpptatt(false);
@@ -141,7 +141,7 @@ void LabeledEditUrlChange(Vindu& v) {
     p.UndertekstSprak.clear();
     Kjoring k;
 
-    v.settTimer1(false);
+    v.settUrlTimer(false);
     v.settSlippmal(false);
     v.tilForgrunn();
     v.pump();

@@ -23,7 +23,7 @@ QString RensAssettittel(const QByteArray& tittel) {
         .replace(QLatin1Char('"'), QLatin1Char('\''))
         .replace(QLatin1Char('?'), QLatin1Char('_'))
         .replace(QLatin1Char('|'), QLatin1Char(' '));
-    return EnkleBlanke(EnkleBlanke(t));
+    return kutt::EnkleBlanke(kutt::EnkleBlanke(t));
 }
 
 QString Aftenpostendomene() {
@@ -37,7 +37,7 @@ QByteArray SvtSpilleliste(const QByteArray& side) {
     QByteArray lenke = side.left(p + qsizetype(qstrlen("master.m3u8")));
     lenke = lenke.mid(SisteForekomst(QByteArray("\""), lenke));
     const char* escapet = "{&quot;url&quot;:&quot;";
-    if (lenke.indexOf(escapet) > 0) lenke = TekstEtterSiste(lenke, escapet);
+    if (lenke.indexOf(escapet) > 0) lenke = TekstEtterSisteEllerFraLengde(lenke, escapet);
     return lenke;
 }
 

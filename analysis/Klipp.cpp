@@ -8,37 +8,27 @@
 
 namespace vmt {
 
-QByteArray TekstEtter(const QByteArray& tekst, const QByteArray& m) {
+QByteArray TekstEtterEllerFraLengde(const QByteArray& tekst, const QByteArray& m) {
     // indexOf gives -1 for a missing marker: the cut then starts at n - 1.
     const qsizetype start = tekst.indexOf(m) + m.size();
     return start < 0 ? tekst : tekst.mid(start);
 }
 
-QByteArray TekstEtterSiste(const QByteArray& tekst, const QByteArray& m) {
+QByteArray TekstEtterSisteEllerFraLengde(const QByteArray& tekst, const QByteArray& m) {
     const qsizetype start = SisteForekomst(m, tekst) - 1 + m.size();
     return start < 0 ? tekst : tekst.mid(start);
 }
 
 QByteArray VerdiEtter(const QByteArray& tekst, const QByteArray& m) {
-    return kutt::Foran(TekstEtter(tekst, m), "\"");
+    return kutt::Foran(TekstEtterEllerFraLengde(tekst, m), "\"");
 }
 
 QByteArray SisteVerdiEtter(const QByteArray& tekst, const QByteArray& m) {
-    return kutt::Foran(TekstEtterSiste(tekst, m), "\"");
+    return kutt::Foran(TekstEtterSisteEllerFraLengde(tekst, m), "\"");
 }
 
 QString Trimmet(const QString& tekst) {
-    qsizetype a = 0, b = tekst.size();
-    while (a < b && tekst.at(a).unicode() <= ' ')
-        ++a;
-    while (b > a && tekst.at(b - 1).unicode() <= ' ')
-        --b;
-    return tekst.mid(a, b - a);
-}
-
-QString EnkleBlanke(const QString& tekst) {
-    QString t = tekst;
-    return Trimmet(t.replace(QStringLiteral("  "), QStringLiteral(" ")));
+    return kutt::Trim(tekst);
 }
 
 QByteArray AsciiStore(const QByteArray& tekst) {

@@ -15,9 +15,9 @@ class Vindu;
 // The text after marker m: from the end of its first occurrence to the end of
 // tekst. When m is missing, the text from character n on (n = length of m),
 // as the position arithmetic gives with position 0.
-QByteArray TekstEtter(const QByteArray& tekst, const QByteArray& m);
+QByteArray TekstEtterEllerFraLengde(const QByteArray& tekst, const QByteArray& m);
 // The same after the last occurrence of m.
-QByteArray TekstEtterSiste(const QByteArray& tekst, const QByteArray& m);
+QByteArray TekstEtterSisteEllerFraLengde(const QByteArray& tekst, const QByteArray& m);
 // The text after m up to the next double quote.
 QByteArray VerdiEtter(const QByteArray& tekst, const QByteArray& m);
 // The text after the last m up to the next double quote.
@@ -25,8 +25,6 @@ QByteArray SisteVerdiEtter(const QByteArray& tekst, const QByteArray& m);
 
 // Removes blanks and control characters at both ends.
 QString Trimmet(const QString& tekst);
-// Every pair of blanks made one blank in one left-to-right pass, then trimmed.
-QString EnkleBlanke(const QString& tekst);
 // Only a to z become capitals; every other byte stays, so positions match.
 QByteArray AsciiStore(const QByteArray& tekst);
 

@@ -48,8 +48,8 @@ QByteArray AdresseFraManifest(const QByteArray& lenke, const QByteArray& manifes
     const char* assets = "\"assets\":[{\"url\":\"";
     if (manifest.contains(assets)) return VerdiEtter(manifest, assets);
     if (!manifest.contains("<id>"))
-        return Serverrot(lenke) + kutt::Foran(TekstEtter(manifest, "path="), ";") + "master.m3u8";
-    QByteArray id = kutt::Foran(TekstEtter(manifest, "<id>"), "</");
+        return Serverrot(lenke) + kutt::Foran(TekstEtterEllerFraLengde(manifest, "path="), ";") + "master.m3u8";
+    QByteArray id = kutt::Foran(TekstEtterEllerFraLengde(manifest, "<id>"), "</");
     const qsizetype p = id.indexOf("csmil_0");
     if (p >= 0) id.replace(p, qsizetype(qstrlen("csmil_0")), "csmil/master.m3u8");
     return Serverrot(lenke) + "/i" + id;

@@ -88,7 +88,7 @@ QString RensSidetittel(const QString& tittel) {
         .replace(QLatin1Char('"'), QLatin1Char('\''))
         .replace(QLatin1Char('?'), QLatin1Char('_'))
         .replace(QLatin1Char('|'), QLatin1Char(' '));
-    t = EnkleBlanke(EnkleBlanke(t));
+    t = kutt::EnkleBlanke(kutt::EnkleBlanke(t));
     return Trimmet(t.replace(QStringLiteral(" - - "), QStringLiteral(" - ")));
 }
 

@@ -42,7 +42,7 @@ void FinnDokumentadresse(Vindu& v, Kjoring& k) {
         const QByteArray fra = side.mid(programId);
         const QByteArray id = kutt::Foran(fra.mid(fra.indexOf('"') + 1), "\"");
         if (side.contains("apiBaseUrl")) {
-            const QByteArray etter = TekstEtter(side, "apiBaseUrl");
+            const QByteArray etter = TekstEtterEllerFraLengde(side, "apiBaseUrl");
             k.ApiBase = kutt::Foran(etter.mid(std::max<qsizetype>(etter.indexOf("http"), 0)), "'");
         } else {
             k.ApiBase = Vert(e.ProgramApiAlt1);
@@ -100,17 +100,17 @@ void MediaFraDokument(Vindu& v, Kjoring& k) {
     const char* standardManifest = "manifests\":[{\"name\":\"default\",\"href\":\"";
 
     if (d.contains("\"assets\":[{\"url\":\"h")) {
-        k.MediaLenke = TekstEtter(d, "\"assets\":[{\"url\":\"");
+        k.MediaLenke = TekstEtterEllerFraLengde(d, "\"assets\":[{\"url\":\"");
     } else if (d.contains("\"mediaUrl\":")) {
-        k.MediaLenke = TekstEtter(d, "\"mediaUrl\":").mid(1);
+        k.MediaLenke = TekstEtterEllerFraLengde(d, "\"mediaUrl\":").mid(1);
     } else if (d.contains("\"streamUrl\":")) {
-        k.MediaLenke = TekstEtter(d, "\"streamUrl\":").mid(1);
+        k.MediaLenke = TekstEtterEllerFraLengde(d, "\"streamUrl\":").mid(1);
     } else if (d.contains(manifester)) {
-        k.MediaLenke = TekstEtter(d, QByteArray(",") + manifester);
+        k.MediaLenke = TekstEtterEllerFraLengde(d, QByteArray(",") + manifester);
         if (!k.MediaLenke.startsWith("http")) k.MediaLenke.prepend(k.ApiBase);
         HentTillegg(v, k, "debug-mediaelement2.txt", "2");
     } else if (d.contains(standardManifest)) {
-        k.MediaLenke = TekstEtter(d, standardManifest);
+        k.MediaLenke = TekstEtterEllerFraLengde(d, standardManifest);
         if (!k.MediaLenke.startsWith("http")) k.MediaLenke.prepend(k.ApiBase);
         HentTillegg(v, k, "debug-mediaelement3.txt", "3");
     }

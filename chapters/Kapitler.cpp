@@ -66,30 +66,10 @@ void Lagre(Kilder& d, const Kapitler& liste, int kilde) {
     d.s.logg(QStringLiteral("Kapitler ") + d.kapFilnavn + QStringLiteral(" lastet ned"));
 }
 
-// Two blanks become one (one pass), then the ends are trimmed.
-QString RensTittel(QString t) {
-    t.replace(QStringLiteral("  "), QStringLiteral(" "));
-    qsizetype a = 0, b = t.size();
-    while (a < b && t[a].unicode() <= 32)
-        ++a;
-    while (b > a && t[b - 1].unicode() <= 32)
-        --b;
-    return t.mid(a, b - a);
-}
-QByteArray RensTittel(QByteArray t) {
-    t.replace("  ", " ");
-    return kutt::Trim(t);
-}
-
 QByteArray ToSiffer(qint64 n) {
     return NullFyll(n, 2).toLatin1();
 }
 
-// From the first occurrence of marker on; all of the text when there is none.
-QByteArrayView FraForste(QByteArrayView tekst, QByteArrayView merke) {
-    const qsizetype i = tekst.indexOf(merke);
-    return i < 0 ? tekst : tekst.sliced(i);
-}
 
 // Source 1: the chapter menu of the page, seconds or a clock text.
 void FraKapittelmeny(Kilder& d) {
@@ -97,7 +77,7 @@ void FraKapittelmeny(Kilder& d) {
     if (!d.side.contains(merke)) return;
     Debug(d, QStringLiteral("Debug: Laster HTML kapitler"));
     Kapitler liste;
-    const QByteArrayView m = FraForste(d.side, "<ul class=\"menu-menu chapter-menu\">");
+    const QByteArrayView m = kutt::FraForste(d.side, "<ul class=\"menu-menu chapter-menu\">");
     // Positions in m; each marker is searched once from front to back, and a
     // title attribute shared by several entries is read once.
     Soker merker(m, merke), titler(m, "title=\""), blanke(m, " "), sitater(m, "\"");
@@ -115,7 +95,7 @@ void FraKapittelmeny(Kilder& d) {
             QByteArray w = blank < 0 ? QByteArray() : m.sliced(a, blank - a).toByteArray();
             const qsizetype q = blank < 0 ? -1 : sitater.neste(blank + 1);
             const QByteArray navn = q < 0 ? QByteArray() : m.sliced(blank + 1, q - blank - 1).toByteArray();
-            tittel = RensTittel(DekodHtml(kutt::ErstattForste(navn, " (Spill av)", QByteArrayView())));
+            tittel = kutt::EnkleBlanke(DekodHtml(kutt::ErstattForste(navn, " (Spill av)", QByteArrayView())));
             lesbar = true;
             if (!w.contains(':')) {
                 QByteArray brok = "000";
@@ -207,7 +187,7 @@ void FraIndekspunkter(Kilder& d, int kilde) {
         }
         if (!avsluttet) t.clear();
         t.replace("\\\\", "\"");
-        t = RensTittel(t);
+        t = kutt::EnkleBlanke(t);
         if (kilde == 2)
             liste.LeggTil(tid, DekodHtml(t));
         else
@@ -241,7 +221,7 @@ void FraKapittelliste(Kilder& d) {
         const qsizetype q = sitat.neste(a);
         QByteArray navn = q < 0 ? QByteArray() : m.sliced(a, q - a).toByteArray();
         navn.replace("\\u003C\\/a\\u003E", QByteArray());
-        liste.LeggTil(TidTekst(tid), RensTittel(DekodHtml(navn)));
+        liste.LeggTil(TidTekst(tid), kutt::EnkleBlanke(DekodHtml(navn)));
     }
     Lagre(d, liste, 4);
 }
@@ -257,7 +237,7 @@ void FraKapittelvelger(Kilder& d) {
     Kapitler liste;
     for (qsizetype i; (i = m.indexOf("title=")) >= 0;) {
         m = m.sliced(i + 1);
-        const QByteArrayView a = kutt::EtterV(m, "\"");
+        const QByteArrayView a = kutt::EtterEllerTomV(m, "\"");
         QByteArray w = kutt::Foran(a, " ");
         w = kutt::ErstattForste(w, "h", ":");
         w = kutt::ErstattForste(w, "m", ":");
@@ -269,9 +249,9 @@ void FraKapittelvelger(Kilder& d) {
         if (w.size() >= 5 && w[4] == ':') w.insert(3, '0');
         if (w.size() == 5) w.prepend("00:");
         if (w.size() == 2) w.prepend("00:00:");
-        QByteArray navn = kutt::Etter(kutt::Foran(a, "\""), " ");
+        QByteArray navn = kutt::EtterEllerTom(kutt::Foran(a, "\""), " ");
         navn.replace("\\u003C\\/a\\u003E", QByteArray());
-        liste.LeggTil(w + ".000", RensTittel(DekodHtml(navn)));
+        liste.LeggTil(w + ".000", kutt::EnkleBlanke(DekodHtml(navn)));
     }
     Lagre(d, liste, 5);
 }
@@ -310,7 +290,7 @@ void FraSidedata(Kilder& d) {
         QByteArray navn = q < 0 ? QByteArray() : rest.first(q - r).toByteArray();
         navn.replace("\\u003C\\/a\\u003E", QByteArray());
         navn.replace("''", "\"");
-        liste.LeggTil(tid, RensTittel(DekodHtml(navn)));
+        liste.LeggTil(tid, kutt::EnkleBlanke(DekodHtml(navn)));
     }
     Lagre(d, liste, 6);
 }
@@ -335,7 +315,7 @@ QString LagreKapittelliste(const Steg& s, const QString& arbeidstittel,
     Kilder d{s, ingen, ingen, arbeidstittel, QString()};
     Kapitler liste;
     for (const auto& [tid, tittel] : kapitler)
-        liste.LeggTil(tid, RensTittel(tittel));
+        liste.LeggTil(tid, kutt::EnkleBlanke(tittel));
     Lagre(d, liste, kilde);
     return d.kapFilnavn;
 }

@@ -26,7 +26,7 @@ qint64 VarighetSteg(Rapport& r, bool debug, const QByteArray& side) {
     // The page's description list: "1t 30min", "1 time, 30 minutter", "45min".
     if (side.contains("<dt>Varighet:</dt>")) {
         QByteArray u =
-            kutt::Foran(kutt::EtterV(kutt::EtterV(side, "<dt>Varighet:</dt>"), "<dd>"), "</dd>") + " ";
+            kutt::Foran(kutt::EtterEllerTomV(kutt::EtterEllerTomV(side, "<dt>Varighet:</dt>"), "<dd>"), "</dd>") + " ";
         if (u.contains("t ")) u = kutt::ErstattForste(u, "t ", " timer, ");
         if (u.contains("min") && !u.contains("minutt")) u = kutt::ErstattForste(u, "min", " minutt");
         if (u.startsWith("1 time")) {
@@ -35,7 +35,7 @@ qint64 VarighetSteg(Rapport& r, bool debug, const QByteArray& side) {
             if (u.startsWith("r ")) u = u.mid(2);
         }
         if (u.contains(" timer")) sekunder = TallForan(u, " timer", 3600);
-        if (u.contains(", ")) u = kutt::Etter(u, ", ");
+        if (u.contains(", ")) u = kutt::EtterEllerTom(u, ", ");
         if (u.contains(" minutt")) sekunder += TallForan(u, " minutt", 60);
         LoggLengde(r, debug, sekunder);
     }
@@ -44,7 +44,7 @@ qint64 VarighetSteg(Rapport& r, bool debug, const QByteArray& side) {
     if (sekunder == 0 && side.contains("<time>")) {
         QByteArray u = kutt::Mellom(side, "<time>", "</time>");
         if (u.contains(" h")) sekunder = TallForan(u, " h", 3600);
-        if (u.contains("h ")) u = kutt::Etter(u, "h ");
+        if (u.contains("h ")) u = kutt::EtterEllerTom(u, "h ");
         if (u.contains(" min")) sekunder += TallForan(u, " min", 60);
         LoggLengde(r, debug, sekunder);
     }
@@ -57,7 +57,7 @@ qint64 VarighetSteg(Rapport& r, bool debug, const QByteArray& side) {
             sekunder = MillisFraVarighet(u) / 1000;
         } else {
             if (u.contains('.')) u = u.left(u.indexOf('.')) + "000";
-            if (u.contains(':')) u = kutt::Etter(u, ":") + "000";
+            if (u.contains(':')) u = kutt::EtterEllerTom(u, ":") + "000";
             u.replace('\'', QByteArray());
             sekunder = Heltall(u) / 1000;
         }

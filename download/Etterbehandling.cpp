@@ -108,7 +108,7 @@ void lydGren(Vindu& v, Jobb& j) {
 } // namespace
 
 void LasVindu(Vindu& v) {
-    v.settTimer1(false);
+    v.settUrlTimer(false);
     v.settSlippmal(false);
     v.settOpptatt(true);
     v.pump();
@@ -164,9 +164,9 @@ void GiVinduTilbake(Vindu& v) {
     t.program.ParamListe.clear();
     v.visFremdrift(false);
     v.SettOppsettAktiv(true);
-    v.settTimer2(false);
-    v.visLabel1(false);
-    v.settTimer1(true);
+    v.settFremdriftTimer(false);
+    v.visStorrelseTekst(false);
+    v.settUrlTimer(true);
     v.settSlippmal(true);
     v.settOpptatt(false);
 }

@@ -21,6 +21,27 @@ void settMaks(Vindu& v, qint64 mb) {
     v.settFremdriftHint(ForventetTekst(mb));
 }
 
+// The separate audio rendition, when the stream names one. False when the
+// window closed during it.
+bool LastNedLyd(Vindu& v, Jobb& j) {
+    j.EkstraInput = Biter();
+    if (j.LydLenke.isEmpty()) return true;
+    Tilstand& t = v.tilstand();
+    j.LydFilnavn = TempFilnavn(v, QStringLiteral("temp-audio.m4a"));
+    v.visFremdrift(true);
+    v.settFremdrift(0);
+    // The video's size over 4048576 is the guess for its audio.
+    settMaks(v, FilStorrelse(j.NedlastFilnavn) / 4048576 + 1);
+    const Kommando lyd = LydNedlastKommando(v.ffmpegSti(), j.LydLenke, j.LydFilnavn);
+    t.UtFilnavn = j.LydFilnavn;
+    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + lyd.tekst());
+    v.settFremdriftTimer(true);
+    v.LoggLinje(QStringLiteral("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
+    j.EkstraInput.valg(QStringLiteral("-i")).sitert(j.LydFilnavn);
+    KjorMedVakt(v, lyd);
+    return !j.avbrutt;
+}
+
 } // namespace
 
 void Button6Click(Vindu& v) {
@@ -89,26 +110,11 @@ void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + nedlast.tekst());
     v.LoggLinje(j.LydLenke.isEmpty() ? QStringLiteral("Starter nedlasting via ffmpeg.exe...")
                                      : QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe..."));
-    v.settTimer2(true);
+    v.settFremdriftTimer(true);
     KjorMedVakt(v, nedlast);
     if (j.avbrutt) return;
 
-    j.EkstraInput = Biter();
-    if (!j.LydLenke.isEmpty()) {
-        j.LydFilnavn = TempFilnavn(v, QStringLiteral("temp-audio.m4a"));
-        v.visFremdrift(true);
-        v.settFremdrift(0);
-        // The video's size over 4048576 is the guess for its audio.
-        settMaks(v, FilStorrelse(j.NedlastFilnavn) / 4048576 + 1);
-        const Kommando lyd = LydNedlastKommando(v.ffmpegSti(), j.LydLenke, j.LydFilnavn);
-        t.UtFilnavn = j.LydFilnavn;
-        if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + lyd.tekst());
-        v.settTimer2(true);
-        v.LoggLinje(QStringLiteral("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
-        j.EkstraInput.valg(QStringLiteral("-i")).sitert(j.LydFilnavn);
-        KjorMedVakt(v, lyd);
-        if (j.avbrutt) return;
-    }
+    if (!LastNedLyd(v, j)) return;
 
     t.UtFilnavn.clear();
     v.visFremdrift(true);

@@ -24,14 +24,14 @@ void visFremdrift(Vindu& v, qint64 mb) {
     v.settFremdriftHint(ForventetTekst(mb));
     v.settFremdrift(0);
     v.visFremdrift(true);
-    v.settTimer2(true);
+    v.settFremdriftTimer(true);
     v.settOpptatt(true);
     v.pump();
 }
 
 void skjulFremdrift(Vindu& v) {
     v.visFremdrift(false);
-    v.settTimer2(false);
+    v.settFremdriftTimer(false);
 }
 
 } // namespace
@@ -86,7 +86,7 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
         return;
     }
     skjulFremdrift(v);
-    v.visLabel1(false);
+    v.visStorrelseTekst(false);
     v.pump();
 
     j.ReplayValg = Biter();

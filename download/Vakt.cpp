@@ -31,15 +31,15 @@ QString ForventetTekst(qint64 mb) {
 void Timer2Timer(Vindu& v) {
     Tilstand& t = v.tilstand();
     if (t.UtFilnavn.isEmpty()) {
-        v.visLabel1(false);
+        v.visStorrelseTekst(false);
         return;
     }
     // A file that does not exist yet is neither shown nor timed.
     const qint64 storrelse = FilStorrelse(t.UtFilnavn);
     if (storrelse < 0) return;
 
-    v.settLabel1(StorrelseTekst(storrelse));
-    v.visLabel1(true);
+    v.settStorrelseTekst(StorrelseTekst(storrelse));
+    v.visStorrelseTekst(true);
     v.settFremdrift(int(storrelse / MB));
 
     const qint64 na = MonotonMs();

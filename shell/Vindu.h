@@ -45,8 +45,8 @@ class Vindu : public Rapport {
     virtual void settStartAktiv(bool aktiv) = 0;
 
     // Label1 and ProgressBar1.
-    virtual void settLabel1(const QString& tekst) = 0;
-    virtual void visLabel1(bool synlig) = 0;
+    virtual void settStorrelseTekst(const QString& tekst) = 0;
+    virtual void visStorrelseTekst(bool synlig) = 0;
     virtual void visFremdrift(bool synlig) = 0;
     virtual int fremdriftMax() const = 0;
     virtual void settFremdriftMax(int max) = 0;
@@ -68,8 +68,8 @@ class Vindu : public Rapport {
     virtual void SettOppsettAktiv(bool aktiv) = 0;
 
     // --- Timers and drop target
-    virtual void settTimer1(bool pa) = 0; // URL timer
-    virtual void settTimer2(bool pa) = 0; // progress timer
+    virtual void settUrlTimer(bool pa) = 0; // URL timer
+    virtual void settFremdriftTimer(bool pa) = 0; // progress timer
     virtual void settSlippmal(bool pa) = 0;
 
     // --- Application

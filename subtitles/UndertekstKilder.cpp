@@ -151,7 +151,7 @@ void UndertekstSide(const Steg& s, const QByteArray& side, const QString& arbeid
                     QString& srtFilnavn) {
     QByteArray sti;
     if (side.contains("data-subtitlesurl"))
-        sti = kutt::Mellom(kutt::Etter(side, "data-subtitlesurl"), "\"", "\"");
+        sti = kutt::Mellom(kutt::EtterEllerTom(side, "data-subtitlesurl"), "\"", "\"");
     else if (side.contains("/programsubtitles/"))
         sti = kutt::Foran(side.mid(side.indexOf("/programsubtitles/")), "\"");
     else

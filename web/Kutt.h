@@ -11,12 +11,18 @@
 namespace vmt::kutt {
 
 // The text after the first marker; empty when the marker is missing.
-inline QByteArrayView EtterV(QByteArrayView tekst, QByteArrayView merke) {
+inline QByteArrayView EtterEllerTomV(QByteArrayView tekst, QByteArrayView merke) {
     const qsizetype i = tekst.indexOf(merke);
     return i < 0 ? QByteArrayView() : tekst.sliced(i + merke.size());
 }
-inline QByteArray Etter(QByteArrayView tekst, QByteArrayView merke) {
-    return EtterV(tekst, merke).toByteArray();
+inline QByteArray EtterEllerTom(QByteArrayView tekst, QByteArrayView merke) {
+    return EtterEllerTomV(tekst, merke).toByteArray();
+}
+
+// From the first occurrence of the marker on; all of the text when there is none.
+inline QByteArrayView FraForste(QByteArrayView tekst, QByteArrayView merke) {
+    const qsizetype i = tekst.indexOf(merke);
+    return i < 0 ? tekst : tekst.sliced(i);
 }
 
 // The text before the first terminator; empty when it is missing.
@@ -27,7 +33,7 @@ inline QByteArray Foran(QByteArrayView tekst, QByteArrayView slutt) {
 
 // The text after the first marker up to, not including, the next terminator.
 inline QByteArray Mellom(QByteArrayView tekst, QByteArrayView merke, QByteArrayView slutt) {
-    return Foran(EtterV(tekst, merke), slutt);
+    return Foran(EtterEllerTomV(tekst, merke), slutt);
 }
 
 // The same cut on Unicode text.
@@ -47,6 +53,24 @@ inline QByteArray Trim(const QByteArray& tekst) {
     while (b > a && quint8(tekst[b - 1]) <= 32)
         --b;
     return tekst.mid(a, b - a);
+}
+
+// Removes leading and trailing characters with codes 0 to 32.
+inline QString Trim(const QString& tekst) {
+    qsizetype a = 0, b = tekst.size();
+    while (a < b && tekst.at(a).unicode() <= ' ')
+        ++a;
+    while (b > a && tekst.at(b - 1).unicode() <= ' ')
+        --b;
+    return tekst.mid(a, b - a);
+}
+
+// Every pair of blanks made one blank in one left-to-right pass, then trimmed.
+inline QString EnkleBlanke(QString tekst) {
+    return Trim(tekst.replace(QStringLiteral("  "), QStringLiteral(" ")));
+}
+inline QByteArray EnkleBlanke(QByteArray tekst) {
+    return Trim(tekst.replace("  ", " "));
 }
 
 // Replaces the first occurrence only.

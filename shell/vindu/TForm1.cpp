@@ -147,7 +147,7 @@ void TForm1::FormCreate() {
     PageControl1->setCurrentIndex(0);
     m_tilstand.NavnMutex.reset();
 
-    lastOppsett();
+    lesOppsettInnIVinduet();
 
     m_tilstand.VideoDir = LabeledEditUt->text();
     m_tilstand.TempDir = LabeledEditTemp->text();
@@ -182,7 +182,7 @@ void TForm1::FormDestroy() {
     Timer1->stop();
     Timer2->stop();
     if (valg(Valg::Debug)) ListBox1DblClick(nullptr);
-    lagreOppsett();
+    lagreOppsettFraVinduet();
     m_tilstand.NavnMutex.reset();
     m_tilstand.program.ParamListe.clear();
     setAcceptDrops(false);
@@ -198,7 +198,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
     QMainWindow::closeEvent(e);
 }
 
-void TForm1::lastOppsett() {
+void TForm1::lesOppsettInnIVinduet() {
     Oppsett standard;
     standard.ffmpeg = LabeledEditFfmpeg->text();
     standard.mkvpropedit = LabeledMkvpropedit->text();
@@ -228,7 +228,7 @@ void TForm1::lastOppsett() {
         LoggLinje(QStringLiteral("Sletter gammel .ini fil: ") + gammel);
 }
 
-void TForm1::lagreOppsett() {
+void TForm1::lagreOppsettFraVinduet() {
     Oppsett o;
     o.ffmpeg = LabeledEditFfmpeg->text();
     o.mkvpropedit = LabeledMkvpropedit->text();
@@ -370,10 +370,10 @@ void TForm1::settStartAktiv(bool aktiv) {
     m_startOnsket = aktiv;
     oppdaterStart();
 }
-void TForm1::settLabel1(const QString& tekst) {
+void TForm1::settStorrelseTekst(const QString& tekst) {
     Label1->setText(tekst);
 }
-void TForm1::visLabel1(bool synlig) {
+void TForm1::visStorrelseTekst(bool synlig) {
     Label1->setVisible(synlig);
 }
 void TForm1::visFremdrift(bool synlig) {
@@ -435,14 +435,14 @@ void TForm1::SettOppsettAktiv(bool aktiv) {
 
 // --- Timers and drops
 
-void TForm1::settTimer1(bool pa) {
+void TForm1::settUrlTimer(bool pa) {
     if (pa)
         Timer1->start();
     else
         Timer1->stop();
 }
 
-void TForm1::settTimer2(bool pa) {
+void TForm1::settFremdriftTimer(bool pa) {
     if (pa)
         Timer2->start();
     else

@@ -26,7 +26,7 @@ class QVBoxLayout;
 
 namespace vmt {
 
-class TForm1 : public QMainWindow, public Vindu {
+class TForm1 final : public QMainWindow, public Vindu {
     Q_OBJECT
   public:
     static const QString Tittel; // "VMT strimhent 2.1.34 - 05.01.2024"
@@ -55,8 +55,8 @@ class TForm1 : public QMainWindow, public Vindu {
     void settStromvalgAktiv(bool aktiv) override;
     bool startAktiv() const override;
     void settStartAktiv(bool aktiv) override;
-    void settLabel1(const QString& tekst) override;
-    void visLabel1(bool synlig) override;
+    void settStorrelseTekst(const QString& tekst) override;
+    void visStorrelseTekst(bool synlig) override;
     void visFremdrift(bool synlig) override;
     int fremdriftMax() const override;
     void settFremdriftMax(int max) override;
@@ -68,8 +68,8 @@ class TForm1 : public QMainWindow, public Vindu {
     QString utFelt() const override;
     QString tempFelt() const override;
     void SettOppsettAktiv(bool aktiv) override;
-    void settTimer1(bool pa) override;
-    void settTimer2(bool pa) override;
+    void settUrlTimer(bool pa) override;
+    void settFremdriftTimer(bool pa) override;
     void settSlippmal(bool pa) override;
     QStringList argumenter() const override { return m_argumenter; }
     QString programMappe() const override;
@@ -126,8 +126,8 @@ class TForm1 : public QMainWindow, public Vindu {
     void byggOppsettFane(QWidget* fane);
     void FormCreate();
     void FormDestroy();
-    void lastOppsett();
-    void lagreOppsett();
+    void lesOppsettInnIVinduet();
+    void lagreOppsettFraVinduet();
     void fjernGamleFiler(const QString& monster);
     QCheckBox* boks(Valg v) const;
 

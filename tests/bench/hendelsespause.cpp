@@ -38,9 +38,9 @@ class MaaltVindu : public TestVindu {
         forrigeLogg = logg.size();
         ++pumper;
     }
-    void settTimer2(bool pa) override {
+    void settFremdriftTimer(bool pa) override {
         if (pa) nedlaster = true;
-        TestVindu::settTimer2(pa);
+        TestVindu::settFremdriftTimer(pa);
     }
     QElapsedTimer klokke;
     qint64 forrige = -1;

@@ -119,7 +119,7 @@ class SkrivebordTest : public QObject {
         auto w = lag(kilde == QLatin1String("argument") ? QStringList{tekst} : QStringList{});
         if (kilde == QLatin1String("utklipp")) QGuiApplication::clipboard()->setText(tekst);
         if (kilde == QLatin1String("slipp")) {
-            w->settTimer1(false);
+            w->settUrlTimer(false);
             w->DropURLTarget1Drop(tekst);
         }
         QTRY_COMPARE(w->tilstand().SisteUrl, adresse);
@@ -147,7 +147,7 @@ class SkrivebordTest : public QObject {
         QTRY_COMPARE(foresporslerEtter(tjener, sti), 2);
         ventTilAnalysenErFerdig(*w);
 
-        w->settTimer1(false);
+        w->settUrlTimer(false);
         w->DropURLTarget1Drop(adresse);
         QCOMPARE(foresporslerEtter(tjener, sti), 3);
         QGuiApplication::clipboard()->clear();
@@ -158,13 +158,13 @@ class SkrivebordTest : public QObject {
         FalskTjener tjener;
         tjener.brukSomEndepunkter();
         auto w = lag();
-        w->settTimer1(false);
+        w->settUrlTimer(false);
         const QString sti = QStringLiteral("/analyse/varighet-feil");
         const QString adresse = tjener.adresse(QStringLiteral("tv.vmt.localhost")) + sti;
         w->DropURLTarget1Drop(adresse);
         QCOMPARE(w->url(), adresse);
         QCOMPARE(foresporslerEtter(tjener, sti), 1);
-        w->settTimer1(false);
+        w->settUrlTimer(false);
         w->DropURLTarget1Drop(adresse);
         QCOMPARE(foresporslerEtter(tjener, sti), 2);
         QCOMPARE(w->url(), adresse);
@@ -177,7 +177,7 @@ class SkrivebordTest : public QObject {
         tjener.brukSomEndepunkter();
         auto w = lag();
         w->show();
-        w->settTimer1(false);
+        w->settUrlTimer(false);
         finn<QLineEdit>(*w, "LabeledEditFfmpeg")
             ->setText(rot->path() + QStringLiteral("/finnes-ikke/ffmpeg"));
         auto* start = finn<QPushButton>(*w, "Button6");
@@ -229,7 +229,7 @@ class SkrivebordTest : public QObject {
         auto w = lag();
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->settTimer1(false);
+        w->settUrlTimer(false);
         w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid"));
         QVERIFY(w->antallStrommer() > 1);
         auto* valgt = qobject_cast<QRadioButton*>(QApplication::focusWidget());

@@ -303,7 +303,7 @@ class TForm1Test : public QObject {
         FalskTjener tjener;
         tjener.brukSomEndepunkter();
         auto w = lag();
-        w->settTimer1(false);
+        w->settUrlTimer(false);
         const QString adresse =
             tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/slipp");
         QMimeData lenke;
@@ -325,7 +325,7 @@ class TForm1Test : public QObject {
         FalskTjener tjener;
         tjener.brukSomEndepunkter();
         auto w = lag();
-        w->settTimer1(false);
+        w->settUrlTimer(false);
         QTimer::singleShot(300, w.get(), [&] { w->close(); });
         w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/_/stall"));
         QVERIFY(loggtekster(*w).contains(QStringLiteral("Feil: Avbrutt")));
@@ -364,7 +364,7 @@ class TForm1Test : public QObject {
         FalskTjener tjener;
         tjener.brukSomEndepunkter();
         auto w = lag();
-        w->settTimer1(false);
+        w->settUrlTimer(false);
         const QString adresse = tjener.adresse(QStringLiteral("tv.vmt.localhost")) + sti;
         w->settUrl(adresse);
 
@@ -396,7 +396,7 @@ class TForm1Test : public QObject {
         FalskTjener tjener;
         tjener.brukSomEndepunkter();
         auto w = lag();
-        w->settTimer1(false);
+        w->settUrlTimer(false);
         const QString adresse =
             tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/varighet-feil");
         w->settUrl(adresse);
@@ -410,7 +410,7 @@ class TForm1Test : public QObject {
         FalskTjener tjener;
         tjener.brukSomEndepunkter();
         auto w = lag();
-        w->settTimer1(false);
+        w->settUrlTimer(false);
         const QString mangler = rot->path() + QStringLiteral("/finnes-ikke");
         w->findChild<QLineEdit*>(QStringLiteral("LabeledEditUt"))->setText(mangler);
         const QString adresse =

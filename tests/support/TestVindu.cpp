@@ -70,7 +70,7 @@ void TestVindu::visStrommer(const QStringList& tekster) {
     valgt = -1;
 }
 
-void TestVindu::settTimer2(bool p) {
+void TestVindu::settFremdriftTimer(bool p) {
     timer2 = p;
     if (p)
         m_timer2->timer.start();

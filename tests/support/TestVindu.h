@@ -35,8 +35,8 @@ class TestVindu : public Vindu {
     void settStromvalgAktiv(bool a) override { stromvalgErAktiv = a; }
     bool startAktiv() const override { return startErAktiv; }
     void settStartAktiv(bool a) override { startErAktiv = a; }
-    void settLabel1(const QString& t) override { label1 = t; }
-    void visLabel1(bool s) override { label1Synlig = s; }
+    void settStorrelseTekst(const QString& t) override { label1 = t; }
+    void visStorrelseTekst(bool s) override { label1Synlig = s; }
     void visFremdrift(bool s) override { fremdriftSynlig = s; }
     int fremdriftMax() const override { return fremdriftMaks; }
     void settFremdriftMax(int m) override { fremdriftMaks = m; }
@@ -49,8 +49,8 @@ class TestVindu : public Vindu {
     QString utFelt() const override { return ut; }
     QString tempFelt() const override { return temp; }
     void SettOppsettAktiv(bool a) override { oppsettAktiv = a; }
-    void settTimer1(bool p) override { timer1 = p; }
-    void settTimer2(bool p) override;
+    void settUrlTimer(bool p) override { timer1 = p; }
+    void settFremdriftTimer(bool p) override;
     void settSlippmal(bool p) override { slippmal = p; }
     QStringList argumenter() const override { return args; }
     QString programMappe() const override { return progMappe; }
