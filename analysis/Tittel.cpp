@@ -99,7 +99,11 @@ QString LagSesongEpisode(const QString& t) {
     const QString sesong = slutt < 0 ? QString() : etter.left(slutt);
 
     const qsizetype e = t.indexOf(QStringLiteral(". episode"));
-    const QString episode = Trimmet(e < 2 ? t.left(std::max<qsizetype>(e, 0)) : t.mid(e - 2, 2));
+    // The two characters before ". episode"; a character outside the basic
+    // plane is one character, so its surrogate pair stays whole.
+    qsizetype fra = e - 2;
+    if (fra > 0 && t[fra].isLowSurrogate() && t[fra - 1].isHighSurrogate()) --fra;
+    const QString episode = Trimmet(e < 2 ? t.left(std::max<qsizetype>(e, 0)) : t.mid(fra, e - fra));
 
     QString kode = QStringLiteral("S") + sesong;
     if (kode.size() == 2) kode.insert(1, QLatin1Char('0'));

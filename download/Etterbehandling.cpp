@@ -3,6 +3,7 @@
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
 #include "download/Lydmeta.h"
+#include "download/Sluttnavn.h"
 #include "download/Vakt.h"
 #include "platform/NavneLaas.h"
 #include "platform/Prosess.h"
@@ -188,27 +189,7 @@ void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes) {
 }
 
 QString Sluttfil(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd) {
-    QString navn = tittel;
-    navn.replace(QLatin1Char('/'), QLatin1Char('_'));
-    navn.replace(QChar(u'\0'), QLatin1Char('_'));
-    if (lyd) {
-        navn.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        navn.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    }
-    // "..", a hidden name or one that reads as an option.
-    for (int i = 0; i < navn.size() && (navn[i] == QLatin1Char('.') || navn[i] == QLatin1Char('-')); ++i)
-        navn[i] = QLatin1Char('_');
-    const int grense = 255 - int(endelse.toUtf8().size());
-    while (!navn.isEmpty() && navn.toUtf8().size() > grense) {
-        navn.chop(1);
-        if (!navn.isEmpty() && navn.back().isHighSurrogate()) navn.chop(1);
-    }
-    QString sti = mappe + QLatin1Char('/') + navn + endelse;
-    if (lyd) {
-        sti.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        sti.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    }
-    return sti;
+    return Sluttnavn(mappe, tittel, endelse, lyd);
 }
 
 } // namespace vmt

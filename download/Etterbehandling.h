@@ -30,7 +30,8 @@ void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes);
 
 // The final file: folder + "/" + title + extension. The name stays inside the
 // folder ("/" and NUL become "_", leading "." and "-" too) and within 255
-// bytes; for audio files line breaks become blanks.
+// bytes; control characters become "_" (for audio files line breaks become
+// blanks first), and an empty title gives "uten tittel".
 QString Sluttfil(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd);
 
 // Runs one step's command, logging it first with Debug on. The final file

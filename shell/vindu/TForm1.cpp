@@ -335,11 +335,14 @@ void TForm1::visStrommer(const QStringList& tekster) {
         m_radioKnapper->removeButton(k);
         delete k;
     }
+    // Thousands of streams are laid out once, not once per button.
+    RadioGroup1->setUpdatesEnabled(false);
     for (int indeks = 0; indeks < tekster.size(); ++indeks) {
         auto* knapp = new QRadioButton(tekster[indeks]);
         m_radioKnapper->addButton(knapp, indeks);
         m_radioLayout->insertWidget(indeks, knapp);
     }
+    RadioGroup1->setUpdatesEnabled(true);
     ordneStromfokus();
     oppdaterStart();
 }

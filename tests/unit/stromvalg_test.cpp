@@ -85,7 +85,7 @@ TEST(Sluttfil, NavnetBlirIUtmappen) {
         {"-y", ".mp3", false, "/ut/_y.mp3"},
         {QStringLiteral("a") + QChar(u'\0') + "b/c", ".mkv", false, "/ut/a_b_c.mkv"},
         {"linje\r\nto", ".m4a", true, "/ut/linje  to.m4a"},
-        {"linje\nto", ".mkv", false, "/ut/linje\nto.mkv"},
+        {"linje\nto", ".mkv", false, "/ut/linje_to.mkv"},
     };
     for (const Navn& n : navn)
         EXPECT_EQ(Sluttfil("/ut", n.tittel, n.endelse, n.lyd), n.forventet) << n.tittel.toStdString();
