@@ -97,6 +97,8 @@ class TForm1 : public QMainWindow, public Vindu {
                                                        const QString& mappe);
     // Seam for the desktop: opening a web page, a folder or a file.
     std::function<void(const QUrl&)> apneAdresse;
+    // What apneAdresse asks of the desktop; false when nothing could open it.
+    std::function<bool(const QUrl&)> skrivebordApne;
 
     // The handlers of the "  Oppsett  " tab.
     QString VelgProgram(const QString& navn, const QString& navaerende);

@@ -3,6 +3,7 @@
 // after a failed analysis, fitting the window onto today's screens, and the
 // platform's folder dialog.
 #include "shell/UrlInntak.h"
+#include "shell/vindu/Elidert.h"
 #include "shell/vindu/TForm1.h"
 #include "shell/vindu/Utf8.h"
 
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -79,7 +81,13 @@ void TForm1::ordneSkrivebord() {
         u("Kopier nettsidens URL i utklippstavlen eller fra den hit fra nettleseren!"));
 
     // The scroll area around the streams is no stop of its own for the Tab key.
-    if (auto* rulle = RadioGroup1->findChild<QScrollArea*>()) rulle->setFocusPolicy(Qt::NoFocus);
+    // The stream list follows the window's width and shortens long lines
+    // instead of scrolling sideways.
+    if (auto* rulle = RadioGroup1->findChild<QScrollArea*>()) {
+        rulle->setFocusPolicy(Qt::NoFocus);
+        rulle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    elidertStatuslinje(statusBar());
     connect(m_radioKnapper, &QButtonGroup::idToggled, this, [this] {
         ordneStromfokus();
         oppdaterStart();

@@ -10,13 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,6 +260,88 @@ class SkrivebordTest : public QObject {
         finn<QLineEdit>(*w, "LabeledEditTittel")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), neste);
+    }
+
+    // Each stream shows its whole line as a tooltip; the list follows the
+    // window's width and never scrolls sideways.
+    void strommerFolgerBredden() {
+        auto w = lag();
+        w->resize(788, 433);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QString lang = QStringLiteral(
+            "BANDWIDTH=5600000,AVERAGE-BANDWIDTH=5200000,CODECS=\"avc1.640028,mp4a.40.2\",FRAME-RATE=25.000,"
+            "AUDIO=\"aac\",SUBTITLES=\"sub\",CLOSED-CAPTIONS=NONE,RESOLUTION=1920x1080");
+        const QStringList linjer = {QStringLiteral("BANDWIDTH=160000,CODECS=\"mp4a.40.2\""), lang};
+        for (const QString& l : linjer)
+            w->leggTilStrom(l);
+        w->settValgtStrom(1);
+        const auto knapper = w->findChildren<QRadioButton*>();
+        QCOMPARE(knapper.size(), 2);
+        for (int i = 0; i < knapper.size(); ++i) {
+            QCOMPARE(knapper[i]->toolTip(), linjer[i]);
+            QCOMPARE(w->strom(i), linjer[i]); // the download reads the whole line
+        }
+        auto* rulle = finn<QGroupBox>(*w, "RadioGroup1")->findChild<QScrollArea*>();
+        QVERIFY(rulle);
+        auto bredde = [&] {
+            QApplication::processEvents();
+            return rulle->widget()->width();
+        };
+        const int smal = bredde();
+        // The long line is wider than the list at this width: shortened, not scrolled.
+        QVERIFY(knapper[1]->fontMetrics().horizontalAdvance(lang) > rulle->viewport()->width());
+        QVERIFY(smal <= rulle->viewport()->width());
+        QVERIFY(!rulle->horizontalScrollBar()->isVisible());
+        w->resize(1400, 600);
+        QTRY_VERIFY(bredde() > smal + 400);
+        QVERIFY(bredde() <= rulle->viewport()->width());
+        QVERIFY(knapper[1]->width() > smal);
+    }
+
+    // The status bar's whole line is its tooltip.
+    void statuslinjensHint() {
+        auto w = lag();
+        const QString lang = QStringLiteral("Nedlasting og remuxing fullført - ") +
+                             QString(300, QLatin1Char('x')) + QStringLiteral(".mp3 opprettet");
+        w->LoggLinje(lang);
+        QCOMPARE(w->statusBar()->toolTip(), lang);
+        w->LoggLinje(QStringLiteral("Debug: ikke her"));
+        QCOMPARE(w->statusBar()->toolTip(), lang);
+    }
+
+    // A hand-off the desktop cannot take says so in the log; saving the log
+    // says where it went, or that it could not.
+    void overleveringerSomFeiler() {
+        auto w = lag();
+        QList<QUrl> spurt;
+        w->skrivebordApne = [&](const QUrl& u) {
+            spurt << u;
+            return false;
+        };
+        w->LinkLabel2LinkClick();
+        QCOMPARE(loggtekster(*w).last(),
+                 QStringLiteral("Feil! Fant ikke noe program som kan åpne https://ffmpeg.org/download.html"));
+        w->LinkLabel5Click();
+        QCOMPARE(loggtekster(*w).last(),
+                 QStringLiteral("Feil! Fant ikke noe program som kan åpne ") + w->utFelt());
+
+        w->ListBox1DblClick(w.get());
+        const QStringList logg = loggtekster(*w);
+        const QString lagret = logg[logg.size() - 2];
+        QVERIFY2(lagret.startsWith(QStringLiteral("Loggen er lagret i ") + w->tilstand().TempDir),
+                 qPrintable(lagret));
+        const QString fil = lagret.mid(QStringLiteral("Loggen er lagret i ").size());
+        QVERIFY(QFile::exists(fil));
+        QCOMPARE(spurt.last(), QUrl::fromLocalFile(fil));
+        QCOMPARE(logg.last(), QStringLiteral("Feil! Fant ikke noe program som kan åpne ") + fil);
+
+        w->tilstand().TempDir = rot->path() + QStringLiteral("/finnes-ikke");
+        const int forSpurt = int(spurt.size());
+        w->ListBox1DblClick(w.get());
+        QVERIFY(loggtekster(*w).last().startsWith(QStringLiteral("Feil! Greide ikke å lagre loggen til ") +
+                                                  rot->path() + QStringLiteral("/finnes-ikke")));
+        QCOMPARE(int(spurt.size()), forSpurt); // nothing to open
     }
 
     // The folder dialog is the platform's own, with the title and "Velg".
