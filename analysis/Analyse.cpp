@@ -1,6 +1,7 @@
 #include "analysis/Analyse.h"
 
 #include "analysis/AndreTjenester.h"
+#include "analysis/Dagens.h"
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
 #include "analysis/Strommer.h"
@@ -65,9 +66,9 @@ void PodkastAvslutning(Vindu& v) {
 
 // Every run that passed the entry guard ends here.
 void Sluttsteg(Vindu& v) {
-    if (v.antallStrommer() == 0) {
+    if (v.tilstand().program.strommer.isEmpty()) {
         const Tilstand& t = v.tilstand();
-        for (const QString& fil : {t.KapFilnavn, t.BildeFilnavn})
+        for (const QString& fil : {t.program.KapFilnavn, t.program.BildeFilnavn})
             if (!fil.isEmpty()) SlettMedMindreBeholdt(v, fil);
     }
     v.settTimer1(true);
@@ -85,14 +86,15 @@ void Analyser(Vindu& v, Kjoring& k) {
                     QStringLiteral(" ser ut som en gyldig side, forsøker å laste den"));
     v.LoggLinje(QStringLiteral("Ser ut som en gyldig url, forsøker å laste ned siden..."));
     v.settTittel(QString());
-    v.tomStromvalg();
-    v.tilstand().ParamLinjeForValg.clear(); // kept beside the items
+    v.tilstand().program.strommer.clear();
+    v.visStrommer({});
     v.settStromvalgAktiv(false);
     v.settStartAktiv(false);
     v.settOpptatt(true);
     v.pump();
 
-    k.SideTekst = HentSide(v, v.url(), QString(), true);
+    const QString adresse = v.tilstand().program.adresse;
+    k.SideTekst = HentSide(v, adresse, QString(), true);
     if (k.SideTekst.isEmpty()) {
         v.LoggLinje(QStringLiteral("Feil! Greide ikke å laste ned siden."));
         v.settUrl(QString());
@@ -105,14 +107,18 @@ void Analyser(Vindu& v, Kjoring& k) {
 
     TittelSteg(v, k);
     k.MediaLenke.clear();
-    if (v.url().contains(QStringLiteral("/podkast/"))) PodkastSteg(v, k);
-    if (ErAssetAdresse(v.url())) AssetSteg(v, k);
+    Program& p = v.tilstand().program;
+    if (adresse.contains(QStringLiteral("/podkast/"))) PodkastSteg(v, k);
+    if (ErAssetAdresse(adresse)) AssetSteg(v, k);
     if (k.MediaLenke.isEmpty()) ProgramDokumentSteg(v, k);
     if (k.SideTekst.contains("data-subtitlesurl") || k.SideTekst.contains("/programsubtitles/"))
-        UndertekstSide(v, k);
-    KapittelSteg(v, k);
-    VarighetSteg(v, k);
+        UndertekstSide(StegFra(v), k.SideTekst, k.Tittel, p.SrtFilnavn);
+    p.KapFilnavn = KapittelSteg(StegFra(v), k.SideTekst, k.ProgramDokument, k.Tittel);
+    p.Sekunder = 0;
+    p.Sekunder = VarighetSteg(v, v.valg(Valg::Debug), k.SideTekst);
     if (!k.MediaLenke.contains("http")) AvspillingSteg(v, k);
+    // Today's documents, where the stages above found no media address.
+    if (!k.MediaLenke.startsWith("http") && !DagensSteg(v, k)) return;
     if (StromSteg(v, k) == StromUtfall::Podkast) PodkastAvslutning(v);
 }
 
@@ -124,10 +130,15 @@ void LabeledEditUrlChange(Vindu& v) {
 
     Tilstand& t = v.tilstand();
     t.SisteUrl = adresse;
-    t.BildeFilnavn.clear();
-    t.SrtFilnavn.clear();
-    t.VttFilnavn.clear();
-    t.KapFilnavn.clear();
+    // The stream list stays on show until the page has been fetched.
+    Program& p = t.program;
+    p.adresse = adresse;
+    p.tittel.clear();
+    p.BildeFilnavn.clear();
+    p.SrtFilnavn.clear();
+    p.VttFilnavn.clear();
+    p.KapFilnavn.clear();
+    p.UndertekstSprak.clear();
     Kjoring k;
 
     v.settTimer1(false);

@@ -67,7 +67,7 @@ bool ErAssetAdresse(const QString& adresse) {
 }
 
 void AssetSteg(Vindu& v, Kjoring& k) {
-    const QString adresse = v.url();
+    const QString adresse = v.tilstand().program.adresse;
     QString id = adresse.mid(adresse.indexOf(QStringLiteral("/video/")) + 7);
     const qsizetype slutt = id.indexOf(QLatin1Char('/'));
     id = slutt < 0 ? QString() : id.left(slutt);
@@ -96,8 +96,13 @@ void SideSteg(Vindu& v, Kjoring& k) {
         const QByteArray fra = side.mid(std::max<qsizetype>(side.indexOf("data-hls-media=\""), 0));
         k.MediaLenke = kutt::Foran(fra.mid(fra.indexOf('"') + 1), "\"");
     }
-    if (!k.MediaLenke.contains("master.m3u8") && ErSvtRot(v.url())) k.MediaLenke = SvtSpilleliste(side);
+    if (!k.MediaLenke.contains("master.m3u8") && ErSvtRot(v.tilstand().program.adresse))
+        k.MediaLenke = SvtSpilleliste(side);
     if (k.MediaLenke.isEmpty() && side.contains("hdsUrl\":\"")) k.MediaLenke = HdsAdresse(k);
+}
+
+QString AssettittelForFil(const QByteArray& tittel) {
+    return RensAssettittel(tittel);
 }
 
 } // namespace vmt

@@ -3,6 +3,7 @@
 // web-TV and VGTV, and the page steps that search any page for an HLS or HDS
 // address (SVT Play, SVT Flow, Öppet arkiv and older pages).
 
+#include <QByteArray>
 #include <QString>
 
 namespace vmt {
@@ -17,5 +18,8 @@ bool ErAssetAdresse(const QString& adresse);
 void AssetSteg(Vindu& v, Kjoring& k);
 // The HLS attribute, the SVT playlist search and the HDS address.
 void SideSteg(Vindu& v, Kjoring& k);
+// An asset title made fit for a file name: entities repaired, ":", "\"",
+// "?" and "|" replaced, blanks collapsed; "/" stays.
+QString AssettittelForFil(const QByteArray& tittel);
 
 } // namespace vmt

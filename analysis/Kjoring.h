@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <stdexcept>
-
 namespace vmt {
 
 struct Kjoring {
@@ -20,14 +18,9 @@ struct Kjoring {
     QByteArray TilleggsLenke;   // address of a second programme document
     QByteArray AvspillingDokument;
     QByteArray ManifestTekst;
-};
-
-// A text that is not a number where one is converted, or a field out of
-// range. Ends the analysis run: the pipeline shows the text in a message box
-// after its end steps.
-class Konverteringsfeil : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
+    // MediaLenke is a master playlist named by today's documents: no manifest
+    // stands between it and the stream list.
+    bool MasterDirekte = false;
 };
 
 } // namespace vmt

@@ -12,13 +12,14 @@ namespace vmt {
 
 void OmslagNedlasting(Vindu& v, const QByteArray& adresse, int kilde) {
     Tilstand& t = v.tilstand();
-    t.BildeFilnavn = TempFilnavn(v, QStringLiteral("temp-cover.jpg"));
+    t.program.BildeFilnavn = TempFilnavn(v, QStringLiteral("temp-cover.jpg"));
     // An empty address would only fail; the name is set either way and the
     // missing file is simply not embedded.
-    if (!adresse.isEmpty()) HentSide(v, Win1252(adresse), v.url(), false, t.BildeFilnavn);
+    if (!adresse.isEmpty())
+        HentSide(v, Win1252(adresse), v.tilstand().program.adresse, false, t.program.BildeFilnavn);
     if (v.valg(Valg::Debug)) {
         v.LoggLinje(QStringLiteral("Debug: Cover art ") + Win1252(adresse));
-        v.LoggLinje(QStringLiteral("Debug: Lagrer cover art %1 til ").arg(kilde) + t.BildeFilnavn);
+        v.LoggLinje(QStringLiteral("Debug: Lagrer cover art %1 til ").arg(kilde) + t.program.BildeFilnavn);
     }
 }
 
@@ -38,7 +39,7 @@ void OmslagKilde2(Vindu& v, const Kjoring& k) {
 }
 
 void OmslagKilde3(Vindu& v, const Kjoring& k) {
-    if (!v.tilstand().BildeFilnavn.isEmpty()) return;
+    if (!v.tilstand().program.BildeFilnavn.isEmpty()) return;
     const qsizetype p = k.SideTekst.indexOf(" 960w");
     if (p < 0) return;
     const QByteArray foran = k.SideTekst.left(p);
@@ -47,7 +48,7 @@ void OmslagKilde3(Vindu& v, const Kjoring& k) {
 }
 
 void OmslagKilde4(Vindu& v, const Kjoring& k) {
-    if (!v.tilstand().BildeFilnavn.isEmpty()) return;
+    if (!v.tilstand().program.BildeFilnavn.isEmpty()) return;
     const qsizetype p = k.AvspillingDokument.indexOf("\"pixelWidth\":960");
     if (p < 0) return;
     OmslagNedlasting(v, SisteVerdiEtter(k.AvspillingDokument.left(p + 1), "{\"url\":\""), 4);

@@ -2,6 +2,7 @@
 
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
+#include "analysis/Program.h"
 #include "download/Nedlasting.h"
 #include "download/Podkast.h"
 #include "shell/UrlInntak.h"
@@ -58,6 +59,7 @@ QByteArray AdresseFraManifest(const QByteArray& lenke, const QByteArray& manifes
 // False when the manifest could not be fetched.
 bool ManifestSteg(Vindu& v, Kjoring& k) {
     const bool debug = v.valg(Valg::Debug);
+    if (k.MasterDirekte) return true;
     if (k.MediaLenke.contains("playlist.m3u8")) {
         if (debug) v.LoggLinje(QStringLiteral("Debug: Driter i master.m3u8, har playlist.m3u8"));
         return true;
@@ -74,18 +76,78 @@ bool ManifestSteg(Vindu& v, Kjoring& k) {
     }
     if (debug) {
         v.LoggLinje(QStringLiteral("Debug: Fant manifest.f4m : ") + Win1252(k.MediaLenke));
-        Tilstand& t = v.tilstand();
-        t.ParamListe = Linjer(k.ManifestTekst); // scratch, as the debug file's lines
-        t.ParamLinjeForValg.clear();
+        v.tilstand().program.ParamListe = Linjer(k.ManifestTekst); // scratch, as the debug file's lines
         DebugLagre(v, k.ManifestTekst, QStringLiteral("debug-manifest.txt"),
                    QStringLiteral("Debug: manifest.m8u8 lagret i "));
     }
-    UndertekstKilde3(v, k);
+    VttFraManifest(StegFra(v), k.ManifestTekst, v.tilstand().program.VttFilnavn);
     k.MediaLenke = AdresseFraManifest(k.MediaLenke, k.ManifestTekst);
     return true;
 }
 
+QString utenLinjeslutt(QString s) {
+    while (!s.isEmpty() && (s.back() == QLatin1Char('\r') || s.back() == QLatin1Char('\n')))
+        s.chop(1);
+    return s;
+}
+
 } // namespace
+
+qint64 LesBitsPerSek(const QString& valgt, bool* ok) {
+    const QString merke = QStringLiteral("BANDWIDTH=");
+    const int p = valgt.indexOf(merke);
+    *ok = false;
+    if (p < 0) return 0;
+    const int start = p + int(merke.size());
+    int slutt = valgt.indexOf(QLatin1Char(','), start);
+    if (slutt < 0) slutt = int(valgt.size());
+    return valgt.mid(start, slutt - start).toInt(ok);
+}
+
+QString ValgtParam(const QString& tekst) {
+    return QString(tekst).replace(QStringLiteral(", "), QStringLiteral(","));
+}
+
+QString FinnLydLenke(const QStringList& paramListe, const QString& valgtParam) {
+    if (!valgtParam.contains(QLatin1String(",AUDIO=\""))) return QString();
+    const QString gruppe = kutt::Mellom(valgtParam, u"AUDIO=\"", u"\"");
+    const QString merke = QStringLiteral("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"") + gruppe + QLatin1Char('"');
+    for (int i = 0; i + 1 < paramListe.size(); ++i) {
+        const QString& l = paramListe[i];
+        if (!l.contains(merke)) continue;
+        // Text before the first "#" is the base put in front of a relative URI.
+        const QString forran = l.left(l.indexOf(QLatin1Char('#')));
+        return forran + kutt::Mellom(l, u"URI=\"", u"\"");
+    }
+    return QString();
+}
+
+QString FinnStreamLenke(const QStringList& paramListe, int linje, const QString& valgtParam) {
+    if (linje >= 0 && linje + 1 < paramListe.size()) return utenLinjeslutt(paramListe[linje + 1]);
+    QString lenke = paramListe.value(0);
+    for (int i = 0; i + 1 < paramListe.size(); ++i) {
+        if (paramListe[i].contains(valgtParam)) {
+            lenke = paramListe[i + 1];
+            break;
+        }
+    }
+    // A master playlist with CR LF line ends leaves a CR that no server accepts.
+    return utenLinjeslutt(lenke);
+}
+
+StromOppforing StromOppforingFra(const QStringList& paramListe, int linje) {
+    StromOppforing e;
+    e.linje = linje;
+    e.tekst = StromValgtekst(paramListe.value(linje));
+    const QString param = ValgtParam(e.tekst);
+    bool ok = false;
+    e.bandbredde = LesBitsPerSek(param, &ok);
+    if (!ok) e.bandbredde = 0;
+    e.opplosning = kutt::Mellom(QString(param + u','), u"RESOLUTION=", u",");
+    if (param.contains(QLatin1String(",AUDIO=\""))) e.lydgruppe = kutt::Mellom(param, u"AUDIO=\"", u"\"");
+    e.adresse = FinnStreamLenke(paramListe, linje, param);
+    return e;
+}
 
 QByteArray Serverrot(const QByteArray& adresse) {
     const qsizetype p = adresse.indexOf('/', 9);
@@ -129,7 +191,7 @@ StromUtfall StromSteg(Vindu& v, Kjoring& k) {
 
     v.LoggLinje(QStringLiteral("Gyldig side, henter liste over ulike streams (master.m3u8)..."));
     if (debug) v.LoggLinje(QStringLiteral("Debug: master.m3u8 funnet som ") + Win1252(k.MediaLenke));
-    const QByteArray master = HentSide(v, Win1252(k.MediaLenke), v.url(), true);
+    const QByteArray master = HentSide(v, Win1252(k.MediaLenke), t.program.adresse, true);
     if (master.isEmpty()) {
         v.LoggLinje(QStringLiteral(
             "Feil! Greide ikke å laste ned master.m3u8, ikke rettigheter. Er du i feil land?"));
@@ -138,41 +200,45 @@ StromUtfall StromSteg(Vindu& v, Kjoring& k) {
         return StromUtfall::Ferdig;
     }
     if (debug) {
-        t.ParamListe = Linjer(master);
-        t.ParamLinjeForValg.clear();
+        t.program.ParamListe = Linjer(master);
         DebugLagre(v, master, QStringLiteral("debug-master.txt"),
                    QStringLiteral("Debug: master.m8u8 lagret i "));
     }
     v.settTittel(k.Tittel);
     v.pump();
 
-    v.tomStromvalg();
-    t.ParamListe.clear();
-    t.ParamLinjeForValg.clear();
+    Program& p = t.program;
+    p.strommer.clear();
+    v.visStrommer({});
+    p.ParamListe.clear();
     v.pump();
-    t.ParamListe = Linjer(master);
+    p.ParamListe = Linjer(master);
 
     // A relative playlist reference gets the master's folder in front.
     const QString base = Win1252(k.MediaLenke.left(k.MediaLenke.lastIndexOf('/') + 1));
-    QStringList valg;
-    for (int i = 0; i < t.ParamListe.size(); ++i) {
-        QString& linje = t.ParamListe[i];
+    QVector<int> strominfLinjer;
+    for (int i = 0; i < p.ParamListe.size(); ++i) {
+        QString& linje = p.ParamListe[i];
         if (linje.contains(Strominf)) {
             if (debug) v.LoggLinje(QStringLiteral("Debug: ") + linje.mid(Strominf.size()));
-            valg << StromValgtekst(linje);
-            // The item no longer shows where it came from once attributes are
-            // removed, so the download finds its line through this index.
-            t.ParamLinjeForValg << i;
+            strominfLinjer << i;
         } else if (linje.contains(QStringLiteral(".m3u8")) && !linje.contains(QStringLiteral("http"))) {
             linje.prepend(base);
         }
     }
+    // The entries are made once every relative address has its base.
+    for (const int i : strominfLinjer)
+        p.strommer << StromOppforingFra(p.ParamListe, i);
+    QStringList valg;
+    for (const StromOppforing& e : p.strommer)
+        valg << e.tekst;
+    p.tittel = k.Tittel;
+    p.forhandsvalg = Forhandsvalg(valg);
 
-    if (debug) LagreParamliste(v, t.ParamListe);
-    for (const QString& tekst : valg)
-        v.leggTilStrom(tekst);
+    if (debug) LagreParamliste(v, p.ParamListe);
+    v.visStrommer(valg);
     v.settStromvalgAktiv(true);
-    v.settValgtStrom(Forhandsvalg(valg));
+    v.settValgtStrom(p.forhandsvalg);
 
     v.pump();
     if (debug) v.LoggLinje(QStringLiteral("Debug: %1 streams funnet.").arg(valg.size()));

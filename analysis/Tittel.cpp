@@ -54,6 +54,11 @@ void RaskKutt(Vindu& v, Kjoring& k) {
 }
 
 QString Episodetillegg(const QString& adresse) {
+    // Today's addresses: ".../sesong/2/episode/5/..." reads as "5. episode
+    // (Sesong 2)", which LagSesongEpisode then shortens.
+    static const QRegularExpression sesongEpisode(QStringLiteral("/sesong/(\\d+)/episode/(\\d+)(?:[/?#]|$)"));
+    const QRegularExpressionMatch m = sesongEpisode.match(adresse);
+    if (m.hasMatch()) return QStringLiteral(" - %1. episode (Sesong %2)").arg(m.captured(2), m.captured(1));
     const qsizetype p = adresse.indexOf(QStringLiteral("/sesong-"));
     if (p >= 0) {
         QString s = adresse.mid(p + 1);
@@ -121,11 +126,25 @@ void TittelSteg(Vindu& v, Kjoring& k) {
     k.SideTekst.replace("\\u002F", "/");
 
     if (v.valg(Valg::LeggtilEpisode)) {
-        k.Tittel += Episodetillegg(v.url());
+        k.Tittel += Episodetillegg(v.tilstand().program.adresse);
         const QString ekstra = v.argumenter().value(1);
         if (!ekstra.isEmpty()) k.Tittel += QStringLiteral(", ") + FjernUlovligeTegn(ekstra);
         if (k.Tittel.contains(QStringLiteral(". episode (Sesong "))) k.Tittel = LagSesongEpisode(k.Tittel);
     }
+}
+
+QString DagensTittel(Vindu& v, const QString& tittel, const QString& undertittel) {
+    const bool episode = v.valg(Valg::LeggtilEpisode);
+    QString t = RensSidetittel(
+        episode && !undertittel.isEmpty() ? tittel + QStringLiteral(" - ") + undertittel : tittel);
+    if (v.valg(Valg::FjernKanal)) t = UtenKanalnavn(t);
+    if (episode) {
+        t += Episodetillegg(v.url());
+        const QString ekstra = v.argumenter().value(1);
+        if (!ekstra.isEmpty()) t += QStringLiteral(", ") + FjernUlovligeTegn(ekstra);
+        if (t.contains(QStringLiteral(". episode (Sesong "))) t = LagSesongEpisode(t);
+    }
+    return t;
 }
 
 } // namespace vmt

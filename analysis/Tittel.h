@@ -21,6 +21,12 @@ QString LagSesongEpisode(const QString& tittel);
 // that file names cannot hold replaced, blanks collapsed.
 QString RensSidetittel(const QString& tittel);
 
+// A title from a programme document, under the same rules as the page
+// title: cleaned, channel names removed with FjernKanal, and with
+// LeggtilEpisode the episode part (undertittel), season and episode from the
+// address and the second command-line argument added.
+QString DagensTittel(Vindu& v, const QString& tittel, const QString& undertittel);
+
 // True when the text reads as a day.month.year date.
 bool ErDato(const QString& tekst);
 

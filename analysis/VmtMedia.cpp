@@ -20,7 +20,7 @@ QByteArray Vert(const QString& endepunkt) {
 }
 
 QByteArray Hent(Vindu& v, const QByteArray& adresse) {
-    return HentSide(v, Win1252(adresse), v.url(), true);
+    return HentSide(v, Win1252(adresse), v.tilstand().program.adresse, true);
 }
 
 const char* const IndexPoints = "?includeIndexPoints=true";
@@ -30,7 +30,7 @@ const char* const Metadata = "?eea-portability=true&includeIndexPoints=true";
 // when the page names no programme.
 void FinnDokumentadresse(Vindu& v, Kjoring& k) {
     const Endepunkter& e = endepunkter();
-    const QByteArray adresse = TilWin1252(v.url());
+    const QByteArray adresse = TilWin1252(v.tilstand().program.adresse);
     QByteArray& side = k.SideTekst;
     k.MediaLenke.clear();
 
@@ -143,8 +143,9 @@ void ProgramDokumentSteg(Vindu& v, Kjoring& k) {
                            QStringLiteral(" fra nettsiden til "));
         MediaFraDokument(v, k);
         if (!k.ProgramDokument.isEmpty()) OmslagKilde2(v, k);
-        UndertekstKilde1(v, k);
-        UndertekstKilde2(v, k);
+        QString& vtt = v.tilstand().program.VttFilnavn;
+        TtmlFraProgramDokument(StegFra(v), k.ProgramDokument, vtt);
+        VttFraProgramDokument(StegFra(v), k.ProgramDokument, vtt);
     }
 
     SideSteg(v, k);
@@ -163,7 +164,7 @@ void AvspillingSteg(Vindu& v, Kjoring& k) {
     else
         k.ApiBase = Vert(endepunkter().ProgramApi);
 
-    const QByteArray adresse = TilWin1252(v.url());
+    const QByteArray adresse = TilWin1252(v.tilstand().program.adresse);
     const QByteArray sisteLedd = adresse.mid(adresse.lastIndexOf('/') + 1);
     const QByteArray medLedd = sisteLedd + "\"},\"playback\":{\"href\":\"";
     QByteArray sti;

@@ -1,9 +1,7 @@
 #include "chapters/Kapitler.h"
 
-#include "analysis/Kjoring.h"
-#include "web/Kutt.h"
 #include "chapters/Tid.h"
-#include "shell/Vindu.h"
+#include "web/Kutt.h"
 #include "web/Tekst.h"
 
 #include <QFile>
@@ -32,8 +30,17 @@ class Kapitler {
     QList<QByteArray> m_linjer;
 };
 
-void Debug(Vindu& v, const QString& tekst) {
-    if (v.valg(Valg::Debug)) v.LoggLinje(tekst);
+// One run of the step: the documents, and the chapter file once a source has written it.
+struct Kilder {
+    const Steg& s;
+    const QByteArray& side;
+    const QByteArray& program;
+    const QString& tittel;
+    QString kapFilnavn;
+};
+
+void Debug(const Kilder& d, const QString& tekst) {
+    d.s.debugLogg(tekst);
 }
 
 void Skriv(const QString& sti, const QList<QByteArray>& linjer) {
@@ -46,15 +53,14 @@ void Skriv(const QString& sti, const QList<QByteArray>& linjer) {
 }
 
 // The first list that holds a chapter becomes the chapter file.
-void Lagre(Vindu& v, Kjoring& k, const Kapitler& liste, int kilde) {
+void Lagre(Kilder& d, const Kapitler& liste, int kilde) {
     if (liste.tom()) return;
-    Tilstand& s = v.tilstand();
-    const QString sti = TempFilnavn(v, QStringLiteral("temp-chapters%1.txt").arg(kilde));
+    const QString sti = d.s.tempFil(QStringLiteral("temp-chapters%1.txt").arg(kilde));
     Skriv(sti, liste.linjer());
-    s.KapFilnavn = sti;
-    if (v.valg(Valg::Debug))
-        Skriv(s.TempDir + u'/' + FjernUlovligeTegn(k.Tittel) + QStringLiteral(".txt"), liste.linjer());
-    v.LoggLinje(QStringLiteral("Kapitler ") + s.KapFilnavn + QStringLiteral(" lastet ned"));
+    d.kapFilnavn = sti;
+    if (d.s.debug)
+        Skriv(d.s.tempDir + u'/' + FjernUlovligeTegn(d.tittel) + QStringLiteral(".txt"), liste.linjer());
+    d.s.logg(QStringLiteral("Kapitler ") + d.kapFilnavn + QStringLiteral(" lastet ned"));
 }
 
 // Two blanks become one (one pass), then the ends are trimmed.
@@ -83,12 +89,12 @@ QByteArrayView FraForste(QByteArrayView tekst, QByteArrayView merke) {
 }
 
 // Source 1: the chapter menu of the page, seconds or a clock text.
-void Kilde1(Vindu& v, Kjoring& k) {
+void FraKapittelmeny(Kilder& d) {
     static const QByteArray merke = "data-ga-action=\"indexpoint\"";
-    if (!k.SideTekst.contains(merke)) return;
-    Debug(v, QStringLiteral("Debug: Laster HTML kapitler"));
+    if (!d.side.contains(merke)) return;
+    Debug(d, QStringLiteral("Debug: Laster HTML kapitler"));
     Kapitler liste;
-    QByteArrayView m = FraForste(k.SideTekst, "<ul class=\"menu-menu chapter-menu\">");
+    QByteArrayView m = FraForste(d.side, "<ul class=\"menu-menu chapter-menu\">");
     for (qsizetype i; (i = m.indexOf(merke)) >= 0;) {
         m = m.sliced(i + 1);
         const QByteArrayView a = kutt::EtterV(m, "title=\"");
@@ -114,7 +120,7 @@ void Kilde1(Vindu& v, Kjoring& k) {
         }
         liste.LeggTil(tid, tittel);
     }
-    Lagre(v, k, liste, 1);
+    Lagre(d, liste, 1);
 }
 
 // An ISO 8601 start point ("PT1H2M3.25S") as hh:mm:ss.fff, at least three
@@ -145,13 +151,13 @@ QByteArray IsoTid(const QByteArray& punkt) {
 
 // Sources 2 and 3: the index points of the programme document. Source 3 keeps
 // its titles undecoded, as the document's own bytes.
-void IndeksKilde(Vindu& v, Kjoring& k, int kilde) {
+void FraIndekspunkter(Kilder& d, int kilde) {
     const QByteArray merke = kilde == 2 ? "\"shortIndexPoints\":" : "\"indexPoints\":";
-    if (!k.ProgramDokument.contains(merke) || !v.tilstand().KapFilnavn.isEmpty()) return;
-    Debug(v, kilde == 2 ? QStringLiteral("Debug: Laster ME (shortIndex) kapitler")
+    if (!d.program.contains(merke) || !d.kapFilnavn.isEmpty()) return;
+    Debug(d, kilde == 2 ? QStringLiteral("Debug: Laster ME (shortIndex) kapitler")
                         : QStringLiteral("Debug: Laster ME (index) kapitler"));
     Kapitler liste;
-    const QByteArrayView fra = QByteArrayView(k.ProgramDokument).sliced(k.ProgramDokument.indexOf(merke));
+    const QByteArrayView fra = QByteArrayView(d.program).sliced(d.program.indexOf(merke));
     const qsizetype slutt = fra.indexOf("}]");
     QByteArrayView m = slutt < 0 ? fra.first(1) : fra.first(slutt + 2);
     static const QByteArray post = "{\"title\":\"";
@@ -172,15 +178,15 @@ void IndeksKilde(Vindu& v, Kjoring& k, int kilde) {
         else
             liste.LeggTil(tid, t);
     }
-    Lagre(v, k, liste, kilde);
+    Lagre(d, liste, kilde);
 }
 
 // Source 4: a chapter list with whole seconds.
-void Kilde4(Vindu& v, Kjoring& k) {
+void FraKapittelliste(Kilder& d) {
     static const QByteArray merke = "\"chapters\":[";
-    if (!k.SideTekst.contains(merke) || !v.tilstand().KapFilnavn.isEmpty()) return;
-    Debug(v, QStringLiteral("Debug: Laster kapitler 4"));
-    QByteArray side = k.SideTekst;
+    if (!d.side.contains(merke) || !d.kapFilnavn.isEmpty()) return;
+    Debug(d, QStringLiteral("Debug: Laster kapitler 4"));
+    QByteArray side = d.side;
     side.replace(
         "\\u003Ca class=\\u0022ch-title\\u0022 href=\\u0022#\\u0022 data-original-title=\\u0022\\u0022 "
         "title=\\u0022\\u0022 style=\\u0022cursor: wait;\\u0022\\u003E",
@@ -196,15 +202,15 @@ void Kilde4(Vindu& v, Kjoring& k) {
         navn.replace("\\u003C\\/a\\u003E", QByteArray());
         liste.LeggTil(TidTekst(tid), RensTittel(DekodHtml(navn)));
     }
-    Lagre(v, k, liste, 4);
+    Lagre(d, liste, 4);
 }
 
 // Source 5: the chapter selector of the page, times such as 1h2m3s.
-void Kilde5(Vindu& v, Kjoring& k) {
+void FraKapittelvelger(Kilder& d) {
     static const QByteArray merke = "<div id=\"indexPoints\" class=";
-    if (!k.SideTekst.contains(merke) || !v.tilstand().KapFilnavn.isEmpty()) return;
-    Debug(v, QStringLiteral("Debug: Laster kapitler 5"));
-    const QByteArrayView fra = QByteArrayView(k.SideTekst).sliced(k.SideTekst.indexOf(merke));
+    if (!d.side.contains(merke) || !d.kapFilnavn.isEmpty()) return;
+    Debug(d, QStringLiteral("Debug: Laster kapitler 5"));
+    const QByteArrayView fra = QByteArrayView(d.side).sliced(d.side.indexOf(merke));
     const qsizetype slutt = fra.indexOf("<option>Kapitler</option>");
     QByteArrayView m = slutt < 0 ? QByteArrayView() : fra.first(slutt + 1);
     Kapitler liste;
@@ -226,15 +232,15 @@ void Kilde5(Vindu& v, Kjoring& k) {
         navn.replace("\\u003C\\/a\\u003E", QByteArray());
         liste.LeggTil(w + ".000", RensTittel(DekodHtml(navn)));
     }
-    Lagre(v, k, liste, 5);
+    Lagre(d, liste, 5);
 }
 
 // Source 6: index points in the page's data, ISO 8601 start points.
-void Kilde6(Vindu& v, Kjoring& k) {
+void FraSidedata(Kilder& d) {
     static const QByteArray merke = ",\"indexPoints\":[{";
-    if (!k.SideTekst.contains(merke) || !v.tilstand().KapFilnavn.isEmpty()) return;
-    Debug(v, QStringLiteral("Debug: Laster kapitler 6"));
-    QByteArray m = k.SideTekst.mid(k.SideTekst.indexOf(merke));
+    if (!d.side.contains(merke) || !d.kapFilnavn.isEmpty()) return;
+    Debug(d, QStringLiteral("Debug: Laster kapitler 6"));
+    QByteArray m = d.side.mid(d.side.indexOf(merke));
     const qsizetype medier = m.indexOf("mediaAssetsOnDemand");
     if (medier >= 0) m = m.left(medier + 1 + 1024);
     const qsizetype spilleliste = m.indexOf("\"playlist\":");
@@ -253,18 +259,32 @@ void Kilde6(Vindu& v, Kjoring& k) {
         navn.replace("''", "\"");
         liste.LeggTil(tid, RensTittel(DekodHtml(navn)));
     }
-    Lagre(v, k, liste, 6);
+    Lagre(d, liste, 6);
 }
 
 } // namespace
 
-void KapittelSteg(Vindu& v, Kjoring& k) {
-    Kilde1(v, k);
-    IndeksKilde(v, k, 2);
-    IndeksKilde(v, k, 3);
-    Kilde4(v, k);
-    Kilde5(v, k);
-    Kilde6(v, k);
+QString KapittelSteg(const Steg& s, const QByteArray& side, const QByteArray& programDokument,
+                     const QString& arbeidstittel) {
+    Kilder d{s, side, programDokument, arbeidstittel, QString()};
+    FraKapittelmeny(d);
+    FraIndekspunkter(d, 2);
+    FraIndekspunkter(d, 3);
+    FraKapittelliste(d);
+    FraKapittelvelger(d);
+    FraSidedata(d);
+    return d.kapFilnavn;
+}
+
+QString LagreKapittelliste(const Steg& s, const QString& arbeidstittel,
+                           const QList<QPair<QByteArray, QString>>& kapitler, int kilde) {
+    static const QByteArray ingen;
+    Kilder d{s, ingen, ingen, arbeidstittel, QString()};
+    Kapitler liste;
+    for (const auto& [tid, tittel] : kapitler)
+        liste.LeggTil(tid, RensTittel(tittel));
+    Lagre(d, liste, kilde);
+    return d.kapFilnavn;
 }
 
 } // namespace vmt

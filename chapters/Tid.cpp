@@ -1,6 +1,5 @@
 #include "chapters/Tid.h"
 
-#include "analysis/Kjoring.h"
 #include "web/Kutt.h"
 #include "web/Tekst.h"
 

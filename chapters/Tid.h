@@ -9,8 +9,17 @@
 #include <QTime>
 
 #include <optional>
+#include <stdexcept>
 
 namespace vmt {
+
+// A text that is not a number where one is converted, a field out of range,
+// or a file a stage cannot create. Ends the analysis run: the pipeline shows
+// the text in a message box after its end steps.
+class Konverteringsfeil : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // A whole decimal number in 32 bits: leading blanks and one sign allowed,
 // then digits only (a trailing blank is not a number).

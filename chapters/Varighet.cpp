@@ -1,9 +1,7 @@
 #include "chapters/Varighet.h"
 
-#include "analysis/Kjoring.h"
-#include "web/Kutt.h"
 #include "chapters/Tid.h"
-#include "shell/Vindu.h"
+#include "web/Kutt.h"
 
 namespace vmt {
 
@@ -20,17 +18,14 @@ qint64 Sekunder(const QTime& t) {
     return t.hour() * 3600 + t.minute() * 60 + t.second();
 }
 
-void LoggLengde(Vindu& v) {
-    if (v.valg(Valg::Debug))
-        v.LoggLinje(QStringLiteral("Debug: Programlengde=%1 s").arg(v.tilstand().Sekunder));
+void LoggLengde(Rapport& r, bool debug, qint64 sekunder) {
+    if (debug) r.LoggLinje(QStringLiteral("Debug: Programlengde=%1 s").arg(sekunder));
 }
 
 } // namespace
 
-void VarighetSteg(Vindu& v, Kjoring& k) {
-    qint64& sekunder = v.tilstand().Sekunder;
-    sekunder = 0;
-    const QByteArray& side = k.SideTekst;
+qint64 VarighetSteg(Rapport& r, bool debug, const QByteArray& side) {
+    qint64 sekunder = 0;
 
     // The page's description list: "1t 30min", "1 time, 30 minutter", "45min".
     if (side.contains("<dt>Varighet:</dt>")) {
@@ -46,7 +41,7 @@ void VarighetSteg(Vindu& v, Kjoring& k) {
         if (u.contains(" timer")) sekunder = TallForan(u, " timer", 3600);
         if (u.contains(", ")) u = kutt::Etter(u, ", ");
         if (u.contains(" minutt")) sekunder += TallForan(u, " minutt", 60);
-        LoggLengde(v);
+        LoggLengde(r, debug, sekunder);
     }
 
     // A time element: "1 h 30 min", "45 min".
@@ -55,7 +50,7 @@ void VarighetSteg(Vindu& v, Kjoring& k) {
         if (u.contains(" h")) sekunder = TallForan(u, " h", 3600);
         if (u.contains("h ")) u = kutt::Etter(u, "h ");
         if (u.contains(" min")) sekunder += TallForan(u, " min", 60);
-        LoggLengde(v);
+        LoggLengde(r, debug, sekunder);
     }
 
     // A data value: milliseconds, seconds with a fraction, or a duration.
@@ -69,8 +64,9 @@ void VarighetSteg(Vindu& v, Kjoring& k) {
             u.replace('\'', QByteArray());
             sekunder = Heltall(u) / 1000;
         }
-        LoggLengde(v);
+        LoggLengde(r, debug, sekunder);
     }
+    return sekunder;
 }
 
 } // namespace vmt

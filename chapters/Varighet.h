@@ -1,13 +1,14 @@
 #pragma once
-// The programme's length and the time-parsing functions.
+// The programme's length, read from the page.
+
+#include "platform/Rapport.h"
+
+#include <QByteArray>
 
 namespace vmt {
 
-class Vindu;
-struct Kjoring;
-
-// Resets Sekunder to 0, then reads the length from the page. Throws
-// Konverteringsfeil for a number it cannot read.
-void VarighetSteg(Vindu& v, Kjoring& k);
+// The length in seconds, 0 when the page gives none; with debug, each reading
+// is logged. Throws Konverteringsfeil for a number it cannot read.
+qint64 VarighetSteg(Rapport& r, bool debug, const QByteArray& side);
 
 } // namespace vmt

@@ -3,6 +3,7 @@
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
 #include "download/Lydmeta.h"
+#include "download/Vakt.h"
 #include "platform/NavneLaas.h"
 #include "platform/Prosess.h"
 #include "shell/UrlInntak.h"
@@ -33,16 +34,16 @@ QString medEndelse(const QString& sti, const QString& endelse) {
 
 void videoGren(Vindu& v, Jobb& j) {
     Tilstand& t = v.tilstand();
-    t.UtFilnavn = Sluttfil(t.VideoDir, v.tittel(), QStringLiteral(".mkv"), false);
+    t.UtFilnavn = Sluttfil(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
 
-    if (!t.VttFilnavn.isEmpty() && t.SrtFilnavn.isEmpty()) {
+    if (!j.program.VttFilnavn.isEmpty() && j.program.SrtFilnavn.isEmpty()) {
         v.LoggLinje(QStringLiteral("Konvertering i ffmpeg.exe av teksting fra .vtt til .srt..."));
-        t.SrtFilnavn = medEndelse(t.VttFilnavn, QStringLiteral(".srt"));
-        KjorSteg(v, j, SrtKommando(v.ffmpegSti(), t.VttFilnavn, t.SrtFilnavn));
+        j.program.SrtFilnavn = medEndelse(j.program.VttFilnavn, QStringLiteral(".srt"));
+        KjorSteg(v, j, SrtKommando(v.ffmpegSti(), j.program.VttFilnavn, j.program.SrtFilnavn));
         if (j.avbrutt) return;
-        t.VttFilnavn.clear(); // the WebVTT file itself stays
-        if (!QFileInfo::exists(t.SrtFilnavn)) {
-            t.SrtFilnavn.clear();
+        j.program.VttFilnavn.clear(); // the WebVTT file itself stays
+        if (!QFileInfo::exists(j.program.SrtFilnavn)) {
+            j.program.SrtFilnavn.clear();
             v.LoggLinje(QStringLiteral("Feil! Greide ikke å konvertere til .srt"));
         }
     }
@@ -52,7 +53,8 @@ void videoGren(Vindu& v, Jobb& j) {
     r.ffmpeg = v.ffmpegSti();
     r.nedlastet = j.NedlastFilnavn;
     r.lyd = j.EkstraInput.isEmpty() ? QString() : j.LydFilnavn;
-    r.srt = t.SrtFilnavn;
+    r.srt = j.program.SrtFilnavn;
+    if (!j.program.UndertekstSprak.isEmpty()) r.sprak = j.program.UndertekstSprak;
     r.rekodAAC = v.valg(Valg::RekodAAC);
     r.undertekstAuto = v.valg(Valg::UndertekstAutoPaa);
     r.utfil = t.UtFilnavn;
@@ -60,13 +62,13 @@ void videoGren(Vindu& v, Jobb& j) {
     if (j.avbrutt) return;
 
     SlettMedMindreBeholdt(v, j.LydFilnavn);
-    SlettMedMindreBeholdt(v, t.SrtFilnavn);
+    SlettMedMindreBeholdt(v, j.program.SrtFilnavn);
 
-    if (!t.KapFilnavn.isEmpty() && !v.mkvpropeditSti().isEmpty()) {
+    if (!j.program.KapFilnavn.isEmpty() && !v.mkvpropeditSti().isEmpty()) {
         v.LoggLinje(QStringLiteral("Starter mkvpropedit.exe for å legge inn kapitler..."));
-        KjorSteg(v, j, KapittelKommando(v.mkvpropeditSti(), t.UtFilnavn, t.KapFilnavn));
+        KjorSteg(v, j, KapittelKommando(v.mkvpropeditSti(), t.UtFilnavn, j.program.KapFilnavn));
         if (j.avbrutt) return;
-        SlettMedMindreBeholdt(v, t.KapFilnavn);
+        SlettMedMindreBeholdt(v, j.program.KapFilnavn);
     }
 }
 
@@ -74,7 +76,7 @@ void lydGren(Vindu& v, Jobb& j) {
     Tilstand& t = v.tilstand();
     j.ReplayValg = Biter();
     ReplayGainVerdier rg;
-    if (!t.KapFilnavn.isEmpty()) KapittelKonvertering(v, j, j.NedlastFilnavn);
+    if (!j.program.KapFilnavn.isEmpty()) KapittelKonvertering(v, j, j.NedlastFilnavn);
     if (j.avbrutt) return;
     if (v.valg(Valg::ReplayGain)) {
         rg = ReplayGainMaling(v, j, j.NedlastFilnavn);
@@ -86,12 +88,13 @@ void lydGren(Vindu& v, Jobb& j) {
     r.ffmpeg = v.ffmpegSti();
     r.nedlastet = j.NedlastFilnavn;
     r.meta = j.MetaFilnavn;
-    if (!t.BildeFilnavn.isEmpty() && QFileInfo::exists(t.BildeFilnavn)) r.bilde = t.BildeFilnavn;
+    if (!j.program.BildeFilnavn.isEmpty() && QFileInfo::exists(j.program.BildeFilnavn))
+        r.bilde = j.program.BildeFilnavn;
     r.rekodAAC = v.valg(Valg::RekodAAC);
     r.hack2 = v.valg(Valg::FfmpegHack2);
     r.replayValg = j.ReplayValg;
     t.UtFilnavn =
-        Sluttfil(t.VideoDir, v.tittel(), r.rekodAAC ? QStringLiteral(".mp3") : QStringLiteral(".m4a"), true);
+        Sluttfil(t.VideoDir, j.Tittel, r.rekodAAC ? QStringLiteral(".mp3") : QStringLiteral(".m4a"), true);
     r.utfil = t.UtFilnavn;
     KjorSteg(v, j, RemuxKommando(r), t.UtFilnavn);
     if (j.avbrutt) return;
@@ -120,7 +123,7 @@ void LasVindu(Vindu& v) {
 void KjorSteg(Vindu& v, Jobb& j, const Kommando& k, const QString& sluttfil) {
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + k.tekst());
     j.sluttfilUnderArbeid = sluttfil;
-    KjorProsess(v, k);
+    KjorMedVakt(v, k);
     j.sluttfilUnderArbeid.clear();
 }
 
@@ -151,14 +154,14 @@ void Etterbehandling(Vindu& v, Jobb& j) {
 void GiVinduTilbake(Vindu& v) {
     v.settTittelAktiv(true);
     v.settStromvalgAktiv(true);
-    v.tomStromvalg();
+    v.visStrommer({});
     Tilstand& t = v.tilstand();
     t.UtFilnavn.clear();
-    t.BildeFilnavn.clear();
-    t.SrtFilnavn.clear();
-    t.KapFilnavn.clear();
-    t.ParamListe.clear();
-    t.ParamLinjeForValg.clear();
+    t.program.strommer.clear();
+    t.program.BildeFilnavn.clear();
+    t.program.SrtFilnavn.clear();
+    t.program.KapFilnavn.clear();
+    t.program.ParamListe.clear();
     v.visFremdrift(false);
     v.SettOppsettAktiv(true);
     v.settTimer2(false);
@@ -170,9 +173,9 @@ void GiVinduTilbake(Vindu& v) {
 
 void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes) {
     Tilstand& t = v.tilstand();
-    SlettMedMindreBeholdt(v, t.KapFilnavn);
+    SlettMedMindreBeholdt(v, j.program.KapFilnavn);
     SlettMedMindreBeholdt(v, j.MetaFilnavn);
-    SlettMedMindreBeholdt(v, t.BildeFilnavn);
+    SlettMedMindreBeholdt(v, j.program.BildeFilnavn);
     t.NavnMutex.reset();
 
     v.nedlastingHintAv();

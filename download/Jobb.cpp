@@ -50,10 +50,9 @@ void AvbrytJobb(Vindu& v) {
 
     // Quietly: the window is closing.
     const bool behold = BeholdFiler(v);
-    const Tilstand& t = v.tilstand();
     if (!behold) {
         for (const QString& f : {j->NedlastFilnavn, j->LydFilnavn, j->MetaFilnavn, j->ReplayFilnavn,
-                                 t.KapFilnavn, t.BildeFilnavn, t.SrtFilnavn})
+                                 j->program.KapFilnavn, j->program.BildeFilnavn, j->program.SrtFilnavn})
             if (!f.isEmpty()) QFile::remove(f);
     }
     // A final file cut off in the middle is no use to anyone.

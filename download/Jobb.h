@@ -2,6 +2,7 @@
 // The working values of one download job, from the press of "Start nedlasting"
 // (or the podcast download) to the window given back.
 
+#include "analysis/Program.h"
 #include "platform/Prosess.h"
 
 #include <QString>
@@ -12,6 +13,10 @@ namespace vmt {
 class Vindu;
 
 struct Jobb {
+    // The programme as the analysis found it, and the title the final file gets.
+    Program program;
+    QString Tittel;
+
     QString ValgtParam;
     bool ErVideo = false;
     QString StreamLenke;

@@ -45,7 +45,7 @@ Kommando RemuxKommando(const VideoRemux& r) {
     k.valg(QStringLiteral("-vcodec copy"));
     k.valg(r.rekodAAC ? QStringLiteral("-codec:a libmp3lame -qscale:a 2") : QStringLiteral("-acodec copy"));
     if (!r.srt.isEmpty()) {
-        k.valg(QStringLiteral("-scodec srt -metadata:s:s:0 language=nor"));
+        k.valg(QStringLiteral("-scodec srt -metadata:s:s:0 language=") + r.sprak);
         // One disposition: a second one would replace the first.
         k.valg(r.undertekstAuto ? QStringLiteral("-disposition:s:s:0 default+forced")
                                 : QStringLiteral("-disposition:s:s:0 default"));

@@ -22,6 +22,9 @@ struct VideoRemux {
     QString nedlastet;
     QString lyd; // separately downloaded audio, empty when none
     QString srt; // empty when none
+
+    // The subtitle track's language tag.
+    QString sprak = QStringLiteral("nor");
     bool rekodAAC = false;
     bool undertekstAuto = false;
     QString utfil;

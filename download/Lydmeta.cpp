@@ -97,7 +97,6 @@ QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kap, 
 }
 
 void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd) {
-    Tilstand& t = v.tilstand();
     j.MetaFilnavn = TempFilnavn(v, QStringLiteral("-meta.txt"));
     v.LoggLinje(QStringLiteral(
         "Eksport av metadata i ffmpeg.exe - Vil legge til kapitler for avspillere som støtter dette..."));
@@ -112,7 +111,8 @@ void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd) {
         v.LoggLinje(QStringLiteral("Info: ffmpeg.exe eksporterte ingen metadata, legger inn bare kapitlene"));
         eksport << QStringLiteral(";FFMETADATA1");
     }
-    const QStringList linjer = MetaMedKapitler(eksport, LesLinjerUtf8(t.KapFilnavn), t.Sekunder);
+    const QStringList linjer =
+        MetaMedKapitler(eksport, LesLinjerUtf8(j.program.KapFilnavn), j.program.Sekunder);
     if (!SkrivLinjerUtf8(j.MetaFilnavn, linjer)) {
         v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive ") + j.MetaFilnavn +
                     QStringLiteral(", ingen kapitler"));

@@ -1,5 +1,6 @@
 #include "download/Nedlasting.h"
 
+#include "analysis/Strommer.h"
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
@@ -15,21 +16,6 @@ namespace vmt {
 
 namespace {
 
-QString utenLinjeslutt(QString s) {
-    while (!s.isEmpty() && (s.back() == QLatin1Char('\r') || s.back() == QLatin1Char('\n')))
-        s.chop(1);
-    return s;
-}
-
-// The text after the first marker up to the next end mark; empty when either is missing.
-QString verdiEtter(const QString& tekst, const QString& merke, QChar slutt) {
-    const int p = tekst.indexOf(merke);
-    if (p < 0) return QString();
-    const int start = p + int(merke.size());
-    const int s = tekst.indexOf(slutt, start);
-    return s < 0 ? QString() : tekst.mid(start, s - start);
-}
-
 void settMaks(Vindu& v, qint64 mb) {
     v.settFremdriftMax(int(mb));
     v.settFremdriftHint(ForventetTekst(mb));
@@ -37,52 +23,13 @@ void settMaks(Vindu& v, qint64 mb) {
 
 } // namespace
 
-qint64 LesBitsPerSek(const QString& valgt, bool* ok) {
-    const QString merke = QStringLiteral("BANDWIDTH=");
-    const int p = valgt.indexOf(merke);
-    *ok = false;
-    if (p < 0) return 0;
-    const int start = p + int(merke.size());
-    int slutt = valgt.indexOf(QLatin1Char(','), start);
-    if (slutt < 0) slutt = int(valgt.size());
-    return valgt.mid(start, slutt - start).toInt(ok);
-}
-
-QString FinnLydLenke(const QStringList& paramListe, const QString& valgtParam) {
-    if (!valgtParam.contains(QLatin1String(",AUDIO=\""))) return QString();
-    const QString gruppe = verdiEtter(valgtParam, QStringLiteral("AUDIO=\""), QLatin1Char('"'));
-    const QString merke = QStringLiteral("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"") + gruppe + QLatin1Char('"');
-    for (int i = 0; i + 1 < paramListe.size(); ++i) {
-        const QString& l = paramListe[i];
-        if (!l.contains(merke)) continue;
-        // Text before the first "#" is the base put in front of a relative URI.
-        const QString forran = l.left(l.indexOf(QLatin1Char('#')));
-        return forran + verdiEtter(l, QStringLiteral("URI=\""), QLatin1Char('"'));
-    }
-    return QString();
-}
-
-QString FinnStreamLenke(const QStringList& paramListe, const QVector<int>& linjeForValg, int valgt,
-                        const QString& valgtParam) {
-    if (valgt >= 0 && valgt < linjeForValg.size()) {
-        const int linje = linjeForValg[valgt];
-        if (linje >= 0 && linje + 1 < paramListe.size()) return utenLinjeslutt(paramListe[linje + 1]);
-    }
-    QString lenke = paramListe.value(0);
-    for (int i = 0; i + 1 < paramListe.size(); ++i) {
-        if (paramListe[i].contains(valgtParam)) {
-            lenke = paramListe[i + 1];
-            break;
-        }
-    }
-    // A master playlist with CR LF line ends leaves a CR that no server accepts.
-    return utenLinjeslutt(lenke);
-}
-
 void Button6Click(Vindu& v) {
+    LastNed(v, v.tilstand().program, v.valgtStrom(), v.tittel());
+}
+
+void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {
     // No stream to take, or a job already running: the press is ignored.
-    const int valgt = v.valgtStrom();
-    if (JobbKjorer(v) || valgt < 0 || valgt >= v.antallStrommer()) return;
+    if (JobbKjorer(v) || valgt < 0 || valgt >= p.strommer.size()) return;
     // Without ffmpeg every step would fail at once; the start-up message says what to mend.
     if (!QFileInfo(v.ffmpegSti()).isFile()) {
         v.LoggLinje(QStringLiteral("Feil! Sti til ffmpeg.exe ikke korrekt!"), true);
@@ -92,38 +39,40 @@ void Button6Click(Vindu& v) {
 
     Tilstand& t = v.tilstand();
     Jobb j;
+    j.program = p;
+    j.Tittel = tittel;
+    const StromOppforing& strom = p.strommer[valgt];
     AktivJobb aktiv(v, j);
     LasVindu(v);
     j.MetaFilnavn.clear();
     v.settFremdrift(0);
     v.visFremdrift(true);
 
-    const QString valgtTekst = v.strom(valgt);
     bool ok = false;
-    t.BitsPerSek = LesBitsPerSek(valgtTekst, &ok);
+    t.BitsPerSek = LesBitsPerSek(strom.tekst, &ok);
     if (!ok) {
         t.BitsPerSek = 0;
         v.LoggLinje(QStringLiteral(
             "Info: Fant ingen gyldig BANDWIDTH for valgt stream, kan ikke anslå filstørrelsen"));
     }
-    if (t.Sekunder == 0) {
-        t.Sekunder = 5400;
+    if (j.program.Sekunder == 0) {
+        j.program.Sekunder = 5400;
         v.LoggLinje(QStringLiteral("Info: Fant ikke lengde på programmet, gjetter på 90 miunutter"));
     }
     if (v.valg(Valg::Debug))
         v.LoggLinje(QStringLiteral("Debug: BitsPerSek=") + QString::number(t.BitsPerSek) +
-                    QStringLiteral(", Sekunder=") + QString::number(t.Sekunder));
+                    QStringLiteral(", Sekunder=") + QString::number(j.program.Sekunder));
 
-    j.ValgtParam = QString(valgtTekst).replace(QStringLiteral(", "), QStringLiteral(","));
-    j.LydLenke = FinnLydLenke(t.ParamListe, j.ValgtParam);
+    j.ValgtParam = ValgtParam(strom.tekst);
+    j.LydLenke = FinnLydLenke(p.ParamListe, j.ValgtParam);
     j.ErVideo = j.ValgtParam.contains(QLatin1String("RESOLUTION="));
 
     const double faktor = j.ErVideo ? 1.15 : 1.02;
-    const qint64 byte = RundJevn(double(t.BitsPerSek) * faktor * double(t.Sekunder) / 8.0);
+    const qint64 byte = RundJevn(double(t.BitsPerSek) * faktor * double(j.program.Sekunder) / 8.0);
     settMaks(v, RundJevn(double(byte) / MB));
     v.pump();
 
-    j.StreamLenke = FinnStreamLenke(t.ParamListe, t.ParamLinjeForValg, valgt, j.ValgtParam);
+    j.StreamLenke = strom.adresse;
     if (j.StreamLenke.isEmpty()) {
         v.LoggLinje(QStringLiteral("Feil! Fant ikke url til valgt stream!"), true);
         AvsluttJobb(v, j, false);
@@ -141,7 +90,7 @@ void Button6Click(Vindu& v) {
     v.LoggLinje(j.LydLenke.isEmpty() ? QStringLiteral("Starter nedlasting via ffmpeg.exe...")
                                      : QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe..."));
     v.settTimer2(true);
-    KjorProsess(v, nedlast);
+    KjorMedVakt(v, nedlast);
     if (j.avbrutt) return;
 
     j.EkstraInput = Biter();
@@ -157,7 +106,7 @@ void Button6Click(Vindu& v) {
         v.settTimer2(true);
         v.LoggLinje(QStringLiteral("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
         j.EkstraInput.valg(QStringLiteral("-i")).sitert(j.LydFilnavn);
-        KjorProsess(v, lyd);
+        KjorMedVakt(v, lyd);
         if (j.avbrutt) return;
     }
 

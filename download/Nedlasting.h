@@ -2,12 +2,11 @@
 // The download job started by "Start nedlasting", and the progress watchdog.
 
 #include <QString>
-#include <QStringList>
-#include <QVector>
 
 namespace vmt {
 
 class Vindu;
+struct Program;
 
 void Button6Click(Vindu& v);
 void Timer2Timer(Vindu& v);
@@ -17,16 +16,8 @@ void Timer2Timer(Vindu& v);
 // No further step of the job starts. Does nothing when no job runs.
 void AvbrytJobb(Vindu& v);
 
-// The number after the first "BANDWIDTH=" up to the next "," (32-bit);
-// ok false when there is none.
-qint64 LesBitsPerSek(const QString& valgt, bool* ok);
-// The separate audio rendition's playlist address for a chosen stream
-// (commas without blanks), empty when it has none.
-QString FinnLydLenke(const QStringList& paramListe, const QString& valgtParam);
-// The chosen stream's playlist address: the line after the stream line the
-// item came from (linjeForValg, when known), else after the first line that
-// holds valgtParam, else line 0. Without the line end.
-QString FinnStreamLenke(const QStringList& paramListe, const QVector<int>& linjeForValg, int valgt,
-                        const QString& valgtParam);
+// The job for the entry valgt of the programme, with the final file named
+// after tittel. Ignored when no such entry exists or a job already runs.
+void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel);
 
 } // namespace vmt

@@ -45,10 +45,13 @@ QByteArray PodkastManifestAdresse(const QByteArray& mediaLenke) {
 void PodkastManifest(Vindu& v, Kjoring& k) {
     k.MediaLenke = PodkastManifestAdresse(k.MediaLenke);
     const QString manifestFil = TempFilnavn(v, QStringLiteral("podcast-manifest.txt"));
-    const QByteArray manifest = HentSide(v, Win1252(k.MediaLenke), v.url(), false, manifestFil);
+    const QByteArray manifest =
+        HentSide(v, Win1252(k.MediaLenke), v.tilstand().program.adresse, false, manifestFil);
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Lagrer podcast manifest til ") + manifestFil);
 
-    const int p = manifest.indexOf(".mp3\",");
+    // The address is found whatever the letter case of its ".mp3" (ASCII
+    // lower-casing keeps every position).
+    const int p = manifest.toLower().indexOf(".mp3\",");
     if (p < 0) return;
     const QByteArray forran = manifest.left(p + 4);
     k.MediaLenke = forran.mid(forran.lastIndexOf('"') + 1);
@@ -60,6 +63,7 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
     if (JobbKjorer(v)) return;
     Tilstand& t = v.tilstand();
     Jobb j;
+    j.program = t.program;
     AktivJobb aktiv(v, j);
 
     v.settStartAktiv(false);
@@ -71,11 +75,11 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
     v.LoggLinje(QStringLiteral("Fant podcast .mp3, laster ned..."));
     t.UtFilnavn = mp3;
     t.BitsPerSek = 160000;
-    const qint64 byte = RundJevn(double(t.BitsPerSek) * 1.02 * double(t.Sekunder) / 8.0);
+    const qint64 byte = RundJevn(double(t.BitsPerSek) * 1.02 * double(t.program.Sekunder) / 8.0);
     visFremdrift(v, RundJevn(double(byte) / MB));
 
     // Straight to the file: an episode can be far larger than memory should hold.
-    HentSide(v, Win1252(k.MediaLenke), v.url(), false, mp3, Mottak::BareFil);
+    HentSide(v, Win1252(k.MediaLenke), v.tilstand().program.adresse, false, mp3, Mottak::BareFil);
     if (j.avbrutt) {
         // The window closed while the file was arriving: it is no longer wanted.
         if (!BeholdFiler(v)) QFile::remove(mp3);
@@ -95,15 +99,15 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
 
     t.UtFilnavn = Sluttfil(t.VideoDir, v.tittel(), QStringLiteral(".mp3"), false);
     // The final MP3 is written with or without a cover.
-    const bool medBilde = !t.BildeFilnavn.isEmpty() && QFileInfo::exists(t.BildeFilnavn);
-    const Kommando kommando =
-        PodkastKommando(v.ffmpegSti(), mp3, medBilde ? t.BildeFilnavn : QString(), j.ReplayValg, t.UtFilnavn);
+    const bool medBilde = !t.program.BildeFilnavn.isEmpty() && QFileInfo::exists(t.program.BildeFilnavn);
+    const Kommando kommando = PodkastKommando(
+        v.ffmpegSti(), mp3, medBilde ? t.program.BildeFilnavn : QString(), j.ReplayValg, t.UtFilnavn);
     visFremdrift(v, RundJevn(double(FilStorrelse(mp3)) / MB));
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + kommando.tekst());
     v.LoggLinje(medBilde ? QStringLiteral("Legger til cover via ffmpeg.exe...")
                          : QStringLiteral("Lagrer podcast via ffmpeg.exe..."));
     j.sluttfilUnderArbeid = t.UtFilnavn;
-    KjorProsess(v, kommando);
+    KjorMedVakt(v, kommando);
     j.sluttfilUnderArbeid.clear();
     if (j.avbrutt) return;
     skjulFremdrift(v);

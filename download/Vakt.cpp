@@ -55,4 +55,9 @@ void Timer2Timer(Vindu& v) {
     }
 }
 
+bool KjorMedVakt(Vindu& v, const Kommando& k) {
+    Tilstand& t = v.tilstand();
+    return KjorProsess(v, k, t.KillMe, t.SisteTid);
+}
+
 } // namespace vmt

@@ -2,6 +2,8 @@
 // The progress watchdog's rules: the size label, the growing progress bar and
 // the stall limit.
 
+#include "platform/Prosess.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -20,5 +22,11 @@ int NyMaks(int maks);
 QString StorrelseTekst(qint64 byte);
 // "Forventet filstørrelse ca. " + mb + " MB".
 QString ForventetTekst(qint64 mb);
+
+class Vindu;
+
+// Runs the program under the progress watchdog of the window: the window's
+// stop request ends it.
+bool KjorMedVakt(Vindu& v, const Kommando& k);
 
 } // namespace vmt

@@ -1,7 +1,5 @@
 #include "platform/Prosess.h"
 
-#include "shell/Vindu.h"
-
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
@@ -23,8 +21,8 @@ std::function<qint64()>& klokken() {
 
 // The program each window's runner is waiting for, so that closing the
 // window can stop it from inside the runner's event pumping.
-QHash<Vindu*, QProcess*>& aktive() {
-    static QHash<Vindu*, QProcess*> h;
+QHash<Rapport*, QProcess*>& aktive() {
+    static QHash<Rapport*, QProcess*> h;
     return h;
 }
 
@@ -84,11 +82,10 @@ QString Kommando::tekst() const {
     return t;
 }
 
-bool KjorProsess(Vindu& v, const Kommando& k) {
-    if (v.lukkes()) return false;
-    Tilstand& t = v.tilstand();
-    t.KillMe = false;
-    t.SisteTid = MonotonMs();
+bool KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& sisteTid) {
+    if (r.lukkes()) return false;
+    killMe = false;
+    sisteTid = MonotonMs();
 
     QProcess p;
     p.setProgram(k.program());
@@ -102,12 +99,12 @@ bool KjorProsess(Vindu& v, const Kommando& k) {
     p.start();
     if (!p.waitForStarted()) return false;
 
-    aktive().insert(&v, &p);
+    aktive().insert(&r, &p);
     QElapsedTimer stoppet;
-    for (;;) {
-        const bool ferdig = p.state() == QProcess::NotRunning || p.waitForFinished(50);
-        v.pump();
-        if (t.KillMe && p.state() != QProcess::NotRunning) {
+    VentMensPumper(
+        r, [&p] { return p.state() == QProcess::NotRunning || p.waitForFinished(50); },
+        [&] {
+            if (!killMe || p.state() == QProcess::NotRunning) return;
             // A polite stop lets ffmpeg close its file properly; it also breaks
             // a network read that hangs. A second signal is never sent.
             if (!stoppet.isValid()) {
@@ -116,15 +113,13 @@ bool KjorProsess(Vindu& v, const Kommando& k) {
             } else if (stoppet.elapsed() >= StoppFrist) {
                 p.kill();
             }
-        }
-        if (ferdig) break;
-    }
-    aktive().remove(&v);
+        });
+    aktive().remove(&r);
     return true;
 }
 
-void StoppProsess(Vindu& v) {
-    if (QProcess* p = aktive().value(&v)) stopp(*p);
+void StoppProsess(Rapport& r) {
+    if (QProcess* p = aktive().value(&r)) stopp(*p);
 }
 
 qint64 FilStorrelse(const QString& sti) {

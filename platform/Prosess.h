@@ -7,6 +7,8 @@
 // the program path in double quotes first, then the pieces separated by single
 // blanks, quoted pieces (paths, addresses, titles) in double quotes.
 
+#include "platform/Rapport.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,8 +16,6 @@
 #include <functional>
 
 namespace vmt {
-
-class Vindu;
 
 // One argument: literal text, or a literal prefix followed by a value that is
 // shown in double quotes (key="value").
@@ -70,14 +70,15 @@ class Kommando : public Biter {
 };
 
 // Starts the program hidden, lets the window run every 50 ms until it ends,
-// and stops it when KillMe is set (asked to stop first, killed 2 s later).
-// Clears KillMe and sets SisteTid at the start. False when the program could
-// not be started; the exit code is not read.
-bool KjorProsess(Vindu& v, const Kommando& k);
+// and stops it when killMe is set (the watchdog's stop request: asked to stop
+// first, killed 2 s later). Clears killMe and sets sisteTid (the watchdog's
+// time of last growth) at the start. False when the program could not be
+// started; the exit code is not read.
+bool KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& sisteTid);
 
-// Stops the program that KjorProsess is running for this window, if any, and
+// Stops the program that KjorProsess is running for this sink, if any, and
 // waits (at most about 2 s) until it has ended.
-void StoppProsess(Vindu& v);
+void StoppProsess(Rapport& r);
 
 // Size of the file in bytes, -1 when there is none. Reads the directory entry
 // only, so a file another program is writing is neither locked nor disturbed.

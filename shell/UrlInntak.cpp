@@ -27,6 +27,7 @@ QStringList stottedeMerker() {
         e.OppetArkiv + QStringLiteral("/klipp/"),
         e.Aftenposten + QStringLiteral("/webtv/"),
         e.Vgtv + QLatin1Char('/'),
+        e.VgtvTv + QStringLiteral("/video/"),
     };
 }
 

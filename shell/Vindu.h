@@ -4,28 +4,18 @@
 // control states and the message pump. The Qt window implements it; tests
 // implement it with plain values.
 
+#include "platform/Rapport.h"
 #include "shell/Tilstand.h"
 #include "shell/Valg.h"
+#include "web/Steg.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace vmt {
 
-class Vindu {
+class Vindu : public Rapport {
   public:
-    virtual ~Vindu() = default;
-
-    // --- Log and event pump
-    // Appends "hh:nn:ss.zzz" + two blanks + text to the log, shows it in the
-    // status bar unless it contains "Debug", brings the log tab to the front
-    // when visLogg, then lets pending events run.
-    virtual void LoggLinje(const QString& tekst, bool visLogg = false) = 0;
-    // Lets pending user-interface events run once (timers, clicks, painting).
-    virtual void pump() = 0;
-    // Busy cursor on or off for the whole application.
-    virtual void settOpptatt(bool opptatt) = 0;
-
     // --- Options, read from their check boxes at the moment of use
     virtual bool valg(Valg v) const = 0;
 
@@ -44,11 +34,9 @@ class Vindu {
     virtual void settTittel(const QString& tittel) = 0;
     virtual void settTittelAktiv(bool aktiv) = 0;
 
-    // Stream choice (RadioGroup1).
-    virtual void tomStromvalg() = 0;
-    virtual void leggTilStrom(const QString& tekst) = 0;
-    virtual int antallStrommer() const = 0;
-    virtual QString strom(int indeks) const = 0;
+    // Stream choice (RadioGroup1): one item per text, replacing the items
+    // shown; the choice is cleared.
+    virtual void visStrommer(const QStringList& tekster) = 0;
     virtual int valgtStrom() const = 0; // -1 = none
     virtual void settValgtStrom(int indeks) = 0;
     virtual void settStromvalgAktiv(bool aktiv) = 0;
@@ -96,8 +84,15 @@ class Vindu {
     virtual void avslutt(int kode) = 0;
     // Shows a finished file selected in the file manager.
     virtual void visIFilbehandler(const QString& fil) = 0;
-    // True once the window is closing: no new transfer or program starts.
-    virtual bool lukkes() const { return false; }
 };
+
+// What a stage below the analysis needs of this window's run.
+inline Steg StegFra(Vindu& v) {
+    return Steg{v, v.valg(Valg::Debug), v.tilstand().program.adresse, v.tilstand().TempDir, v.tittel()};
+}
+// A temporary file named after the title field.
+inline QString TempFilnavn(Vindu& v, const QString& suffiks) {
+    return TempFilnavn(v.tilstand().TempDir, v.tittel(), suffiks);
+}
 
 } // namespace vmt

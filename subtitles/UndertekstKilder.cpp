@@ -1,12 +1,10 @@
 #include "subtitles/UndertekstKilder.h"
 
-#include "analysis/Kjoring.h"
-#include "web/Kutt.h"
 #include "chapters/Tid.h"
-#include "shell/Vindu.h"
 #include "subtitles/TtmlTilVtt.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
+#include "web/Kutt.h"
 #include "web/Tekst.h"
 
 #include <QFile>
@@ -16,8 +14,8 @@ namespace vmt {
 
 namespace {
 
-void Debug(Vindu& v, const QString& tekst) {
-    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: ") + tekst);
+void Debug(const Steg& s, const QString& tekst) {
+    s.debugLogg(QStringLiteral("Debug: ") + tekst);
 }
 
 [[noreturn]] void KanIkkeSkrive(const QString& sti) {
@@ -34,17 +32,16 @@ QByteArray AdresseEtterSiste(const QByteArray& dokument, const QByteArray& merke
 }
 
 // Sources 2 and 3: the WebVTT file as served, nothing read or changed.
-void HentVtt(Vindu& v, const QByteArray& dokument, int kilde) {
+void HentVtt(const Steg& s, const QByteArray& dokument, int kilde, QString& vttFilnavn) {
     static const QByteArray merke = "\"webVtt\":\"h";
-    Tilstand& s = v.tilstand();
-    if (!dokument.contains(merke) || !s.VttFilnavn.isEmpty()) return;
+    if (!dokument.contains(merke) || !vttFilnavn.isEmpty()) return;
     const QString adresse = Win1252(AdresseEtterSiste(dokument, merke, true));
-    s.VttFilnavn = TempFilnavn(v, QStringLiteral("temp-subs.vtt"));
-    if (HentSide(v, adresse, v.url(), false, s.VttFilnavn, Mottak::BareFil).isEmpty()) {
-        s.VttFilnavn.clear();
-        Debug(v, QStringLiteral("Nedlasting av subs vtt %1 \"%2\" feilet").arg(kilde).arg(adresse));
+    vttFilnavn = s.tempFil(QStringLiteral("temp-subs.vtt"));
+    if (HentSide(s.rapport, adresse, s.adresse, false, vttFilnavn, Mottak::BareFil).isEmpty()) {
+        vttFilnavn.clear();
+        Debug(s, QStringLiteral("Nedlasting av subs vtt %1 \"%2\" feilet").arg(kilde).arg(adresse));
     } else {
-        Debug(v, QStringLiteral("Lagrer subs vtt %1 til %2").arg(kilde).arg(s.VttFilnavn));
+        Debug(s, QStringLiteral("Lagrer subs vtt %1 til %2").arg(kilde).arg(vttFilnavn));
     }
 }
 
@@ -74,40 +71,39 @@ bool SkrivListe(const QString& sti, const QList<QByteArray>& linjer) {
 
 } // namespace
 
-void UndertekstKilde1(Vindu& v, Kjoring& k) {
+void TtmlFraProgramDokument(const Steg& s, const QByteArray& programDokument, QString& vttFilnavn) {
     static const QByteArray merke = "\"subtitlesUrlPath\":\"";
-    Tilstand& s = v.tilstand();
-    if (!k.ProgramDokument.contains(merke) || !s.VttFilnavn.isEmpty()) return;
-    const QString adresse = Win1252(AdresseEtterSiste(k.ProgramDokument, merke, false));
-    s.VttFilnavn = TempFilnavn(v, QStringLiteral("temp-subs.ttml"));
-    const QByteArray ttml = HentSide(v, adresse, v.url(), false, s.VttFilnavn, Mottak::Tekst);
+    if (!programDokument.contains(merke) || !vttFilnavn.isEmpty()) return;
+    const QString adresse = Win1252(AdresseEtterSiste(programDokument, merke, false));
+    vttFilnavn = s.tempFil(QStringLiteral("temp-subs.ttml"));
+    const QByteArray ttml = HentSide(s.rapport, adresse, s.adresse, false, vttFilnavn, Mottak::Tekst);
     if (ttml.isEmpty()) {
-        s.VttFilnavn.clear();
-        Debug(v, QStringLiteral("Nedlasting av subs ttml 1 \"%1\" feilet").arg(adresse));
+        vttFilnavn.clear();
+        Debug(s, QStringLiteral("Nedlasting av subs ttml 1 \"%1\" feilet").arg(adresse));
         return;
     }
-    Debug(v, QStringLiteral("Lagrer subs ttml 1 til ") + s.VttFilnavn);
+    Debug(s, QStringLiteral("Lagrer subs ttml 1 til ") + vttFilnavn);
     const QByteArray vtt = TtmlTilVtt(ttml);
-    if (!v.valg(Valg::Debug)) QFile::remove(s.VttFilnavn);
-    s.VttFilnavn = TempFilnavn(v, QStringLiteral("temp-subs.vtt"));
-    if (!SkrivLinjer(s.VttFilnavn, vtt)) {
-        const QString sti = s.VttFilnavn;
-        s.VttFilnavn.clear();
+    if (!s.debug) QFile::remove(vttFilnavn);
+    vttFilnavn = s.tempFil(QStringLiteral("temp-subs.vtt"));
+    if (!SkrivLinjer(vttFilnavn, vtt)) {
+        const QString sti = vttFilnavn;
+        vttFilnavn.clear();
         KanIkkeSkrive(sti);
     }
-    Debug(v, QStringLiteral("Lagrer subs ttml konvertert til vtt 1 til ") + s.VttFilnavn);
+    Debug(s, QStringLiteral("Lagrer subs ttml konvertert til vtt 1 til ") + vttFilnavn);
 }
 
-void UndertekstKilde2(Vindu& v, Kjoring& k) {
-    HentVtt(v, k.ProgramDokument, 2);
+void VttFraProgramDokument(const Steg& s, const QByteArray& programDokument, QString& vttFilnavn) {
+    HentVtt(s, programDokument, 2, vttFilnavn);
 }
 
-void UndertekstKilde3(Vindu& v, Kjoring& k) {
-    HentVtt(v, k.ManifestTekst, 3);
+void VttFraManifest(const Steg& s, const QByteArray& manifest, QString& vttFilnavn) {
+    HentVtt(s, manifest, 3, vttFilnavn);
 }
 
-void UndertekstSide(Vindu& v, Kjoring& k) {
-    const QByteArray& side = k.SideTekst;
+void UndertekstSide(const Steg& s, const QByteArray& side, const QString& arbeidstittel,
+                    QString& srtFilnavn) {
     QByteArray sti;
     if (side.contains("data-subtitlesurl"))
         sti = kutt::Mellom(kutt::Etter(side, "data-subtitlesurl"), "\"", "\"");
@@ -119,11 +115,11 @@ void UndertekstSide(Vindu& v, Kjoring& k) {
     const qsizetype html = adresse.indexOf(QStringLiteral("/html"));
     if (html >= 0) adresse.remove(html, 5);
 
-    Debug(v, QStringLiteral("Laster undertekst"));
-    const QByteArray dok = HentSide(v, adresse, QString(), true, QString(), Mottak::Tekst);
-    if (v.valg(Valg::Debug)) {
-        const QString f = TempFilnavn(v, QStringLiteral("debug-subs.txt"));
-        Debug(v, QStringLiteral("Rå undertekst lagret i ") + f);
+    Debug(s, QStringLiteral("Laster undertekst"));
+    const QByteArray dok = HentSide(s.rapport, adresse, QString(), true, QString(), Mottak::Tekst);
+    if (s.debug) {
+        const QString f = s.tempFil(QStringLiteral("debug-subs.txt"));
+        Debug(s, QStringLiteral("Rå undertekst lagret i ") + f);
         if (!SkrivLinjer(f, dok)) KanIkkeSkrive(f);
     }
 
@@ -151,16 +147,15 @@ void UndertekstSide(Vindu& v, Kjoring& k) {
         linjer << tekst + "\r\n";
     }
 
-    Tilstand& s = v.tilstand();
     if (linjer.isEmpty()) {
-        v.LoggLinje(QStringLiteral("Feil! ") + k.Tittel + QStringLiteral(".srt finnes ikke - hva skjer?"));
+        s.logg(QStringLiteral("Feil! ") + arbeidstittel + QStringLiteral(".srt finnes ikke - hva skjer?"));
         return;
     }
     linjer.first().prepend("\xEF\xBB\xBF");
-    const QString srt = TempFilnavn(v, QStringLiteral("temp-subs.srt"));
+    const QString srt = s.tempFil(QStringLiteral("temp-subs.srt"));
     if (!SkrivListe(srt, linjer)) KanIkkeSkrive(srt);
-    s.SrtFilnavn = srt;
-    v.LoggLinje(QStringLiteral("Undertekst ") + s.SrtFilnavn + QStringLiteral(" lastet ned"));
+    srtFilnavn = srt;
+    s.logg(QStringLiteral("Undertekst ") + srtFilnavn + QStringLiteral(" lastet ned"));
 }
 
 } // namespace vmt

@@ -1,20 +1,24 @@
 #pragma once
-// The subtitle sources, steps of the analysis pipeline. Sources 1, 2 and 3
-// fill the one WebVTT slot (VttFilnavn) and run only while it is empty; the
-// page source writes an SRT file (SrtFilnavn).
+// The subtitle sources, steps of the analysis pipeline. The three WebVTT
+// sources fill one slot (vttFilnavn) and run only while it is empty; the
+// subtitle page is written as an SRT file. The log numbers the WebVTT sources
+// 1 to 3 in the order below.
+
+#include "web/Steg.h"
+
+#include <QByteArray>
+#include <QString>
 
 namespace vmt {
 
-class Vindu;
-struct Kjoring;
-
-// Source 1: TTML from the programme document, converted to WebVTT.
-void UndertekstKilde1(Vindu& v, Kjoring& k);
+// Source 1: TTML named by the programme document, converted to WebVTT.
+void TtmlFraProgramDokument(const Steg& s, const QByteArray& programDokument, QString& vttFilnavn);
 // Source 2: WebVTT named by the programme document.
-void UndertekstKilde2(Vindu& v, Kjoring& k);
+void VttFraProgramDokument(const Steg& s, const QByteArray& programDokument, QString& vttFilnavn);
 // Source 3: WebVTT named by the manifest.
-void UndertekstKilde3(Vindu& v, Kjoring& k);
-// The subtitle page named by the programme page, converted to SRT.
-void UndertekstSide(Vindu& v, Kjoring& k);
+void VttFraManifest(const Steg& s, const QByteArray& manifest, QString& vttFilnavn);
+// The subtitle page named by the programme page, converted to SRT; the
+// working title names a missing result in the log.
+void UndertekstSide(const Steg& s, const QByteArray& side, const QString& arbeidstittel, QString& srtFilnavn);
 
 } // namespace vmt

@@ -1,6 +1,6 @@
 #include "web/Endepunkter.h"
 
-#include "shell/Vindu.h"
+#include "platform/Rapport.h"
 
 #include <QFile>
 
@@ -27,6 +27,8 @@ const Felt felter[] = {
     {"Aftenposten", &Endepunkter::Aftenposten, "aftenposten.no"},
     {"Vgtv", &Endepunkter::Vgtv, "www.vgtv.no"},
     {"VideoApi", &Endepunkter::VideoApi, "svp.vg.no"},
+    {"SvtVideoApi", &Endepunkter::SvtVideoApi, "https://api.svt.se"},
+    {"VgtvTv", &Endepunkter::VgtvTv, "tv.vg.no"},
 };
 
 struct Lager {
@@ -113,13 +115,13 @@ void lesEndepunkterPaNytt() {
     les(tilstand());
 }
 
-void loggEndepunkter(Vindu& v) {
+void loggEndepunkter(Rapport& r, bool debug) {
     const Endepunkter& e = endepunkter();
     for (const QString& linje : tilstand().feil)
-        v.LoggLinje(linje, true);
-    if (!v.valg(Valg::Debug)) return;
+        r.LoggLinje(linje, true);
+    if (!debug) return;
     for (const Felt& f : felter)
-        v.LoggLinje(QStringLiteral("Debug: Endepunkt %1=%2").arg(QLatin1String(f.navn), e.*f.verdi));
+        r.LoggLinje(QStringLiteral("Debug: Endepunkt %1=%2").arg(QLatin1String(f.navn), e.*f.verdi));
 }
 
 } // namespace vmt

@@ -7,7 +7,7 @@
 
 namespace vmt {
 
-class Vindu;
+class Rapport;
 
 struct Endepunkter {
     QString ProgramApi;     // "https://" + host, no trailing "/", no "psapi-"
@@ -21,14 +21,16 @@ struct Endepunkter {
     QString OppetArkiv;
     QString Aftenposten;
     QString Vgtv;
-    QString VideoApi; // video platform API host, reached as "http://" + host
+    QString VideoApi;    // video platform API host, reached as "http://" + host
+    QString SvtVideoApi; // "https://" + host of SVT's video API, no trailing "/"
+    QString VgtvTv;      // VGTV's current web host
 };
 
 // The values in force (read once, on first use).
 const Endepunkter& endepunkter();
 // Reads the defaults and the override file again (tests change the variable).
 void lesEndepunkterPaNytt();
-// With Debug on: logs the values in force.
-void loggEndepunkter(Vindu& v);
+// Logs the refused values; with debug also the values in force.
+void loggEndepunkter(Rapport& r, bool debug);
 
 } // namespace vmt

@@ -1,6 +1,7 @@
 #include "web/HentSide.h"
 
-#include "shell/Vindu.h"
+#include "platform/Prosess.h"
+#include "web/Foresporsel.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -20,19 +21,8 @@ namespace vmt {
 
 namespace {
 
-const char* const BrukerAgent = "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko";
-const char* const AcceptApi =
-    "Accept: application/vnd.vmt.psapi+json; version=9; ludo-client=true; psapi=snapshot";
-const char* const AcceptSide = "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
-const char* const SpillerKaker[] = {
-    "VMT_PLAYER_SETTINGS_TV",
-    "VMT_PLAYER_SETTINGS_RADIO",
-};
-const char* const SpillerValg =
-    "devicetype=desktop&preferred-player-odm=hlslink&preferred-player-live=hlslink&max-data-rate=3500";
-
 constexpr long TilkoblingMs = 15000;
-constexpr auto LeseFrist = std::chrono::seconds(15);
+constexpr qint64 LeseFristMs = 15000;
 constexpr long MaksOmdirigeringer = 10;
 
 std::once_flag curlStartet;
@@ -54,7 +44,7 @@ struct Overforing {
     bool filLagret = false;
     bool filTom = false;
     QString lagreFeil;
-    std::chrono::steady_clock::time_point sisteData = std::chrono::steady_clock::now();
+    std::atomic<qint64> sisteData{MonotonMs()};
     char feiltekst[CURL_ERROR_SIZE] = {};
     CURLcode kode = CURLE_OK;
 
@@ -66,7 +56,7 @@ struct Overforing {
 size_t hodeMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     auto& o = *static_cast<Overforing*>(bruker);
     const size_t n = storrelse * antall;
-    o.sisteData = std::chrono::steady_clock::now();
+    o.sisteData = MonotonMs();
     QByteArray linje(data, qsizetype(n));
     while (linje.endsWith('\n') || linje.endsWith('\r'))
         linje.chop(1);
@@ -90,7 +80,7 @@ size_t hodeMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
 size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     auto& o = *static_cast<Overforing*>(bruker);
     const size_t n = storrelse * antall;
-    o.sisteData = std::chrono::steady_clock::now();
+    o.sisteData = MonotonMs();
     if (o.status >= 400) return n; // an error page is not the document
     if (o.fil && o.fil->write(data, qint64(n)) != qint64(n)) {
         o.skrivefeil = true;
@@ -104,48 +94,16 @@ size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
 int fremdrift(void* bruker, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& o = *static_cast<Overforing*>(bruker);
     if (o.avbrutt) return 1;
-    if (std::chrono::steady_clock::now() - o.sisteData > LeseFrist) {
+    if (MonotonMs() - o.sisteData > LeseFristMs) {
         o.tidsavbrudd = true;
         return 1;
     }
     return 0;
 }
 
-// Control characters would let an address add lines to the request.
-QByteArray rensForHode(const QString& tekst) {
-    QByteArray b = tekst.toUtf8();
-    QByteArray ut;
-    ut.reserve(b.size());
-    for (char c : b)
-        if (uchar(c) >= 0x20 && c != 0x7f) ut += c;
-    return ut;
-}
-
-// Characters a request line cannot carry are percent-encoded; the rest of
-// the address goes out as given (signed addresses must stay intact).
-QByteArray adresseBytes(const QString& url) {
-    QByteArray ut;
-    for (char c : url.toUtf8()) {
-        const uchar u = uchar(c);
-        if (u <= 0x20 || u >= 0x7f)
-            ut += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
-        else
-            ut += c;
-    }
-    return ut;
-}
-
-// Everything before the third "/" of the referring address, or empty.
-QByteArray opphav(const QByteArray& referer) {
-    int skraastreker = 0;
-    for (qsizetype i = 0; i < referer.size(); ++i)
-        if (referer[i] == '/' && ++skraastreker == 3) return referer.left(i);
-    return QByteArray();
-}
-
 // The transfer each window is waiting for, so that AvbrytHenting can reach it.
-QHash<Vindu*, Overforing*>& aktive() {
-    static QHash<Vindu*, Overforing*> h;
+QHash<Rapport*, Overforing*>& aktive() {
+    static QHash<Rapport*, Overforing*> h;
     return h;
 }
 
@@ -156,53 +114,10 @@ struct ListeSlett {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-} // namespace
-
-QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool medHoder,
-                    const QString& lagreSom, Mottak mottak, const QByteArray& accept) {
-    QByteArray resultat;
-    if (v.lukkes()) return resultat;
-    v.settOpptatt(true);
-    v.pump();
-
-    const auto slutt = [&v](const QString& feil) {
-        if (!feil.isEmpty()) v.LoggLinje(QStringLiteral("Feil: ") + feil, false);
-        v.settOpptatt(false);
-        v.pump();
-    };
-
-    std::call_once(curlStartet, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURL, CurlSlett> handtak(curl_easy_init());
-    CURL* c = handtak.get();
-    if (!c) {
-        slutt(QStringLiteral("Kan ikke starte HTTP-klienten"));
-        return resultat;
-    }
-
-    auto o = std::make_unique<Overforing>();
-    const bool tilFil = !lagreSom.isEmpty();
-    const bool bareFil = tilFil && mottak == Mottak::BareFil;
-    o->iMinnet = !bareFil;
-    // Both ways, the file is finished on the worker thread: its flush to disk
-    // can take long while the disk is busy, and must not hold the window.
-    if (tilFil && !bareFil) o->lagreSom = lagreSom;
-    std::unique_ptr<QSaveFile> fil;
-    if (bareFil) {
-        // The body streams into a temporary file beside the target, renamed on success.
-        fil = std::make_unique<QSaveFile>(lagreSom);
-        fil->setDirectWriteFallback(false);
-        if (!fil->open(QIODevice::WriteOnly)) {
-            slutt(QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, fil->errorString()));
-            return resultat;
-        }
-        o->fil = fil.get();
-    }
-
-    const QByteArray adresse = adresseBytes(url);
-    const QByteArray ref = rensForHode(referer);
-    const QByteArray vert = QUrl::fromEncoded(adresse).host(QUrl::FullyEncoded).toLatin1();
-
-    curl_easy_setopt(c, CURLOPT_URL, adresse.constData());
+// The request's rules and the transfer's callbacks on the handle. The header
+// list returned must live until the transfer has ended.
+curl_slist* settOpp(CURL* c, const Foresporsel& f, Overforing* o) {
+    curl_easy_setopt(c, CURLOPT_URL, f.adresse.constData());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -213,11 +128,11 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, TilkoblingMs);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, fremdrift);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, o.get());
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, o);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, hodeMottatt);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, o.get());
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, o);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, kroppMottatt);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, o.get());
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, o);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, o->feiltekst);
 
     // TLS: 1.2 or newer, peer and host name checked against the system's
@@ -232,115 +147,128 @@ QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool m
     // A cookie store that lives for this call only: cookies set by a server
     // go along on its redirects and are forgotten afterwards.
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
-    if ((url.contains(QLatin1String("vmt")) || referer.contains(QLatin1String("vmt"))) && !vert.isEmpty()) {
-        for (const char* navn : SpillerKaker) {
-            const QByteArray kake = vert + "\tFALSE\t/\tFALSE\t0\t" + navn + "\t" + SpillerValg;
-            curl_easy_setopt(c, CURLOPT_COOKIELIST, kake.constData());
-        }
-    }
+    for (const QByteArray& kake : f.kaker)
+        curl_easy_setopt(c, CURLOPT_COOKIELIST, kake.constData());
 
-    curl_easy_setopt(c, CURLOPT_USERAGENT, BrukerAgent);
-    const QByteArray acceptHode = accept.isEmpty() ? QByteArray() : "Accept: " + accept;
-    curl_slist* liste = curl_slist_append(nullptr, !accept.isEmpty() ? acceptHode.constData()
-                                                   : url.contains(QLatin1String("psapi-")) ? AcceptApi
-                                                                                           : AcceptSide);
-    QByteArray origin;
-    if (!ref.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_REFERER, ref.constData());
-        const QByteArray o3 = opphav(ref);
-        if (!o3.isEmpty()) {
-            origin = "Origin: " + o3;
-            liste = curl_slist_append(liste, origin.constData());
-        }
-    }
-    std::unique_ptr<curl_slist, ListeSlett> hodeListe(liste);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, f.brukerAgent.constData());
+    if (!f.referer.isEmpty()) curl_easy_setopt(c, CURLOPT_REFERER, f.referer.constData());
+    curl_slist* liste = nullptr;
+    for (const QByteArray& hode : f.hoder)
+        liste = curl_slist_append(liste, hode.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, liste);
+    return liste;
+}
 
-    // The transfer runs beside the window's thread; the window keeps handling
-    // its events until the request has ended.
-    Overforing* op = o.get();
+// Finishes the file on the worker thread: its flush to disk can take long
+// while the disk is busy, and must not hold the window.
+void fullforFil(Overforing& o, bool lyktes) {
+    if (o.fil) {
+        if (lyktes) {
+            o.filTom = o.fil->size() == 0;
+            o.filLagret = o.fil->commit();
+            if (!o.filLagret) o.lagreFeil = o.fil->errorString();
+        } else {
+            o.fil->cancelWriting();
+        }
+    } else if (!o.lagreSom.isEmpty() && lyktes) {
+        QSaveFile ut(o.lagreSom);
+        ut.setDirectWriteFallback(false);
+        o.filLagret = ut.open(QIODevice::WriteOnly) && ut.write(o.kropp) == o.kropp.size() && ut.commit();
+        if (!o.filLagret) o.lagreFeil = ut.errorString();
+    }
+}
+
+// Runs the transfer beside the window's thread; the window keeps handling its
+// events until the request has ended.
+void overfor(Rapport& r, CURL* c, Overforing* op) {
     std::thread arbeider([c, op] {
         const CURLcode kode = curl_easy_perform(c);
-        if (op->fil) {
-            if (kode == CURLE_OK && op->status < 400) {
-                op->filTom = op->fil->size() == 0;
-                op->filLagret = op->fil->commit();
-                if (!op->filLagret) op->lagreFeil = op->fil->errorString();
-            } else {
-                op->fil->cancelWriting();
-            }
-        } else if (!op->lagreSom.isEmpty() && kode == CURLE_OK && op->status < 400) {
-            QSaveFile ut(op->lagreSom);
-            ut.setDirectWriteFallback(false);
-            op->filLagret =
-                ut.open(QIODevice::WriteOnly) && ut.write(op->kropp) == op->kropp.size() && ut.commit();
-            if (!op->filLagret) op->lagreFeil = ut.errorString();
-        }
+        fullforFil(*op, kode == CURLE_OK && op->status < 400);
         std::lock_guard<std::mutex> l(op->laas);
         op->kode = kode;
         op->ferdig = true;
         op->ferdigSignal.notify_all();
     });
-    Overforing* const ytre = aktive().value(&v); // a fetch this one runs inside
-    aktive().insert(&v, op);
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> l(o->laas);
-            if (o->ferdigSignal.wait_for(l, std::chrono::milliseconds(10), [op] { return op->ferdig; }))
-                break;
-        }
-        v.pump();
-    }
+    Overforing* const ytre = aktive().value(&r); // a fetch this one runs inside
+    aktive().insert(&r, op);
+    VentMensPumper(r, [op] {
+        std::unique_lock<std::mutex> l(op->laas);
+        return op->ferdigSignal.wait_for(l, std::chrono::milliseconds(10), [op] { return op->ferdig; });
+    });
     if (ytre)
-        aktive().insert(&v, ytre);
+        aktive().insert(&r, ytre);
     else
-        aktive().remove(&v);
+        aktive().remove(&r);
     arbeider.join();
+}
 
-    QString feil;
-    if (o->kode != CURLE_OK) {
-        if (o->avbrutt)
-            feil = QStringLiteral("Avbrutt");
-        else if (o->tidsavbrudd)
-            feil = QStringLiteral("Tidsavbrudd: ingen data fra tjeneren på 15 sekunder");
-        else if (o->skrivefeil)
-            feil =
-                QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, fil ? fil->errorString() : QString());
-        else if (o->feiltekst[0])
-            feil = QString::fromLocal8Bit(o->feiltekst);
-        else
-            feil = QString::fromLatin1(curl_easy_strerror(o->kode));
-    } else if (o->status >= 400) {
-        feil = QString::fromLatin1(o->statusLinje);
+// The reason an ended transfer failed, as the log gives it after "Feil: ";
+// empty when it succeeded.
+QString Feiltekst(const Overforing& o, const QString& lagreSom) {
+    if (o.kode != CURLE_OK) {
+        if (o.avbrutt) return QStringLiteral("Avbrutt");
+        if (o.tidsavbrudd) return QStringLiteral("Tidsavbrudd: ingen data fra tjeneren på 15 sekunder");
+        if (o.skrivefeil)
+            return QStringLiteral("Kan ikke skrive %1: %2")
+                .arg(lagreSom, o.fil ? o.fil->errorString() : QString());
+        if (o.feiltekst[0]) return QString::fromLocal8Bit(o.feiltekst);
+        return QString::fromLatin1(curl_easy_strerror(o.kode));
     }
-    if (!feil.isEmpty()) {
-        slutt(feil);
+    if (o.status >= 400) return QString::fromLatin1(o.statusLinje);
+    if ((o.fil || !o.lagreSom.isEmpty()) && !o.filLagret)
+        return QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, o.lagreFeil);
+    return QString();
+}
+
+} // namespace
+
+QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool medHoder,
+                    const QString& lagreSom, Mottak mottak, const QByteArray& accept) {
+    if (r.lukkes()) return QByteArray();
+    r.settOpptatt(true);
+    r.pump();
+    const auto slutt = [&r](const QString& feil, const QByteArray& resultat = QByteArray()) {
+        if (!feil.isEmpty()) r.LoggLinje(QStringLiteral("Feil: ") + feil, false);
+        r.settOpptatt(false);
+        r.pump();
         return resultat;
+    };
+
+    std::call_once(curlStartet, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::unique_ptr<CURL, CurlSlett> handtak(curl_easy_init());
+    if (!handtak) return slutt(QStringLiteral("Kan ikke starte HTTP-klienten"));
+
+    auto o = std::make_unique<Overforing>();
+    const bool tilFil = !lagreSom.isEmpty();
+    const bool bareFil = tilFil && mottak == Mottak::BareFil;
+    o->iMinnet = !bareFil;
+    if (tilFil && !bareFil) o->lagreSom = lagreSom;
+    std::unique_ptr<QSaveFile> fil;
+    if (bareFil) {
+        // The body streams into a temporary file beside the target, renamed on success.
+        fil = std::make_unique<QSaveFile>(lagreSom);
+        fil->setDirectWriteFallback(false);
+        if (!fil->open(QIODevice::WriteOnly))
+            return slutt(QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, fil->errorString()));
+        o->fil = fil.get();
     }
 
+    const Foresporsel f = LagForesporsel(url, referer, accept);
+    std::unique_ptr<curl_slist, ListeSlett> hodeListe(settOpp(handtak.get(), f, o.get()));
+    overfor(r, handtak.get(), o.get());
+
+    const QString feil = Feiltekst(*o, lagreSom);
+    if (!feil.isEmpty()) return slutt(feil);
     // A successful answer is saved even when its body is empty; an empty body
     // still gives an empty result, which callers read as "not found".
     const QByteArray hodeBlokk = o->hoder + "\r\n";
-    if (bareFil) {
-        if (!o->filLagret) {
-            slutt(QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, o->lagreFeil));
-            return resultat;
-        }
-        if (!o->filTom) resultat = hodeBlokk;
-        slutt(QString());
-        return resultat;
-    }
-    if (tilFil && !o->filLagret) {
-        slutt(QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, o->lagreFeil));
-        return resultat;
-    }
-    if (!o->kropp.isEmpty()) resultat = medHoder ? hodeBlokk + o->kropp : o->kropp;
-    slutt(QString());
-    return resultat;
+    if (bareFil) return slutt(QString(), o->filTom ? QByteArray() : hodeBlokk);
+    if (o->kropp.isEmpty()) return slutt(QString());
+    return slutt(QString(), medHoder ? hodeBlokk + o->kropp : o->kropp);
 }
 
-void AvbrytHenting(Vindu& v) {
-    if (Overforing* o = aktive().value(&v)) o->avbrutt = true;
+void AvbrytHenting(Rapport& r) {
+    if (Overforing* o = aktive().value(&r)) o->avbrutt = true;
 }
 
 } // namespace vmt

@@ -1,12 +1,12 @@
 #pragma once
 // The system's only HTTP client: one GET per call, on a fresh handle.
 
+#include "platform/Rapport.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace vmt {
-
-class Vindu;
 
 enum class Mottak {
     Tekst,  // the body is held in memory and returned (and written to lagreSom when given)
@@ -17,14 +17,14 @@ enum class Mottak {
 // response's header lines in front when medHoder. In Mottak::BareFil the body
 // goes only to lagreSom and the result is the header block (never empty on
 // success). On any failure logs "Feil: " + the reason, returns empty text and
-// leaves no file at lagreSom. The window keeps running while it waits.
+// leaves no file at lagreSom. The sink's events keep running while it waits.
 // A non-empty accept replaces the Accept header the address would get.
-QByteArray HentSide(Vindu& v, const QString& url, const QString& referer, bool medHoder,
+QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool medHoder,
                     const QString& lagreSom = QString(), Mottak mottak = Mottak::Tekst,
                     const QByteArray& accept = QByteArray());
 
-// Ends the transfer HentSide is waiting for in this window, if any: that call
+// Ends the transfer HentSide is waiting for on this sink, if any: that call
 // then fails ("Avbrutt") and leaves no file. For the window's close.
-void AvbrytHenting(Vindu& v);
+void AvbrytHenting(Rapport& r);
 
 } // namespace vmt

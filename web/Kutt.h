@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
+#include <QStringView>
 
 namespace vmt::kutt {
 
@@ -26,6 +28,15 @@ inline QByteArray Foran(QByteArrayView tekst, QByteArrayView slutt) {
 // The text after the first marker up to, not including, the next terminator.
 inline QByteArray Mellom(QByteArrayView tekst, QByteArrayView merke, QByteArrayView slutt) {
     return Foran(EtterV(tekst, merke), slutt);
+}
+
+// The same cut on Unicode text.
+inline QString Mellom(QStringView tekst, QStringView merke, QStringView slutt) {
+    const qsizetype i = tekst.indexOf(merke);
+    if (i < 0) return QString();
+    const QStringView rest = tekst.sliced(i + merke.size());
+    const qsizetype j = rest.indexOf(slutt);
+    return j < 0 ? QString() : rest.first(j).toString();
 }
 
 // Removes leading and trailing characters with codes 0 to 32.

@@ -1,7 +1,5 @@
 #include "web/Tekst.h"
 
-#include "shell/Vindu.h"
-
 #include <QDateTime>
 #include <QFile>
 
@@ -205,15 +203,14 @@ QString FjernUlovligeTegn(const QString& tekst) {
     return t;
 }
 
-QString TempFilnavn(Vindu& v, const QString& suffiks) {
+QString TempFilnavn(const QString& tempDir, const QString& tittelTekst, const QString& suffiks) {
     QString tittel;
-    for (const char32_t c : v.tittel().toUcs4()) {
+    for (const char32_t c : tittelTekst.toUcs4()) {
         const bool ascii = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         tittel += ascii ? QChar(char16_t(c)) : QChar(u'_');
     }
     const QString tid = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss.zzz"));
-    QString navn =
-        v.tilstand().TempDir + QStringLiteral("/Temp-VmtStr-") + tid + u'-' + tittel + u'-' + suffiks;
+    QString navn = tempDir + QStringLiteral("/Temp-VmtStr-") + tid + u'-' + tittel + u'-' + suffiks;
     navn.replace(QStringLiteral("__"), QStringLiteral("_"));
     navn.replace(QStringLiteral("--"), QStringLiteral("-"));
     return navn;

@@ -11,8 +11,6 @@
 
 namespace vmt {
 
-class Vindu;
-
 // Each byte becomes the character Windows-1252 assigns to it; the five
 // unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) become U+0081 and so on.
 QString Win1252(const QByteArray& bytes);
@@ -24,14 +22,16 @@ QByteArray TilWin1252(const QString& tekst);
 // replacement table, the standard entity step, "\u" escapes, and letters that
 // arrived as UTF-8 read through Windows-1252.
 QString DekodHtml(const QString& tekst);
-inline QString DekodHtml(const QByteArray& dokumenttekst) { return DekodHtml(Win1252(dokumenttekst)); }
+inline QString DekodHtml(const QByteArray& dokumenttekst) {
+    return DekodHtml(Win1252(dokumenttekst));
+}
 
 // Replaces "?", "*", "\", ":" and "/" by "_".
 QString FjernUlovligeTegn(const QString& tekst);
 
-// TempDir + "/Temp-VmtStr-" + time stamp + "-" + title + "-" + suffix, with
+// tempDir + "/Temp-VmtStr-" + time stamp + "-" + title + "-" + suffix, with
 // the title reduced to ASCII letters and digits and "__" / "--" collapsed.
-QString TempFilnavn(Vindu& v, const QString& suffiks);
+QString TempFilnavn(const QString& tempDir, const QString& tittel, const QString& suffiks);
 
 // 1-based position of the last occurrence of needle in haystack, 0 if none.
 int SisteForekomst(const QByteArray& needle, const QByteArray& haystack);

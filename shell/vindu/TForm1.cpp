@@ -147,7 +147,7 @@ void TForm1::FormCreate() {
     LabeledEditFfmpeg->setText(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
     LabeledMkvpropedit->setText(QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")));
 
-    m_tilstand.ParamListe.clear();
+    m_tilstand.program.ParamListe.clear();
     m_tilstand.UtFilnavn.clear();
     setAcceptDrops(true);
     m_slippAktiv = true;
@@ -179,7 +179,7 @@ void TForm1::FormCreate() {
     if (valg(Valg::Debug)) {
         LoggLinje(QStringLiteral("Debug: Ut-katalog: ") + LabeledEditUt->text());
         LoggLinje(QStringLiteral("Debug: Temp-katalog: ") + LabeledEditTemp->text());
-        loggEndepunkter(*this);
+        loggEndepunkter(*this, valg(Valg::Debug));
     }
 }
 
@@ -191,7 +191,7 @@ void TForm1::FormDestroy() {
     if (valg(Valg::Debug)) ListBox1DblClick(nullptr);
     lagreOppsett();
     m_tilstand.NavnMutex.reset();
-    m_tilstand.ParamListe.clear();
+    m_tilstand.program.ParamListe.clear();
     setAcceptDrops(false);
 }
 
@@ -347,30 +347,23 @@ void TForm1::settTittelAktiv(bool aktiv) {
     LabeledEditTittel->setEnabled(aktiv);
 }
 
-void TForm1::tomStromvalg() {
+void TForm1::visStrommer(const QStringList& tekster) {
     const auto knapper = m_radioKnapper->buttons();
     for (QAbstractButton* k : knapper) {
         m_radioKnapper->removeButton(k);
         delete k;
     }
-    oppdaterStart();
-}
-
-void TForm1::leggTilStrom(const QString& tekst) {
-    auto* knapp = new ElidertRadioKnapp(tekst);
-    const int indeks = int(m_radioKnapper->buttons().size());
-    m_radioKnapper->addButton(knapp, indeks);
-    m_radioLayout->insertWidget(indeks, knapp);
+    for (int indeks = 0; indeks < tekster.size(); ++indeks) {
+        auto* knapp = new ElidertRadioKnapp(tekster[indeks]);
+        m_radioKnapper->addButton(knapp, indeks);
+        m_radioLayout->insertWidget(indeks, knapp);
+    }
     ordneStromfokus();
+    oppdaterStart();
 }
 
 int TForm1::antallStrommer() const {
     return int(m_radioKnapper->buttons().size());
-}
-
-QString TForm1::strom(int indeks) const {
-    QAbstractButton* k = m_radioKnapper->button(indeks);
-    return k ? k->text() : QString();
 }
 
 int TForm1::valgtStrom() const {

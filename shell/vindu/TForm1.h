@@ -48,10 +48,8 @@ class TForm1 : public QMainWindow, public Vindu {
     QString tittel() const override;
     void settTittel(const QString& tittel) override;
     void settTittelAktiv(bool aktiv) override;
-    void tomStromvalg() override;
-    void leggTilStrom(const QString& tekst) override;
-    int antallStrommer() const override;
-    QString strom(int indeks) const override;
+    void visStrommer(const QStringList& tekster) override;
+    int antallStrommer() const; // the items shown
     int valgtStrom() const override;
     void settValgtStrom(int indeks) override;
     void settStromvalgAktiv(bool aktiv) override;

@@ -273,14 +273,13 @@ class SkrivebordTest : public QObject {
             "BANDWIDTH=5600000,AVERAGE-BANDWIDTH=5200000,CODECS=\"avc1.640028,mp4a.40.2\",FRAME-RATE=25.000,"
             "AUDIO=\"aac\",SUBTITLES=\"sub\",CLOSED-CAPTIONS=NONE,RESOLUTION=1920x1080");
         const QStringList linjer = {QStringLiteral("BANDWIDTH=160000,CODECS=\"mp4a.40.2\""), lang};
-        for (const QString& l : linjer)
-            w->leggTilStrom(l);
+        w->visStrommer(linjer);
         w->settValgtStrom(1);
         const auto knapper = w->findChildren<QRadioButton*>();
         QCOMPARE(knapper.size(), 2);
         for (int i = 0; i < knapper.size(); ++i) {
             QCOMPARE(knapper[i]->toolTip(), linjer[i]);
-            QCOMPARE(w->strom(i), linjer[i]); // the download reads the whole line
+            QCOMPARE(knapper[i]->text(), linjer[i]); // the text itself stays whole
         }
         auto* rulle = finn<QGroupBox>(*w, "RadioGroup1")->findChild<QScrollArea*>();
         QVERIFY(rulle);

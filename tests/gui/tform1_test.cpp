@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -102,7 +103,7 @@ class TForm1Test : public QObject {
         auto* radio = w->findChild<QGroupBox*>(QStringLiteral("RadioGroup1"));
         QCOMPARE(radio->title(), QStringLiteral("Stream som skal lastes"));
         QVERIFY(!radio->isEnabled());
-        QCOMPARE(w->antallStrommer(), 0);
+        QCOMPARE(int(radio->findChildren<QRadioButton*>().size()), 0);
         auto* start = w->findChild<QPushButton*>(QStringLiteral("Button6"));
         QCOMPARE(start->text(), QStringLiteral("Start nedlasting"));
         QVERIFY(!start->isEnabled() && start->isDefault());
@@ -379,13 +380,13 @@ class TForm1Test : public QObject {
         if (strommer) {
             QCOMPARE(w->url(), adresse);
             QVERIFY(radio->isEnabled());
-            QVERIFY(w->antallStrommer() > 0);
+            QVERIFY(int(radio->findChildren<QRadioButton*>().size()) > 0);
             QVERIFY(w->valgtStrom() >= 0);
             QVERIFY(!w->tittel().isEmpty());
         } else {
             QVERIFY(w->url().isEmpty());
             QVERIFY(!radio->isEnabled());
-            QCOMPARE(w->antallStrommer(), 0);
+            QCOMPARE(int(radio->findChildren<QRadioButton*>().size()), 0);
         }
     }
 

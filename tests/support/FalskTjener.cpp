@@ -112,7 +112,9 @@ void FalskTjener::brukSomEndepunkter() {
                                          "OppetArkiv=www.oppetarkiv.localhost:%1\n"
                                          "Aftenposten=aftenposten.localhost:%1\n"
                                          "Vgtv=www.vgtv.localhost:%1\n"
-                                         "VideoApi=svp.vg.localhost:%1\n")
+                                         "VideoApi=svp.vg.localhost:%1\n"
+                                         "SvtVideoApi=http://api.svt.localhost:%1\n"
+                                         "VgtvTv=tv.vg.localhost:%1\n")
                               .arg(p);
     f.write(tekst.toUtf8());
     f.close();

@@ -22,7 +22,7 @@ QCoreApplication& app() {
 
 // Runs the progress watchdog every 500 ms while it is on, like Timer2.
 class TestVindu::Timer2Pumpe {
-public:
+  public:
     explicit Timer2Pumpe(TestVindu& v) {
         timer.setInterval(500);
         QObject::connect(&timer, &QTimer::timeout, [&v] { Timer2Timer(v); });
@@ -33,7 +33,8 @@ public:
 TestVindu::TestVindu() {
     app();
     const QString r = rot.path();
-    for (const char* d : {"ut", "temp", "prog"}) QDir(r).mkpath(QString::fromLatin1(d));
+    for (const char* d : {"ut", "temp", "prog"})
+        QDir(r).mkpath(QString::fromLatin1(d));
     ut = r + QStringLiteral("/ut");
     temp = r + QStringLiteral("/temp");
     progMappe = r + QStringLiteral("/prog");
@@ -44,14 +45,18 @@ TestVindu::TestVindu() {
     m_timer2 = new Timer2Pumpe(*this);
 }
 
-TestVindu::~TestVindu() { delete m_timer2; }
+TestVindu::~TestVindu() {
+    delete m_timer2;
+}
 
 void TestVindu::LoggLinje(const QString& tekst, bool) {
     logg << tekst;
     pump();
 }
 
-void TestVindu::pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TestVindu::pump() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void TestVindu::settUrl(const QString& url) {
     if (url == urlTekst) return; // no change, no change event
@@ -60,8 +65,8 @@ void TestVindu::settUrl(const QString& url) {
     if (kjorAnalyse) LabeledEditUrlChange(*this);
 }
 
-void TestVindu::tomStromvalg() {
-    strommer.clear();
+void TestVindu::visStrommer(const QStringList& tekster) {
+    strommer = tekster;
     valgt = -1;
 }
 

@@ -12,7 +12,7 @@
 namespace vmt {
 
 class TestVindu : public Vindu {
-public:
+  public:
     TestVindu();
     ~TestVindu() override;
 
@@ -29,10 +29,7 @@ public:
     QString tittel() const override { return tittelTekst; }
     void settTittel(const QString& t) override { tittelTekst = t; }
     void settTittelAktiv(bool a) override { tittelErAktiv = a; }
-    void tomStromvalg() override;
-    void leggTilStrom(const QString& tekst) override { strommer << tekst; }
-    int antallStrommer() const override { return int(strommer.size()); }
-    QString strom(int i) const override { return strommer.value(i); }
+    void visStrommer(const QStringList& tekster) override;
     int valgtStrom() const override { return valgt; }
     void settValgtStrom(int i) override { valgt = i; }
     void settStromvalgAktiv(bool a) override { stromvalgErAktiv = a; }
@@ -84,11 +81,11 @@ public:
     QString ffmpeg, mkvpropedit, ut, temp, progMappe;
     bool oppsettAktiv = true, timer1 = true, timer2 = false, slippmal = true, opptatt = false;
     QStringList args, meldinger, vist;
-    int avsluttKode = -1; // -1 = not asked to end
-    int analyser = 0;     // number of analysis runs started by settUrl
+    int avsluttKode = -1;    // -1 = not asked to end
+    int analyser = 0;        // number of analysis runs started by settUrl
     bool kjorAnalyse = true; // false: settUrl only records the address
 
-private:
+  private:
     class Timer2Pumpe;
     Timer2Pumpe* m_timer2 = nullptr;
 };

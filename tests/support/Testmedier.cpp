@@ -1,6 +1,7 @@
 #include "Testmedier.h"
 
 #include "TestVindu.h"
+#include "analysis/Strommer.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,36 @@ Testmedier lag() {
          skriv(rot.path() + "/kapitler.txt", "\xEF\xBB\xBF"
                                              "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Åpning\r\n"
                                              "CHAPTER02=00:00:02.500\r\nCHAPTER02NAME=Slutt\r\n");
+    // HLS with fragmented-MP4 segments: video and a separate audio rendition,
+    // each with its own initialisation segment, as SVT serves them.
+    const QString f = m.medier + QStringLiteral("/fmp4/");
+    const QStringList fmp4{"-f",  "hls", "-hls_time", "2", "-hls_playlist_type", "vod", "-hls_segment_type",
+                           "fmp4"};
+    ok = ok && QDir().mkpath(f) &&
+         ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=160x90:rate=10:duration=4", "-c:v", "libx264",
+                            "-preset", "ultrafast", "-g", "10", "-an"} +
+                fmp4 +
+                QStringList{"-hls_fmp4_init_filename", "video_init.mp4", "-hls_segment_filename",
+                            f + "video_%03d.m4s", f + "video.m3u8"}) &&
+         ffmpeg(
+             QStringList{"-f", "lavfi", "-i", "sine=frequency=550:duration=4", "-c:a", "aac", "-b:a", "48k"} +
+             fmp4 +
+             QStringList{"-hls_fmp4_init_filename", "lyd_init.mp4", "-hls_segment_filename",
+                         f + "lyd_%03d.m4s", f + "lyd.m3u8"}) &&
+         skriv(f + "master.m3u8",
+               "#EXTM3U\n"
+               "#EXT-X-INDEPENDENT-SEGMENTS\n"
+               "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"lyd\",NAME=\"Svenska\",LANGUAGE=\"sv\",DEFAULT=YES,"
+               "URI=\"lyd.m3u8\"\n"
+               "#EXT-X-STREAM-INF:BANDWIDTH=150000,RESOLUTION=640x360,CODECS=\"avc1.42c00d,mp4a.40.2\","
+               "AUDIO=\"lyd\"\n"
+               "video.m3u8\n"
+               "#EXT-X-STREAM-INF:BANDWIDTH=300000,RESOLUTION=1280x720,CODECS=\"avc1.42c00d,mp4a.40.2\","
+               "AUDIO=\"lyd\"\n"
+               "video.m3u8\n");
+    // The cover and an MP3 whose name is in capitals, served beside the media.
+    ok = ok && QFile::copy(rot.path() + "/cover.jpg", d + "cover.jpg") &&
+         QFile::copy(d + "episode.mp3", d + "EPISODE.MP3");
     // The programme API's podcast manifest of episode "ep7".
     const QString api = m.verden + QStringLiteral("/psapi.vmt.localhost/playback/manifest/podcast");
     ok = ok && QDir().mkpath(api) &&
@@ -105,18 +136,20 @@ void settStromliste(TestVindu& v, const QString& base) {
         "#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=64000,CODECS=\"mp4a.40.2\"",
         base + "lyd.m3u8",
     };
-    Tilstand& t = v.tilstand();
-    t.ParamListe = linjer;
-    t.ParamLinjeForValg.clear();
-    v.tomStromvalg();
+    settStromliste(v, linjer);
+}
+
+void settStromliste(TestVindu& v, const QStringList& linjer) {
+    Program& p = v.tilstand().program;
+    p.ParamListe = linjer;
+    p.strommer.clear();
+    QStringList tekster;
     for (int i = 0; i < linjer.size(); ++i) {
         if (!linjer[i].contains(QLatin1String("#EXT-X-STREAM-INF:"))) continue;
-        QString element = linjer[i].mid(18);
-        const int p = element.indexOf(QLatin1String("PROGRAM-ID=1,"));
-        if (p >= 0) element.remove(p, 13);
-        v.leggTilStrom(element.replace(QLatin1String(","), QLatin1String(", ")));
-        t.ParamLinjeForValg << i;
+        p.strommer << StromOppforingFra(linjer, i);
+        tekster << p.strommer.last().tekst;
     }
+    v.visStrommer(tekster);
 }
 
 QJsonObject Ffprobe(const QString& fil) {

@@ -1,7 +1,8 @@
 // Whole analysis runs against the fake services: a programme page in, the
 // title, the requests made, the stream list and the messages out.
 
-#include "support/FalskTjener.h"
+#include "chapters/Tid.h"
+#include "support//FalskTjener.h"
 #include "support/TestVindu.h"
 
 #include <QDir>
@@ -264,7 +265,7 @@ TEST_F(Analyse, RegleneForIdentifikatorOgMedieadresse) {
 
         EXPECT_EQ(w.tittelTekst, r.tittel);
         EXPECT_EQ(w.urlTekst, adresse);
-        EXPECT_EQ(w.antallStrommer(), r.strommer);
+        EXPECT_EQ(int(w.strommer.size()), r.strommer);
         EXPECT_EQ(w.valgt, r.valgt);
         EXPECT_TRUE(w.stromvalgErAktiv);
         EXPECT_TRUE(w.startErAktiv);
@@ -280,10 +281,10 @@ TEST_F(Analyse, RegleneForIdentifikatorOgMedieadresse) {
 TEST_F(Analyse, StromlisteFraCrLfMedRelativeAdresser) {
     Kjor(Adr("tv.vmt.localhost", "/analyse/programid"));
     const Tilstand& t = v.tilst;
-    const qsizetype start = t.ParamListe.indexOf(QStringLiteral("#EXTM3U\r"));
-    ASSERT_GT(start, 0) << t.ParamListe.join("|").toStdString();
-    EXPECT_EQ(t.ParamListe[start - 1], "\r"); // the empty line between headers and body
-    EXPECT_TRUE(t.ParamListe[0].endsWith(QLatin1Char('\r')));
+    const qsizetype start = t.program.ParamListe.indexOf(QStringLiteral("#EXTM3U\r"));
+    ASSERT_GT(start, 0) << t.program.ParamListe.join("|").toStdString();
+    EXPECT_EQ(t.program.ParamListe[start - 1], "\r"); // the empty line between headers and body
+    EXPECT_TRUE(t.program.ParamListe[0].endsWith(QLatin1Char('\r')));
 
     const QString base = MedPort("http://media.vmt.localhost:{{PORT}}//ianalyse/f4m/prog.csmil/");
     const QStringList kropp = {
@@ -301,7 +302,7 @@ TEST_F(Analyse, StromlisteFraCrLfMedRelativeAdresser) {
         "\"aac\"\r",
         base + "v3/index.m3u8?token=abc\r",
     };
-    EXPECT_EQ(t.ParamListe.mid(start), kropp);
+    EXPECT_EQ(t.program.ParamListe.mid(start), kropp);
 
     const QStringList valg = {
         "BANDWIDTH=540000, RESOLUTION=640x360, CODECS=\"avc1.77.30, mp4a.40.2\", AUDIO=\"aac\"\r",
@@ -310,8 +311,19 @@ TEST_F(Analyse, StromlisteFraCrLfMedRelativeAdresser) {
     };
     EXPECT_EQ(v.strommer, valg);
     EXPECT_EQ(v.valgt, 2);
-    // Each item knows its line, also where removed attributes stood between others.
-    EXPECT_EQ(t.ParamLinjeForValg, (QVector<int>{int(start) + 3, int(start) + 5, int(start) + 7}));
+    // Each entry knows its line, also where removed attributes stood between others,
+    // and carries what the download needs of it.
+    const QVector<StromOppforing>& e = t.program.strommer;
+    ASSERT_EQ(e.size(), 3);
+    QVector<int> linjer;
+    for (const StromOppforing& o : e)
+        linjer << o.linje;
+    EXPECT_EQ(linjer, (QVector<int>{int(start) + 3, int(start) + 5, int(start) + 7}));
+    EXPECT_EQ(e[2].adresse, base + "v3/index.m3u8?token=abc");
+    EXPECT_EQ(e[0].lydgruppe, "aac");
+    EXPECT_EQ(e[1].opplosning, "1280x720");
+    EXPECT_EQ(e[1].bandbredde, 1500000);
+    EXPECT_EQ(t.program.forhandsvalg, 2);
 
     EXPECT_TRUE(IRekkefolge(v.logg, {"Ser ut som en gyldig url, forsøker å laste ned siden...",
                                      "Fikk noe HTML, leter etter media...",
@@ -323,7 +335,7 @@ TEST_F(Analyse, StromlisteFraCrLfMedRelativeAdresser) {
 
 TEST_F(Analyse, StromlisteFraLfMedAbsoluttAdresserOgSporringMedHttp) {
     Kjor(Adr("tv.vmt.localhost", "/analyse/vmt-id"));
-    const QStringList& p = v.tilst.ParamListe;
+    const QStringList& p = v.tilst.program.ParamListe;
     const qsizetype start = p.indexOf(QStringLiteral("#EXTM3U"));
     ASSERT_GT(start, 0);
     QFile fil(QStringLiteral(KILDEMAPPE "/tests/fake/world/media.vmt.localhost/analyse/lf/master.m3u8"));
@@ -334,8 +346,8 @@ TEST_F(Analyse, StromlisteFraLfMedAbsoluttAdresserOgSporringMedHttp) {
     // A relative reference with "http" in its query is left alone.
     TestVindu w;
     w.settUrl(Adr("tv.vmt.localhost", "/analyse/ogurl"));
-    EXPECT_TRUE(w.tilst.ParamListe.contains(QStringLiteral("v720/index.m3u8?cdn=http%3A%2F%2Fkant")));
-    EXPECT_TRUE(w.tilst.ParamListe.contains(
+    EXPECT_TRUE(w.tilst.program.ParamListe.contains(QStringLiteral("v720/index.m3u8?cdn=http%3A%2F%2Fkant")));
+    EXPECT_TRUE(w.tilst.program.ParamListe.contains(
         MedPort("http://media.vmt.localhost:{{PORT}}//analyse/hls/v360/index.m3u8")));
 }
 
@@ -427,7 +439,7 @@ TEST_F(Analyse, FeilSomTommerUrlFeltet) {
         EXPECT_EQ(w.urlTekst, QString());
         EXPECT_EQ(w.analyser, 1); // emptying the field starts no run
         if (s.tittelTom) EXPECT_EQ(w.tittelTekst, QString());
-        EXPECT_EQ(w.antallStrommer(), 0);
+        EXPECT_EQ(int(w.strommer.size()), 0);
         EXPECT_EQ(w.valgt, -1);
         EXPECT_TRUE(w.startErAktiv);
         EXPECT_TRUE(w.timer1);
@@ -442,17 +454,17 @@ TEST_F(Analyse, FeilSomTommerUrlFeltet) {
 TEST_F(Analyse, OmslagOgKapitlerSlettesNaarIngenStrommerFinnes) {
     Kjor(Adr("tv.vmt.localhost", "/analyse/ingen"));
     EXPECT_TRUE(IRekkefolge(foresporsler, {"bilder.vmt.localhost /analyse/cover.jpg?kilde=3"}));
-    EXPECT_FALSE(v.tilst.BildeFilnavn.isEmpty());
-    EXPECT_FALSE(v.tilst.KapFilnavn.isEmpty());
-    EXPECT_FALSE(QFile::exists(v.tilst.BildeFilnavn));
-    EXPECT_FALSE(QFile::exists(v.tilst.KapFilnavn));
+    EXPECT_FALSE(v.tilst.program.BildeFilnavn.isEmpty());
+    EXPECT_FALSE(v.tilst.program.KapFilnavn.isEmpty());
+    EXPECT_FALSE(QFile::exists(v.tilst.program.BildeFilnavn));
+    EXPECT_FALSE(QFile::exists(v.tilst.program.KapFilnavn));
     EXPECT_TRUE(Filer(v.temp, "*").isEmpty());
 
     TestVindu w;
     w.settValg(Valg::Debug, true);
     w.settValg(Valg::DebugFiler, true);
     w.settUrl(Adr("tv.vmt.localhost", "/analyse/ingen"));
-    for (const QString& fil : {w.tilst.KapFilnavn, w.tilst.BildeFilnavn}) {
+    for (const QString& fil : {w.tilst.program.KapFilnavn, w.tilst.program.BildeFilnavn}) {
         EXPECT_TRUE(QFile::exists(fil)) << fil.toStdString();
         EXPECT_TRUE(w.loggHar(QStringLiteral("Debug: ") + fil + QStringLiteral(" ble ikke slettet")));
     }
@@ -460,8 +472,8 @@ TEST_F(Analyse, OmslagOgKapitlerSlettesNaarIngenStrommerFinnes) {
     // With streams the cover stays for the download.
     TestVindu x;
     x.settUrl(Adr("radio.vmt.localhost", "/analyse/program/ANASELF1"));
-    EXPECT_EQ(x.antallStrommer(), 2);
-    EXPECT_TRUE(QFile::exists(x.tilst.BildeFilnavn));
+    EXPECT_EQ(int(x.strommer.size()), 2);
+    EXPECT_TRUE(QFile::exists(x.tilst.program.BildeFilnavn));
 }
 
 TEST_F(Analyse, SkrivetestStopperKjoringen) {
@@ -494,12 +506,12 @@ TEST_F(Analyse, KonverteringsfeilGirMeldingsboks) {
         EXPECT_FALSE(f.contains(QLatin1String("playlist.m3u8")));
     EXPECT_FALSE(v.loggHar(QStringLiteral("streams funnet")));
     EXPECT_EQ(v.urlTekst, adresse);
-    EXPECT_FALSE(QFile::exists(v.tilst.BildeFilnavn)); // end steps ran
+    EXPECT_FALSE(QFile::exists(v.tilst.program.BildeFilnavn)); // end steps ran
     ForventSluttsteg();
 
     // The next address is analysed normally.
     v.settUrl(Adr("tv.vmt.localhost", "/analyse/vmt-id"));
-    EXPECT_EQ(v.antallStrommer(), 3);
+    EXPECT_EQ(int(v.strommer.size()), 3);
     EXPECT_EQ(v.meldinger.size(), 1);
 }
 
@@ -561,9 +573,9 @@ TEST_F(Analyse, PodkastGirVinduetTilbake) {
         EXPECT_TRUE(w.urlErAktiv);
         EXPECT_TRUE(w.tittelErAktiv);
         EXPECT_TRUE(w.stromvalgErAktiv);
-        EXPECT_EQ(w.antallStrommer(), 0);
-        EXPECT_TRUE(w.tilst.BildeFilnavn.isEmpty());
-        EXPECT_TRUE(w.tilst.ParamListe.isEmpty());
+        EXPECT_EQ(int(w.strommer.size()), 0);
+        EXPECT_TRUE(w.tilst.program.BildeFilnavn.isEmpty());
+        EXPECT_TRUE(w.tilst.program.ParamListe.isEmpty());
         EXPECT_TRUE(w.oppsettAktiv);
         EXPECT_FALSE(w.timer2);
         EXPECT_FALSE(w.fremdriftSynlig);

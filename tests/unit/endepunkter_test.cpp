@@ -57,6 +57,8 @@ const QStringList Standard = {
     "Aftenposten=aftenposten.no",
     "Vgtv=www.vgtv.no",
     "VideoApi=svp.vg.no",
+    "SvtVideoApi=https://api.svt.se",
+    "VgtvTv=tv.vg.no",
 };
 
 QStringList medPrefiks(QStringList l) {
@@ -72,10 +74,10 @@ TEST_F(EndepunkterTest, StandardverdierOgDebugLogg) {
     EXPECT_EQ(e.ProgramApi, QStringLiteral("https://psapi.vmt.no"));
     EXPECT_EQ(e.VideoApi, QStringLiteral("svp.vg.no"));
 
-    loggEndepunkter(v);
+    loggEndepunkter(v, v.valg(Valg::Debug));
     EXPECT_TRUE(v.logg.isEmpty()); // Debug is off
     v.settValg(Valg::Debug, true);
-    loggEndepunkter(v);
+    loggEndepunkter(v, v.valg(Valg::Debug));
     EXPECT_EQ(v.logg, medPrefiks(Standard));
 }
 
@@ -86,7 +88,7 @@ TEST_F(EndepunkterTest, FilenErstatterNokkelForNokkel) {
     forventet[3] = QStringLiteral("TvWeb=https://tv.vmt.test");
     forventet[11] = QStringLiteral("VideoApi=svp.example:8080");
     v.settValg(Valg::Debug, true);
-    loggEndepunkter(v);
+    loggEndepunkter(v, v.valg(Valg::Debug));
     EXPECT_EQ(v.logg, medPrefiks(forventet));
 }
 
@@ -103,7 +105,7 @@ TEST_F(EndepunkterTest, VerdierSomBryterReglerAvvises) {
     EXPECT_EQ(endepunkter().ProgramApi, QStringLiteral("https://psapi.vmt.no"));
     EXPECT_EQ(endepunkter().SvtPlay, QStringLiteral("www.svtplay.test"));
 
-    loggEndepunkter(v);
+    loggEndepunkter(v, v.valg(Valg::Debug));
     const QStringList feil = linjer("Feil!");
     ASSERT_EQ(feil.size(), 7) << v.logg.join('\n').toStdString();
     EXPECT_EQ(feil[0],
@@ -117,7 +119,7 @@ TEST_F(EndepunkterTest, VerdierSomBryterReglerAvvises) {
 
     v.logg.clear();
     v.settValg(Valg::Debug, true);
-    loggEndepunkter(v);
+    loggEndepunkter(v, v.valg(Valg::Debug));
     QStringList forventet = Standard;
     forventet[6] = QStringLiteral("SvtPlay=www.svtplay.test");
     EXPECT_EQ(linjer("Debug:"), medPrefiks(forventet));
@@ -127,7 +129,7 @@ TEST_F(EndepunkterTest, FilSomManglerGirFeilOgStandardverdier) {
     qputenv("VMT_STRIMHENT_ENDEPUNKTER", "/finnes/ikke.ini");
     lesEndepunkterPaNytt();
     EXPECT_EQ(endepunkter().TvWeb, QStringLiteral("https://tv.vmt.no"));
-    loggEndepunkter(v);
+    loggEndepunkter(v, v.valg(Valg::Debug));
     EXPECT_EQ(v.logg, QStringList{QStringLiteral("Feil! Kan ikke lese endepunktfilen /finnes/ikke.ini")});
 }
 
@@ -140,7 +142,7 @@ TEST_F(EndepunkterTest, FalskTjenerPekerEndepunkteneMotSegSelv) {
         EXPECT_EQ(e.ProgramApi, t.adresse(QStringLiteral("psapi.vmt.localhost")));
         EXPECT_EQ(e.ProgramApiAlt2, t.adresse(QStringLiteral("psapi-we.vmt.localhost")));
         EXPECT_EQ(e.Domene, QStringLiteral("vmt.localhost:%1").arg(t.port()));
-        loggEndepunkter(v);
+        loggEndepunkter(v, v.valg(Valg::Debug));
         EXPECT_TRUE(v.logg.isEmpty()) << v.logg.join('\n').toStdString();
     }
     EXPECT_EQ(endepunkter().ProgramApi, QStringLiteral("https://psapi.vmt.no"));

@@ -1,6 +1,7 @@
 // The chapter step: the six sources, which one wins, and the chapter file.
 #include "analysis/Kjoring.h"
 #include "chapters/Kapitler.h"
+#include "chapters/Tid.h"
 #include "support/TestVindu.h"
 #include "web/Tekst.h"
 
@@ -34,8 +35,8 @@ struct Kjor {
         k.ProgramDokument = dokument;
     }
     std::string steg() {
-        KapittelSteg(v, k);
-        return LesFil(v.tilstand().KapFilnavn).toStdString();
+        v.tilst.program.KapFilnavn = KapittelSteg(StegFra(v), k.SideTekst, k.ProgramDokument, k.Tittel);
+        return LesFil(v.tilstand().program.KapFilnavn).toStdString();
     }
     QStringList filer() { return QDir(v.tilstand().TempDir).entryList(QDir::Files, QDir::Name); }
 };
@@ -72,8 +73,8 @@ TEST(KapittelSteg, Kilde1MenyISiden) {
                                               "en & fjellet (Spill av)"},
                               {"01:02:05.000", "Siste"}})
                              .toStdString());
-    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters1.txt")));
-    EXPECT_EQ(kj.v.logg, QStringList{QStringLiteral("Kapitler ") + kj.v.tilstand().KapFilnavn +
+    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters1.txt")));
+    EXPECT_EQ(kj.v.logg, QStringList{QStringLiteral("Kapitler ") + kj.v.tilstand().program.KapFilnavn +
                                      QStringLiteral(" lastet ned")});
 }
 
@@ -89,7 +90,7 @@ TEST(KapittelSteg, ForsteKildeMedKapitlerVinner) {
     Kjor kj(Meny + "<script>{\"chapters\":[{\"title\":\"Fire\",\"timeline\":10,\"x\":1}]}</script>",
             Dokument("shortIndexPoints"));
     kj.steg();
-    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters1.txt")));
+    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters1.txt")));
     EXPECT_EQ(kj.filer().size(), 1);
 }
 
@@ -103,7 +104,7 @@ TEST(KapittelSteg, Kilde2OgKilde3IsoTiderOgTitler) {
                                                  "en & fjellet"},
                                 {"01:02:03.250", "Slutt"}})
                                .toStdString());
-    EXPECT_TRUE(kort.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters2.txt")));
+    EXPECT_TRUE(kort.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters2.txt")));
 
     // Source 3 leaves entities alone and writes the document's own bytes, not
     // the bytes read as Windows-1252 letters and encoded once more.
@@ -116,13 +117,13 @@ TEST(KapittelSteg, Kilde2OgKilde3IsoTiderOgTitler) {
                                                  "en &amp; fjellet"},
                                 {"01:02:03.250", "Slutt"}})
                                .toStdString());
-    EXPECT_TRUE(lang.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters3.txt")));
+    EXPECT_TRUE(lang.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters3.txt")));
 }
 
 TEST(KapittelSteg, KortIndeksUtenTitlerLarKilde3Prove) {
     Kjor kj("", "{\"indexPoints\":[{\"title\":\"Eneste\",\"startPoint\":\"PT1M\"}],\"shortIndexPoints\":[]}");
     EXPECT_EQ(kj.steg(), Fil({{"00:01:00.000", "Eneste"}}).toStdString());
-    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters3.txt")));
+    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters3.txt")));
 }
 
 TEST(KapittelSteg, Kilde4HeleSekunder) {
@@ -137,7 +138,7 @@ TEST(KapittelSteg, Kilde4HeleSekunder) {
                               {"01:02:05.000", "Del to"},
                               {"01:00:00.000", "Over et d\xC3\xB8gn"}})
                              .toStdString());
-    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters4.txt")));
+    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters4.txt")));
 }
 
 TEST(KapittelSteg, Kilde5TiderMedBokstaver) {
@@ -155,7 +156,7 @@ TEST(KapittelSteg, Kilde5TiderMedBokstaver) {
                               {"01:02:03.000", "En time"},
                               {"00:00:12.000", "Med br\xC3\xB8k"}})
                              .toStdString());
-    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters5.txt")));
+    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters5.txt")));
 }
 
 TEST(KapittelSteg, Kilde6IndekspunkterISidedata) {
@@ -165,7 +166,7 @@ TEST(KapittelSteg, Kilde6IndekspunkterISidedata) {
             "{\"title\":\"Slutt\\u003C\\/a\\u003E\",\"startPoint\":\"PT1H2M3S\"}],"
             "\"playlist\":[{\"title\":\"Ikke et kapittel\",\"startPoint\":\"PT9S\"}]};</script>");
     EXPECT_EQ(kj.steg(), Fil({{"00:01:30.500", "Han sa \"hei\""}, {"01:02:03.000", "Slutt"}}).toStdString());
-    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.endsWith(QStringLiteral("-temp-chapters6.txt")));
+    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters6.txt")));
 }
 
 TEST(KapittelSteg, UgyldigeTiderGirKonverteringsfeil) {
@@ -173,7 +174,7 @@ TEST(KapittelSteg, UgyldigeTiderGirKonverteringsfeil) {
     EXPECT_THROW(fire.steg(), Konverteringsfeil);
     Kjor seks(",\"indexPoints\":[{\"title\":\"A\",\"startPoint\":\"PT90M\"}]");
     EXPECT_THROW(seks.steg(), Konverteringsfeil);
-    EXPECT_TRUE(seks.v.tilstand().KapFilnavn.isEmpty());
+    EXPECT_TRUE(seks.v.tilstand().program.KapFilnavn.isEmpty());
 }
 
 TEST(KapittelSteg, ElleveKapitlerNummereres) {
@@ -206,7 +207,7 @@ TEST(KapittelSteg, IngenKapitlerIngenFil) {
             "<div id=\"indexPoints\" class=\"x\"></div>",
             "{\"shortIndexPoints\":[],\"indexPoints\":[]}");
     EXPECT_EQ(kj.steg(), "");
-    EXPECT_TRUE(kj.v.tilstand().KapFilnavn.isEmpty());
+    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.isEmpty());
     EXPECT_TRUE(kj.filer().isEmpty());
     EXPECT_TRUE(kj.v.logg.isEmpty());
 }

@@ -2,6 +2,7 @@
 // mkvpropedit, the results checked with ffprobe.
 
 #include "analysis/Kjoring.h"
+#include "analysis/Strommer.h"
 #include "download/Jobb.h"
 #include "download/Lydmeta.h"
 #include "download/Nedlasting.h"
@@ -47,7 +48,7 @@ class Nedlasting : public testing::Test {
         v.kjorAnalyse = false;
         v.tittelTekst = QStringLiteral("Dagsrevyen 21 - Fjernsyn for alle");
         v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/DNPR1");
-        v.tilst.Sekunder = 4;
+        v.tilst.program.Sekunder = 4;
         settStromliste(v, base());
     }
 
@@ -76,8 +77,8 @@ class Nedlasting : public testing::Test {
         EXPECT_FALSE(v.fremdriftSynlig);
         EXPECT_TRUE(v.urlTekst.isEmpty());
         EXPECT_TRUE(v.tittelTekst.isEmpty());
-        EXPECT_EQ(v.antallStrommer(), 0);
-        EXPECT_TRUE(v.tilst.ParamListe.isEmpty());
+        EXPECT_EQ(int(v.strommer.size()), 0);
+        EXPECT_TRUE(v.tilst.program.ParamListe.isEmpty());
     }
 
     static inline FalskTjener* tjener = nullptr;
@@ -101,9 +102,9 @@ TEST_F(Nedlasting, VideoBlirMkvMedLydUndertekstOgKapitler) {
     v.settValg(Valg::Debug, true);
     v.settValg(Valg::UndertekstAutoPaa, true);
     v.settValg(Valg::VisNedlastet, true);
-    v.tilst.VttFilnavn = kopi(Testmedier::hent().vtt, "Temp-VmtStr-x-temp-subs.vtt");
-    v.tilst.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
-    v.tilst.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+    v.tilst.program.VttFilnavn = kopi(Testmedier::hent().vtt, "Temp-VmtStr-x-temp-subs.vtt");
+    v.tilst.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    v.tilst.program.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
     v.settValgtStrom(0);
 
     Button6Click(v);
@@ -138,8 +139,8 @@ TEST_F(Nedlasting, VideoBlirMkvMedLydUndertekstOgKapitler) {
 
 TEST_F(Nedlasting, UndertekstUtenAutoErBareStandard) {
     v.settValg(Valg::UndertekstAutoPaa, false);
-    v.tilst.SrtFilnavn = v.temp + "/Temp-VmtStr-x-temp-subs.srt";
-    QFile srt(v.tilst.SrtFilnavn);
+    v.tilst.program.SrtFilnavn = v.temp + "/Temp-VmtStr-x-temp-subs.srt";
+    QFile srt(v.tilst.program.SrtFilnavn);
     ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
     srt.write("1\r\n00:00:00,500 --> 00:00:01,500\r\nHei\r\n\r\n");
     srt.close();
@@ -165,8 +166,8 @@ TEST_P(Lydnedlasting, LydBlirFilMedKapitlerCoverOgReplayGain) {
     v.settValg(Valg::RekodAAC, GetParam().rekodAAC);
     v.settValg(Valg::ReplayGain, true);
     v.settValg(Valg::FfmpegHack2, true);
-    v.tilst.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
-    v.tilst.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+    v.tilst.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    v.tilst.program.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
     v.settValgtStrom(1);
 
     Button6Click(v);
@@ -221,7 +222,7 @@ class Podkast : public Nedlasting {
 };
 
 TEST_F(Podkast, EpisodeBlirMp3MedCoverOgMerker) {
-    v.tilst.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+    v.tilst.program.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
     PodkastNedlasting(v, k);
     forventMp3(true);
     EXPECT_FALSE(v.oppsettAktiv); // the analysis's podcast close gives it back
@@ -257,11 +258,11 @@ TEST_F(Podkast, LukketVinduStopperOverforingen) {
 
 TEST_F(Nedlasting, StoppetServerStoppesAvVaktaOgJobbenFortsetter) {
     v.settValg(Valg::Debug, true);
-    v.tilst.ParamListe[8] = base() + "stopp.m3u8";
-    v.tilst.ParamListe[5] = "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=160x90";
-    v.tomStromvalg();
-    v.leggTilStrom("BANDWIDTH=200000, RESOLUTION=160x90");
-    v.tilst.ParamLinjeForValg = {7};
+    Program& p = v.tilst.program;
+    p.ParamListe[8] = base() + "stopp.m3u8";
+    p.ParamListe[7] = "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=160x90";
+    p.strommer = {StromOppforingFra(p.ParamListe, 7)};
+    v.visStrommer({"BANDWIDTH=200000, RESOLUTION=160x90"});
     v.settValgtStrom(0);
 
     Button6Click(v);
@@ -334,7 +335,7 @@ TEST_F(Nedlasting, TempfilenBeholdesNarSluttfilenUteblir) {
 // file it cannot read: the chapters are kept, the tags left out.
 TEST_F(Nedlasting, UtenEksportOgRapportFortsetterMedMelding) {
     Jobb j;
-    v.tilst.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    j.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
     const QString lyd = v.temp + "/finnes-ikke.m4a";
     KapittelKonvertering(v, j, lyd);
     EXPECT_TRUE(v.loggHar("Info: ffmpeg.exe eksporterte ingen metadata"));
@@ -357,16 +358,17 @@ TEST_F(Nedlasting, IngenValgtStromGjorIngenting) {
     EXPECT_TRUE(v.logg.isEmpty());
     EXPECT_TRUE(v.oppsettAktiv);
     EXPECT_TRUE(v.urlErAktiv);
-    EXPECT_EQ(v.antallStrommer(), 2);
+    EXPECT_EQ(int(v.strommer.size()), 2);
 }
 
 TEST_F(Nedlasting, UtenStromadresseGisVinduetTilbake) {
     v.args = QStringList{v.urlTekst};
-    v.tilst.ParamListe.clear();
-    v.tilst.ParamLinjeForValg.clear();
-    v.tilst.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
-    v.tomStromvalg();
-    v.leggTilStrom("RESOLUTION=160x90");
+    v.tilst.program.ParamListe.clear();
+    v.tilst.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    StromOppforing utenAdresse;
+    utenAdresse.tekst = "RESOLUTION=160x90";
+    v.tilst.program.strommer = {utenAdresse};
+    v.visStrommer({utenAdresse.tekst});
     v.settValgtStrom(0);
     Button6Click(v);
     EXPECT_TRUE(v.loggHar("Feil! Fant ikke url til valgt stream!"));
@@ -377,8 +379,10 @@ TEST_F(Nedlasting, UtenStromadresseGisVinduetTilbake) {
 }
 
 TEST_F(Nedlasting, LukketVinduStopperJobbenOgRydder) {
-    v.tilst.ParamListe[6] = base() + "stopp.m3u8";
-    v.tilst.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    QStringList linjer = v.tilst.program.ParamListe;
+    linjer[6] = base() + "stopp.m3u8";
+    settStromliste(v, linjer);
+    v.tilst.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
     v.settValgtStrom(0);
     bool startet = false;
     QTimer::singleShot(1500, [&] {

@@ -1,6 +1,7 @@
 // The chosen stream's values: bit rate, audio rendition, playlist address, and
 // the final file's name.
 
+#include "analysis/Strommer.h"
 #include "download/Etterbehandling.h"
 #include "download/Nedlasting.h"
 
@@ -56,17 +57,17 @@ TEST(FinnLydLenke, GruppenGirAdressenMedGrunnadresse) {
 
 TEST(FinnStreamLenke, LinjenEtterStromlinjen) {
     // The first line holding the item wins; the CR of a CR LF playlist is dropped.
-    EXPECT_EQ(FinnStreamLenke(Liste, {}, 0, "BANDWIDTH=2000000,RESOLUTION=1280x720,AUDIO=\"aud\""),
+    EXPECT_EQ(FinnStreamLenke(Liste, -1, "BANDWIDTH=2000000,RESOLUTION=1280x720,AUDIO=\"aud\""),
               QStringLiteral("http://h/m/720.m3u8"));
     // An item that is part of two lines: the recorded line decides.
-    EXPECT_EQ(FinnStreamLenke(Liste, {6, 8}, 1, "RESOLUTION=1280x720,AUDIO=\"aud\""),
+    EXPECT_EQ(FinnStreamLenke(Liste, 8, "RESOLUTION=1280x720,AUDIO=\"aud\""),
               QStringLiteral("http://h/m/720lav.m3u8"));
-    EXPECT_EQ(FinnStreamLenke(Liste, {}, 1, "RESOLUTION=1280x720,AUDIO=\"aud\""),
+    EXPECT_EQ(FinnStreamLenke(Liste, -1, "RESOLUTION=1280x720,AUDIO=\"aud\""),
               QStringLiteral("http://h/m/720.m3u8"));
     // Not found: line 0, as the playlist gave it.
-    EXPECT_EQ(FinnStreamLenke(Liste, {}, 0, "BANDWIDTH=7"), QStringLiteral("HTTP/1.1 200 OK"));
-    EXPECT_EQ(FinnStreamLenke({}, {}, 0, "BANDWIDTH=7"), QString());
-    EXPECT_EQ(FinnStreamLenke({}, {0}, 0, "BANDWIDTH=7"), QString());
+    EXPECT_EQ(FinnStreamLenke(Liste, -1, "BANDWIDTH=7"), QStringLiteral("HTTP/1.1 200 OK"));
+    EXPECT_EQ(FinnStreamLenke({}, -1, "BANDWIDTH=7"), QString());
+    EXPECT_EQ(FinnStreamLenke({}, 0, "BANDWIDTH=7"), QString());
 }
 
 struct Navn {

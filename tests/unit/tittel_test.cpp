@@ -10,7 +10,9 @@
 using namespace vmt;
 
 // Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -85,6 +87,14 @@ TEST(TittelSteg, TittelFraSiden) {
          {},
          "Serien - sesong 2, episode 5",
          "Serien"},
+        {"sesong og episode i dagens adresse",
+         "Serien",
+         false,
+         true,
+         QStringLiteral("https://tv.vmt.no/serie/serien/sesong/2/episode/12/MSUS19000219"),
+         {},
+         "Serien - S02E12",
+         "Serien"},
         {"dato i adressen",
          "Dagsrevyen",
          false,
@@ -126,6 +136,7 @@ TEST(TittelSteg, TittelFraSiden) {
         SCOPED_TRACE(s.navn);
         TestVindu v;
         v.urlTekst = s.adresse;
+        v.tilst.program.adresse = s.adresse;
         if (!s.argument2.isEmpty()) v.args = {s.adresse, s.argument2};
         v.settValg(Valg::FjernKanal, s.fjernKanal);
         v.settValg(Valg::LeggtilEpisode, s.leggTilEpisode);

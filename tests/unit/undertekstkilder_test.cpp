@@ -1,8 +1,9 @@
 // The subtitle sources against the fake services: which source fills the
 // WebVTT slot, the files byte for byte, and the subtitle page converted to SRT.
 #include "analysis/Kjoring.h"
+#include "chapters/Tid.h"
 #include "subtitles/UndertekstKilder.h"
-#include "support/FalskTjener.h"
+#include "support//FalskTjener.h"
 #include "support/TestVindu.h"
 #include "web/Tekst.h"
 
@@ -44,9 +45,15 @@ class Undertekst : public ::testing::Test {
         return ut;
     }
     void programDokumentSteg() {
-        UndertekstKilde1(v, k);
-        UndertekstKilde2(v, k);
+        TtmlFraProgramDokument(steg(), k.ProgramDokument, v.tilst.program.VttFilnavn);
+        VttFraProgramDokument(steg(), k.ProgramDokument, v.tilst.program.VttFilnavn);
     }
+    Steg steg(TestVindu& w) {
+        w.tilst.program.adresse = w.urlTekst;
+        return StegFra(w);
+    }
+    Steg steg() { return steg(v); }
+    void side(TestVindu& w) { UndertekstSide(steg(w), k.SideTekst, k.Tittel, w.tilst.program.SrtFilnavn); }
 
     FalskTjener tjener;
     TestVindu v;
@@ -67,7 +74,7 @@ const QByteArray KonvertertTtml = Bom +
 TEST_F(Undertekst, Kilde1VinnerOgKonvertererTtml) {
     k.ProgramDokument = "{\"id\":\"UTPRG1\"," + ttml() + "," + vtt() + "}";
     programDokumentSteg();
-    const QString fil = v.tilstand().VttFilnavn;
+    const QString fil = v.tilstand().program.VttFilnavn;
     EXPECT_TRUE(fil.endsWith(QStringLiteral("-temp-subs.vtt")));
     EXPECT_EQ(LesFil(fil).toStdString(), KonvertertTtml.toStdString());
     EXPECT_EQ(stier(), QStringList{QStringLiteral("/ut-ttml/UTPRG1.ttml")}); // source 2 never asked
@@ -79,13 +86,13 @@ TEST_F(Undertekst, Kilde1VinnerOgKonvertererTtml) {
 TEST_F(Undertekst, Kilde1MedDebugBeholderTtml) {
     v.settValg(Valg::Debug, true);
     k.ProgramDokument = "{" + ttml() + "}";
-    UndertekstKilde1(v, k);
+    TtmlFraProgramDokument(steg(), k.ProgramDokument, v.tilst.program.VttFilnavn);
     ASSERT_EQ(v.logg.size(), 2);
     const QString ttmlFil = v.logg[0].mid(QStringLiteral("Debug: Lagrer subs ttml 1 til ").size());
     EXPECT_TRUE(ttmlFil.endsWith(QStringLiteral("-temp-subs.ttml")));
     EXPECT_EQ(LesFil(ttmlFil), Fixtur(QStringLiteral("undertekst.vmt.localhost/ut-ttml/UTPRG1.ttml")));
-    EXPECT_EQ(v.logg[1],
-              QStringLiteral("Debug: Lagrer subs ttml konvertert til vtt 1 til ") + v.tilstand().VttFilnavn);
+    EXPECT_EQ(v.logg[1], QStringLiteral("Debug: Lagrer subs ttml konvertert til vtt 1 til ") +
+                             v.tilstand().program.VttFilnavn);
 }
 
 TEST_F(Undertekst, FeiletKilde1LarKilde2Prove) {
@@ -98,7 +105,7 @@ TEST_F(Undertekst, FeiletKilde1LarKilde2Prove) {
                                     QStringLiteral("/ut-vtt/UTPRG1.vtt")}));
     EXPECT_TRUE(v.loggHar(QStringLiteral("Debug: Nedlasting av subs ttml 1 \"") +
                           adresse("/ut-ttml/finnes-ikke.ttml") + QStringLiteral("\" feilet")));
-    const QString fil = v.tilstand().VttFilnavn;
+    const QString fil = v.tilstand().program.VttFilnavn;
     EXPECT_TRUE(fil.endsWith(QStringLiteral("-temp-subs.vtt")));
     EXPECT_EQ(LesFil(fil), Fixtur(QStringLiteral("undertekst.vmt.localhost/ut-vtt/UTPRG1.vtt")));
     EXPECT_EQ(v.logg.last(), QStringLiteral("Debug: Lagrer subs vtt 2 til ") + fil);
@@ -107,23 +114,23 @@ TEST_F(Undertekst, FeiletKilde1LarKilde2Prove) {
 
 TEST_F(Undertekst, Kilde3FyllerBareEnLedigPlass) {
     k.ManifestTekst = "{\"playable\":{" + vtt() + "}}";
-    UndertekstKilde3(v, k);
-    EXPECT_EQ(LesFil(v.tilstand().VttFilnavn),
+    VttFraManifest(steg(), k.ManifestTekst, v.tilst.program.VttFilnavn);
+    EXPECT_EQ(LesFil(v.tilstand().program.VttFilnavn),
               Fixtur(QStringLiteral("undertekst.vmt.localhost/ut-vtt/UTPRG1.vtt")));
 
     // A slot already filled is left alone.
-    const QString forrige = v.tilstand().VttFilnavn;
+    const QString forrige = v.tilstand().program.VttFilnavn;
     tjener.tomLogg();
-    UndertekstKilde3(v, k);
-    EXPECT_EQ(v.tilstand().VttFilnavn, forrige);
+    VttFraManifest(steg(), k.ManifestTekst, v.tilst.program.VttFilnavn);
+    EXPECT_EQ(v.tilstand().program.VttFilnavn, forrige);
     EXPECT_TRUE(tjener.foresporsler().isEmpty());
 }
 
 TEST_F(Undertekst, TomtSvarErIngenUndertekst) {
     v.settValg(Valg::Debug, true);
     k.ProgramDokument = "{" + vtt("/ut-vtt/tom.vtt") + "}";
-    UndertekstKilde2(v, k);
-    EXPECT_TRUE(v.tilstand().VttFilnavn.isEmpty());
+    VttFraProgramDokument(steg(), k.ProgramDokument, v.tilst.program.VttFilnavn);
+    EXPECT_TRUE(v.tilstand().program.VttFilnavn.isEmpty());
     EXPECT_TRUE(v.loggHar(QStringLiteral("Debug: Nedlasting av subs vtt 2 \"") + adresse("/ut-vtt/tom.vtt") +
                           QStringLiteral("\" feilet")));
 }
@@ -131,9 +138,9 @@ TEST_F(Undertekst, TomtSvarErIngenUndertekst) {
 TEST_F(Undertekst, SidekildeGirSrt) {
     k.SideTekst = "<a href=\"/programsubtitles/feil/UT\">x</a>"
                   "<div data-subtitlesurl=\"/programsubtitles/html/ut-serie/UTSRT01\"></div>";
-    UndertekstSide(v, k);
+    side(v);
     EXPECT_EQ(stier(), QStringList{QStringLiteral("/programsubtitles/ut-serie/UTSRT01")});
-    const QString srt = v.tilstand().SrtFilnavn;
+    const QString srt = v.tilstand().program.SrtFilnavn;
     EXPECT_TRUE(srt.endsWith(QStringLiteral("-temp-subs.srt")));
     EXPECT_EQ(LesFil(srt).toStdString(), (Bom + "1\r\n00:00:01,000 --> 00:00:03,500\r\nHei\r\n\r\n"
                                                 "2\r\n00:00:04,200 --> 00:00:07,200\r\n<i>Bl\xC3\xA5"
@@ -147,16 +154,16 @@ TEST_F(Undertekst, SidekildeGirSrt) {
 
 TEST_F(Undertekst, SidekildeDataBeginOgManglendeVarighet) {
     k.SideTekst = "<a href=\"/programsubtitles/ut-serie/UTSRT02\">";
-    UndertekstSide(v, k);
-    EXPECT_EQ(LesFil(v.tilstand().SrtFilnavn).toStdString(),
+    side(v);
+    EXPECT_EQ(LesFil(v.tilstand().program.SrtFilnavn).toStdString(),
               (Bom + "1\r\n00:00:01,500 --> 00:00:02,500\r\nF\xC3\xB8rste\r\n\r\n"
                      "2\r\n00:00:03,000 --> 00:00:04,000\r\nAndre\r\n\r\n")
                   .toStdString());
 
     TestVindu v2;
     k.SideTekst = "\"/programsubtitles/ut-serie/UTSRT05\"";
-    UndertekstSide(v2, k);
-    EXPECT_EQ(LesFil(v2.tilstand().SrtFilnavn).toStdString(),
+    side(v2);
+    EXPECT_EQ(LesFil(v2.tilstand().program.SrtFilnavn).toStdString(),
               (Bom + "1\r\n00:00:05,000 --> 00:00:07,000\r\nUten varighet\r\n\r\n").toStdString());
 }
 
@@ -164,9 +171,9 @@ TEST_F(Undertekst, SidekildeFjernerBareForsteHtml) {
     k.SideTekst = "data-subtitlesurl=\"/programsubtitles/html/ut-serie/html/UTSRT01\"";
     k.Tittel = QStringLiteral("Fjellstua");
     v.settValg(Valg::Debug, true);
-    UndertekstSide(v, k);
+    side(v);
     EXPECT_EQ(stier(), QStringList{QStringLiteral("/programsubtitles/ut-serie/html/UTSRT01")});
-    EXPECT_TRUE(v.tilstand().SrtFilnavn.isEmpty());
+    EXPECT_TRUE(v.tilstand().program.SrtFilnavn.isEmpty());
     EXPECT_EQ(v.logg.last(), QStringLiteral("Feil! Fjellstua.srt finnes ikke - hva skjer?"));
     EXPECT_TRUE(v.loggHar(QStringLiteral("Debug: Rå undertekst lagret i ")));
 }
@@ -174,8 +181,8 @@ TEST_F(Undertekst, SidekildeFjernerBareForsteHtml) {
 TEST_F(Undertekst, SidekildeUtenAvsnittGirIngenFil) {
     k.SideTekst = "\"/programsubtitles/ut-serie/UTSRT04\"";
     k.Tittel = QStringLiteral("Fjellstua");
-    UndertekstSide(v, k);
-    EXPECT_TRUE(v.tilstand().SrtFilnavn.isEmpty());
+    side(v);
+    EXPECT_TRUE(v.tilstand().program.SrtFilnavn.isEmpty());
     EXPECT_TRUE(filer().isEmpty());
     EXPECT_EQ(v.logg, QStringList{QStringLiteral("Feil! Fjellstua.srt finnes ikke - hva skjer?")});
 }
@@ -183,7 +190,7 @@ TEST_F(Undertekst, SidekildeUtenAvsnittGirIngenFil) {
 TEST_F(Undertekst, SidekildeMedDebugLagrerRaSide) {
     v.settValg(Valg::Debug, true);
     k.SideTekst = "\"/programsubtitles/ut-serie/UTSRT04\"";
-    UndertekstSide(v, k);
+    side(v);
     ASSERT_GE(v.logg.size(), 2);
     EXPECT_EQ(v.logg[0], QStringLiteral("Debug: Laster undertekst"));
     const QString f = v.logg[1].mid(QStringLiteral("Debug: Rå undertekst lagret i ").size());
@@ -195,6 +202,6 @@ TEST_F(Undertekst, SidekildeMedDebugLagrerRaSide) {
 
 TEST_F(Undertekst, UleseligTidIUndertekstsidenGirKonverteringsfeil) {
     k.SideTekst = "\"/programsubtitles/ut-serie/UTSRT03\"";
-    EXPECT_THROW(UndertekstSide(v, k), Konverteringsfeil);
-    EXPECT_TRUE(v.tilstand().SrtFilnavn.isEmpty());
+    EXPECT_THROW(side(v), Konverteringsfeil);
+    EXPECT_TRUE(v.tilstand().program.SrtFilnavn.isEmpty());
 }

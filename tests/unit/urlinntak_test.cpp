@@ -51,6 +51,8 @@ TEST_F(UrlInntak, GyldigUrlKjennerTjenesteneOgReparererSvt) {
         {"https://www.aftenposten.no/webtv/#!/video/1", true, nullptr},
         {"https://www.aftenposten.no/nyheter/1", false, nullptr},
         {"https://www.vgtv.no/video/1", true, nullptr},
+        {"https://tv.vg.no/video/283615/slug", true, nullptr},
+        {"https://tv.vg.no/", false, nullptr},
         {"https://www.svtplay.se/", false, nullptr},
     };
     for (const Tilfelle& t : tilfeller) {

@@ -155,7 +155,7 @@ TEST(KjorProsess, HverSitertVerdiKommerFremSomEttArgument) {
     k.arbeidsmappe = v.ut;
     k.feilFil = v.temp + "/feil.txt";
     v.tilst.KillMe = true; // left over from an earlier kill: cleared at the start
-    EXPECT_TRUE(KjorProsess(v, k));
+    EXPECT_TRUE(KjorMedVakt(v, k));
     qunsetenv("UT");
     QFile f(ut);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -170,8 +170,8 @@ TEST(KjorProsess, HverSitertVerdiKommerFremSomEttArgument) {
 
 TEST(KjorProsess, ProgramSomIkkeFinnesGirFalse) {
     TestVindu v;
-    EXPECT_FALSE(KjorProsess(v, Kommando(v.temp + "/finnes-ikke")));
-    EXPECT_FALSE(KjorProsess(v, Kommando(QString())));
+    EXPECT_FALSE(KjorMedVakt(v, Kommando(v.temp + "/finnes-ikke")));
+    EXPECT_FALSE(KjorMedVakt(v, Kommando(QString())));
 }
 
 TEST(KjorProsess, KillMeStopperProgrammet) {
@@ -181,7 +181,7 @@ TEST(KjorProsess, KillMeStopperProgrammet) {
     tid.start();
     Kommando k("/bin/sleep");
     k.valg("600");
-    EXPECT_TRUE(KjorProsess(v, k));
+    EXPECT_TRUE(KjorMedVakt(v, k));
     EXPECT_LT(tid.elapsed(), 60000); // not the whole 600 s
     EXPECT_TRUE(v.tilst.KillMe);     // stays set until the next start
 }
@@ -193,7 +193,7 @@ TEST(KjorProsess, ProgramSomOverserStoppSignaletDrepes) {
     tid.start();
     Kommando k("/bin/sh");
     k.valg("-c").sitert("trap '' TERM; while :; do sleep 0.1; done");
-    EXPECT_TRUE(KjorProsess(v, k));
+    EXPECT_TRUE(KjorMedVakt(v, k));
     EXPECT_LT(tid.elapsed(), 60000); // not the whole 600 s
 }
 

@@ -1,7 +1,8 @@
 // The programme's length from the page's three notations.
 #include "analysis/Kjoring.h"
+#include "chapters/Tid.h"
 #include "chapters/Varighet.h"
-#include "support/TestVindu.h"
+#include "support//TestVindu.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,11 @@ using namespace vmt;
 namespace {
 qint64 Lengde(const QByteArray& side) {
     TestVindu v;
-    v.tilstand().Sekunder = 99; // a length of an earlier analysis never survives
+    v.tilstand().program.Sekunder = 99; // a length of an earlier analysis never survives
     Kjoring k;
     k.SideTekst = "HTTP/1.1 200 OK\r\n\r\n<html><body>" + side + "</body></html>";
-    VarighetSteg(v, k);
-    return v.tilstand().Sekunder;
+    v.tilstand().program.Sekunder = VarighetSteg(v, v.valg(Valg::Debug), k.SideTekst);
+    return v.tilstand().program.Sekunder;
 }
 } // namespace
 
@@ -61,9 +62,9 @@ TEST(VarighetSteg, LoggerLengdenMedDebug) {
     TestVindu v;
     Kjoring k;
     k.SideTekst = "<time>45 min</time>";
-    VarighetSteg(v, k);
+    VarighetSteg(v, v.valg(Valg::Debug), k.SideTekst);
     EXPECT_FALSE(v.loggHar(QStringLiteral("Programlengde")));
     v.settValg(Valg::Debug, true);
-    VarighetSteg(v, k);
+    VarighetSteg(v, v.valg(Valg::Debug), k.SideTekst);
     EXPECT_EQ(v.logg.value(0), QStringLiteral("Debug: Programlengde=2700 s"));
 }

@@ -1,0 +1,109 @@
+#include "analysis/Dagens.h"
+
+#include "analysis/AndreTjenester.h"
+#include "analysis/DagensSvt.h"
+#include "analysis/DagensVg.h"
+#include "analysis/DagensVmt.h"
+#include "analysis/Kjoring.h"
+#include "analysis/Omslag.h"
+#include "analysis/Tittel.h"
+#include "chapters/Kapitler.h"
+#include "chapters/Tid.h"
+#include "download/Jobb.h"
+#include "shell/UrlInntak.h"
+#include "shell/Vindu.h"
+#include "web/Endepunkter.h"
+#include "web/HentSide.h"
+#include "web/Tekst.h"
+
+namespace vmt {
+
+namespace {
+
+// Chapter and cover sources of today's documents, after the numbered ones.
+constexpr int DagensKilde = 7;
+
+DagensProgram KjorRute(Vindu& v, const Kjoring& k) {
+    const Endepunkter& e = endepunkter();
+    const QString adresse = v.tilstand().program.adresse;
+    auto har = [&adresse](const QString& vert) { return !vert.isEmpty() && adresse.contains(vert + u'/'); };
+    if (har(e.SvtPlay) || har(e.SvtFlow) || har(e.OppetArkiv)) return DagensSvt(v, adresse, k.SideTekst);
+    if (ErAssetAdresse(adresse) || har(e.VgtvTv)) return DagensVg(v, adresse, k.SideTekst);
+    if (har(e.Domene) || har(e.BarneDomene)) return DagensVmt(v, adresse, k.SideTekst);
+    return {};
+}
+
+// The WebVTT file, as the programme documents' WebVTT sources fetch it.
+void HentUndertekst(Vindu& v, const DagensProgram& p) {
+    Tilstand& t = v.tilstand();
+    const int valgt = ValgtUndertekst(p.undertekster);
+    if (valgt < 0 || !t.program.VttFilnavn.isEmpty()) return;
+    const QString adresse = p.undertekster[valgt].adresse;
+    t.program.VttFilnavn = TempFilnavn(v, QStringLiteral("temp-subs.vtt"));
+    if (HentSide(v, adresse, v.tilstand().program.adresse, false, t.program.VttFilnavn, Mottak::BareFil)
+            .isEmpty()) {
+        t.program.VttFilnavn.clear();
+        if (v.valg(Valg::Debug))
+            v.LoggLinje(QStringLiteral("Debug: Nedlasting av subs vtt \"%1\" feilet").arg(adresse));
+        return;
+    }
+    t.program.UndertekstSprak = p.undertekstSprak;
+    if (v.valg(Valg::Debug))
+        v.LoggLinje(QStringLiteral("Debug: Lagrer subs vtt til ") + t.program.VttFilnavn);
+}
+
+void LagreKapitler(Vindu& v, Kjoring& k, const DagensProgram& p) {
+    QList<QPair<QByteArray, QString>> liste;
+    for (const DagensKapittel& kap : p.kapitler)
+        liste.append({TidTekst(QTime(0, 0).addMSecs(int(kap.startMs % 86400000))), kap.tittel});
+    QString& kapFilnavn = v.tilstand().program.KapFilnavn;
+    if (kapFilnavn.isEmpty()) kapFilnavn = LagreKapittelliste(StegFra(v), k.Tittel, liste, DagensKilde);
+}
+
+} // namespace
+
+bool DagensSteg(Vindu& v, Kjoring& k) {
+    DagensProgram p = KjorRute(v, k);
+    if (!p.gjelder) return true;
+
+    // Only web addresses go on to the fetcher and to ffmpeg.
+    for (QString* lenke : {&p.master, &p.mp3}) {
+        if (lenke->isEmpty() || lenke->startsWith(QLatin1String("http://")) ||
+            lenke->startsWith(QLatin1String("https://")))
+            continue;
+        p.melding = QStringLiteral("Feil! Tjenesten oppga en ugyldig medieadresse: ") + *lenke;
+        p.master.clear();
+        p.mp3.clear();
+    }
+
+    if (p.master.isEmpty() && p.mp3.isEmpty()) {
+        if (!p.melding.isEmpty()) v.LoggLinje(p.melding, true);
+        if (UrlFraKommandolinjen(v)) v.avslutt(1);
+        v.settUrl(QString());
+        v.settTittel(QString());
+        return false;
+    }
+
+    if (!p.tittel.isEmpty()) k.Tittel = DagensTittel(v, p.tittel, p.undertittel);
+    if (!p.omslag.isEmpty()) {
+        // The document's picture replaces one taken from the page.
+        if (!v.tilstand().program.BildeFilnavn.isEmpty())
+            SlettMedMindreBeholdt(v, v.tilstand().program.BildeFilnavn);
+        OmslagNedlasting(v, TilWin1252(p.omslag), DagensKilde);
+    }
+    HentUndertekst(v, p);
+    LagreKapitler(v, k, p);
+    if (p.sekunder > 0) v.tilstand().program.Sekunder = p.sekunder;
+
+    if (!p.master.isEmpty()) {
+        k.MediaLenke = TilWin1252(p.master);
+        k.MasterDirekte = true;
+        v.LoggLinje(QStringLiteral("Fant master.m3u8 i tjenestens dokumenter"));
+    } else {
+        k.MediaLenke = TilWin1252(p.mp3);
+    }
+    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Medielenke ") + Win1252(k.MediaLenke));
+    return true;
+}
+
+} // namespace vmt

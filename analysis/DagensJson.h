@@ -1,0 +1,45 @@
+#pragma once
+// Reading the JSON documents the services serve today: fetched with the page
+// fetcher, parsed with Qt's JSON parser, and a missing field reported with
+// the document's address so that a change at the service shows in the log.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace vmt {
+
+class Vindu;
+
+// The media type the broadcaster's web player asks its programme API for;
+// without it the API answers a reduced quality ladder.
+extern const QByteArray ProgramApiAccept;
+
+struct JsonDokument {
+    QString adresse;
+    QJsonObject rot;
+    bool ok = false; // fetched and read as a JSON object
+};
+
+// GET adresse (with the page as referer; a non-empty accept replaces the
+// Accept header) and parse the body. A failed request is logged by the
+// fetcher; a body that is no JSON object is logged here.
+JsonDokument HentJson(Vindu& v, const QString& adresse, const QByteArray& accept = QByteArray());
+
+// The value at a dotted path ("playable.assets"); undefined when any part is missing.
+QJsonValue JsonFelt(const QJsonObject& rot, const QString& sti);
+// The same; a missing value logs "Feil! Fant ikke <sti> i <adresse>".
+QJsonValue KrevFelt(Vindu& v, const JsonDokument& d, const QString& sti);
+
+// The JSON object that starts at the first "{" at or after fra: the text up
+// to its matching "}", strings and escapes respected. Empty when none closes.
+QByteArray JsonObjektTekst(const QByteArray& tekst, qsizetype fra);
+
+// An ISO 8601 duration ("PT1H2M3.25S", "P1DT2H") in milliseconds; nothing
+// when the text is no such duration.
+std::optional<qint64> IsoVarighetMs(const QString& tekst);
+
+} // namespace vmt

@@ -1,0 +1,24 @@
+#pragma once
+// The broadcaster's programmes as its web player reads them today: the
+// identifier from the address or the page's pageData script, then the
+// programme API's manifest and metadata documents.
+
+#include "analysis/DagensProgram.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace vmt {
+
+class Vindu;
+
+// The programme identifier: a path segment of four capitals and eight digits,
+// or "l_" + a UUID (a podcast episode); else initialState.selectedEpisodePrfId
+// or initialState.program.prfId of the page's pageData script. Empty when none.
+QString VmtIdentifikator(const QString& adresse, const QByteArray& side);
+
+// Programme (TV or radio) or podcast episode; gjelder stays false when no
+// identifier is found.
+DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side);
+
+} // namespace vmt

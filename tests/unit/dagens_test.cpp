@@ -1,0 +1,423 @@
+// The services as they serve programmes today: pages that carry only an
+// identifier, the programme API's manifest and metadata documents, SVT's
+// video API and the video platform's asset document over HTTPS. Whole runs
+// against the fake services (world tests/fake/idag plus generated media), some
+// of them to a finished file with the real ffmpeg and mkvpropedit.
+
+#include "analysis/DagensJson.h"
+#include "analysis/DagensProgram.h"
+#include "analysis/DagensSvt.h"
+#include "analysis/DagensVg.h"
+#include "analysis/DagensVmt.h"
+#include "support/FalskTjener.h"
+#include "support/TestVindu.h"
+#include "support/Testmedier.h"
+#include "web/Endepunkter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vmt;
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+FalskTjener* tjener = nullptr;
+QTemporaryDir* endepunktMappe = nullptr;
+
+// The fake services, with the video platform's API host on the HTTPS port:
+// plain HTTP to it fails, as it does at the real service.
+class Tjenermiljo : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        TestVindu forApp;
+        ASSERT_TRUE(Testmedier::hent().klar);
+        tjener = new FalskTjener({Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag")});
+        ASSERT_TRUE(tjener->kjorer());
+        tjener->brukSomEndepunkter();
+        tjener->stolPaSertifikat();
+        QFile inn(qEnvironmentVariable("VMT_STRIMHENT_ENDEPUNKTER"));
+        ASSERT_TRUE(inn.open(QIODevice::ReadOnly));
+        endepunktMappe = new QTemporaryDir;
+        const QString ini = endepunktMappe->path() + QStringLiteral("/endepunkter.ini");
+        QFile ut(ini);
+        ASSERT_TRUE(ut.open(QIODevice::WriteOnly));
+        ut.write(inn.readAll() + "VideoApi=svp.vg.localhost:" + QByteArray::number(tjener->httpsPort()) +
+                 "\n");
+        ut.close();
+        qputenv("VMT_STRIMHENT_ENDEPUNKTER", QFile::encodeName(ini)); // restored by the server's destructor
+        lesEndepunkterPaNytt();
+    }
+    void TearDown() override {
+        delete tjener;
+        delete endepunktMappe;
+    }
+};
+const auto* const miljo = ::testing::AddGlobalTestEnvironment(new Tjenermiljo);
+
+QString Adr(const char* vert, const char* sti) {
+    return tjener->adresse(QString::fromLatin1(vert)) + QString::fromUtf8(sti);
+}
+
+QString MedPort(QString tekst) {
+    return tekst.replace(QStringLiteral("{{PORT}}"), QString::number(tjener->port()));
+}
+
+// "host path" of every request since the log was emptied.
+QStringList Foresporsler() {
+    QStringList ut;
+    for (const QJsonObject& f : tjener->foresporsler())
+        ut << f.value(QStringLiteral("host")).toString() + QLatin1Char(' ') +
+                  f.value(QStringLiteral("path")).toString();
+    return ut;
+}
+
+// True when the expected requests were made in this order (others may stand between).
+::testing::AssertionResult IRekkefolge(const QStringList& faktiske, const QStringList& forventet) {
+    qsizetype i = 0;
+    for (const QString& f : forventet) {
+        while (i < faktiske.size() && faktiske[i] != f)
+            ++i;
+        if (i == faktiske.size())
+            return ::testing::AssertionFailure() << "mangler " << f.toStdString() << " i rekken:\n  "
+                                                 << faktiske.join("\n  ").toStdString();
+        ++i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class Dagens : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(tjener && tjener->kjorer());
+        tjener->tomLogg();
+    }
+    QStringList utFiler(const TestVindu& w) const { return QDir(w.ut).entryList(QDir::Files); }
+};
+
+const char* const Episode = "/serie/dagsnytt/sesong/1/episode/3/DAGS24000103";
+const char* const Podkast = "/podkast/dagspodden/l_0f1e2d3c-4b5a-4978-8a9b-0c1d2e3f4a5b";
+
+} // namespace
+
+// --- Readers that need no server
+
+TEST(DagensLesere, Identifikatorer) {
+    const QByteArray sidedata = "<script id=\"pageData\" type=\"application/json\">"
+                                "{\"initialState\":{\"program\":{\"prfId\":\"MSUS19000219\"},"
+                                "\"selectedEpisodePrfId\":\"MSUS19000220\",\"t\":\"}{\\\"\"}}</script>";
+    const QByteArray bareProgram =
+        "<script id=\"pageData\" "
+        "type=\"application/json\">{\"initialState\":{\"program\":{\"prfId\":\"KMTE10001021\"}}}"
+        "</script>";
+    struct Sak {
+        const char* adresse;
+        QByteArray side;
+        const char* id;
+    } const vmt[] = {
+        {"https://tv.vmt.no/serie/x/sesong/1/episode/2/MSUS19000219", {}, "MSUS19000219"},
+        {"https://tv.vmt.no/program/MSUS19000219?autoplay", {}, "MSUS19000219"},
+        {"https://radio.vmt.no/podkast/p/l_0f1e2d3c-4b5a-4978-8a9b-0c1d2e3f4a5b",
+         {},
+         "l_0f1e2d3c-4b5a-4978-8a9b-0c1d2e3f4a5b"},
+        {"https://tv.vmt.no/serie/x", sidedata, "MSUS19000220"}, // the episode wins over the series
+        {"https://tv.vmt.no/program/film", bareProgram, "KMTE10001021"},
+        {"https://tv.vmt.no/MSUS1900021/x", {}, ""}, // seven digits
+        {"https://tv.vmt.no/serie/x", "<script id=\"pageData\">{ikke json</script>", ""},
+        {"https://tv.vmt.no/serie/x",
+         "<script id=\"pageData\">{\"initialState\":{\"selectedEpisodePrfId\":\"../../x\"}}</script>", ""},
+    };
+    for (const Sak& s : vmt)
+        EXPECT_EQ(VmtIdentifikator(QString::fromLatin1(s.adresse), s.side), QString::fromLatin1(s.id))
+            << s.adresse;
+
+    const QByteArray escapet = "<script>window.URQL_DATA = {\"1\":{\"data\":\"{\\\"detailsPageByPath\\\":"
+                               "{\\\"smartStart\\\":{\\\"videoSvtId\\\":\\\"e4Rk9x\\\"}}}\"}};</script>";
+    const QByteArray rett = "<script>URQL_DATA={\"2\":{\"data\":null},\"3\":{\"data\":{\"detailsPageByPath\":"
+                            "{\"smartStart\":{\"videoSvtId\":\"jP3w\"}}}}}</script>";
+    EXPECT_EQ(SvtVideoId(QStringLiteral("https://www.svtplay.se/video/a/b?type=embed"), escapet), "e4Rk9x");
+    EXPECT_EQ(SvtVideoId(QStringLiteral("https://www.svtplay.se/video/a/b"), rett), "jP3w");
+    EXPECT_EQ(SvtVideoId(QStringLiteral("https://www.svtplay.se/video/a/b?id=K9z&x=1?type=embed"), "<html>"),
+              "K9z");
+    EXPECT_EQ(SvtVideoId(QStringLiteral("https://www.svtplay.se/video/a/b?type=embed"), "<html>"), "");
+    EXPECT_EQ(SvtVideoId(QStringLiteral("https://www.svtplay.se/video/a/b?id=..%2Fx"), "<html>"), "");
+
+    EXPECT_EQ(VgVideoId(QStringLiteral("https://tv.vg.no/video/283615/slug"), {}), "283615");
+    EXPECT_EQ(VgVideoId(QStringLiteral("https://tv.vg.no/video/283615"), {}), "283615");
+    EXPECT_EQ(VgVideoId(QStringLiteral("https://tv.vg.no/"), "<div data-videoid=\"77\">"), "77");
+    EXPECT_EQ(VgVideoId(QStringLiteral("https://tv.vg.no/"), "<div>"), "");
+}
+
+TEST(DagensLesere, VarighetOgUndertekstvalg) {
+    EXPECT_EQ(IsoVarighetMs(QStringLiteral("PT1H2M3.25S")), 3723250);
+    EXPECT_EQ(IsoVarighetMs(QStringLiteral("PT0S")), 0);
+    EXPECT_EQ(IsoVarighetMs(QStringLiteral("P1DT1M")), 86460000);
+    EXPECT_EQ(IsoVarighetMs(QStringLiteral("PT12,5S")), 12500);
+    for (const char* feil : {"", "P", "PT", "1:02:03", "PT1X", "PT-1S"})
+        EXPECT_FALSE(IsoVarighetMs(QString::fromLatin1(feil)).has_value()) << feil;
+
+    const DagensUndertekst nor{"a", "nor", "nb", "Norsk", false};
+    const DagensUndertekst ttv{"b", "ttv", "nb", "Teksting", false};
+    const DagensUndertekst paa{"c", "nor", "nb", "Norsk", true};
+    EXPECT_EQ(ValgtUndertekst({nor, ttv, paa}), 2);
+    EXPECT_EQ(ValgtUndertekst({nor, ttv}), 1);
+    EXPECT_EQ(ValgtUndertekst({nor}), 0);
+    EXPECT_EQ(ValgtUndertekst({}), -1);
+}
+
+// --- Whole analysis runs to a stream list
+
+namespace {
+struct Rute {
+    const char* navn;
+    const char* vert;
+    const char* sti;
+    QStringList foresporsler; // in order, after the page; {{PORT}} allowed
+    QString tittel;
+    int strommer;
+    const char* valgt; // a piece of the pre-selected item
+};
+} // namespace
+
+// Each service's route from its page to the stream list; every request of a
+// route to the programme API carries the web player's media type, no other
+// request does.
+TEST_F(Dagens, RuterTilStromliste) {
+    const Rute ruter[] = {
+        {"VMT-episode, identifikator i adressen",
+         "tv.vmt.localhost",
+         Episode,
+         {"psapi.vmt.localhost /playback/manifest/program/DAGS24000103",
+          "psapi.vmt.localhost /playback/metadata/program/DAGS24000103", "127.0.0.1 /medier/cover.jpg",
+          "127.0.0.1 /idag/ttv.vtt", "127.0.0.1 /idag/vmt-master.m3u8?adap=large"},
+         QStringLiteral("Dagsnytt Åtte"),
+         3,
+         "1920x1080"},
+        {"VMT-program, prfId først i pageData",
+         "tv.vmt.localhost",
+         "/program/dagens-film",
+         {"psapi.vmt.localhost /playback/manifest/program/DAGS24000104",
+          "psapi.vmt.localhost /playback/metadata/program/DAGS24000104", "127.0.0.1 /idag/vmt-master.m3u8"},
+         QStringLiteral("Dagens film"),
+         3,
+         "1920x1080"},
+        {"barnesidene, valgt episode i pageData",
+         "tv.vmtsuper.localhost",
+         "/serie/barnas/idag",
+         {"psapi.vmt.localhost /playback/manifest/program/DAGS24000105", "127.0.0.1 /idag/vmt-master.m3u8"},
+         QStringLiteral("Barnas dag"),
+         3,
+         "1920x1080"},
+        {"VMT-radio",
+         "radio.vmt.localhost",
+         "/serie/dagsradio/DAGR24000101",
+         {"psapi.vmt.localhost /playback/manifest/program/DAGR24000101", "127.0.0.1 /idag/radio-master.m3u8"},
+         QStringLiteral("Dagsradio"),
+         1,
+         "BANDWIDTH=64000"},
+        {"VGTV på tv.vg",
+         "tv.vg.localhost",
+         "/video/98765/dagens-klipp",
+         {"svp.vg.localhost /svp/api/v1/vgtv/assets/"
+          "98765?additional=settings|chapters|cuePoints|externalId|barrels|externalCategoryId|nextAsset&"
+          "appName="
+          "vgtv-website",
+          "127.0.0.1 /idag/vmt-master.m3u8"},
+         QStringLiteral("VGTV_ Dagens 'klipp'_"),
+         3,
+         "1920x1080"},
+        {"SVT Play over http, cmaf-strøm via resolve",
+         "www.svtplay.localhost",
+         "/video/jDAG1/dokument-inifran?type=embed",
+         {"api.svt.localhost /video/DAGSVT1", "api.svt.localhost /resolve/DAGSVT1-cmaf",
+          "127.0.0.1 /idag/svt-sv.vtt", "127.0.0.1 /medier/fmp4/master.m3u8"},
+         QStringLiteral("Dokument inifrån - Del 1_ Tiden"),
+         2,
+         "1280x720"},
+    };
+    const QByteArray accept = ProgramApiAccept;
+    for (const Rute& r : ruter) {
+        SCOPED_TRACE(r.navn);
+        tjener->tomLogg();
+        TestVindu w;
+        w.settUrl(Adr(r.vert, r.sti));
+        QStringList forventet;
+        for (const QString& f : r.foresporsler)
+            forventet << MedPort(f);
+        EXPECT_TRUE(IRekkefolge(Foresporsler(), forventet));
+        EXPECT_EQ(w.tittelTekst, r.tittel);
+        EXPECT_EQ(int(w.strommer.size()), r.strommer) << w.logg.join("\n").toStdString();
+        EXPECT_TRUE(w.strommer.value(w.valgt).contains(QLatin1String(r.valgt)))
+            << w.strommer.value(w.valgt).toStdString();
+        EXPECT_FALSE(w.loggHar(QStringLiteral("Feil!"))) << w.logg.join("\n").toStdString();
+        for (const QJsonObject& f : tjener->foresporsler()) {
+            const bool api =
+                f.value(QStringLiteral("host")).toString() == QLatin1String("psapi.vmt.localhost");
+            EXPECT_EQ(FalskTjener::hode(f, QStringLiteral("Accept")) == QString::fromLatin1(accept), api)
+                << f.value(QStringLiteral("path")).toString().toStdString();
+        }
+    }
+}
+
+// The old VGTV address: the plain-HTTP asset request fails, the HTTPS one
+// gives the stream.
+TEST_F(Dagens, VgtvAssetOverHttpsNaarHttpFeiler) {
+    TestVindu w;
+    w.settUrl(Adr("www.vgtv.localhost", "/video/98765/dagens-klipp"));
+    const QList<QJsonObject> f = tjener->foresporsler();
+    ASSERT_GE(f.size(), 2);
+    EXPECT_EQ(int(w.strommer.size()), 3) << w.logg.join("\n").toStdString();
+    EXPECT_EQ(w.tittelTekst, QStringLiteral("VGTV_ Dagens 'klipp'_"));
+    bool https = false;
+    for (const QJsonObject& o : f)
+        https = https || (o.value(QStringLiteral("host")).toString() == QLatin1String("svp.vg.localhost") &&
+                          o.value(QStringLiteral("scheme")).toString() == QLatin1String("https"));
+    EXPECT_TRUE(https);
+}
+
+// --- Runs that end in a message
+
+namespace {
+struct Meldingssak {
+    const char* navn;
+    const char* vert;
+    const char* sti;
+    QString melding; // {{PORT}} allowed
+};
+} // namespace
+
+// Where the service gives no file, the run says why, empties the URL field,
+// and a command-line run ends with status 1.
+TEST_F(Dagens, MeldingerAvslutterKjoringen) {
+    const Meldingssak saker[] = {
+        {"ikke tilgjengelig", "tv.vmt.localhost", "/program/DAGS24000198",
+         QStringLiteral(
+             "Feil! Programmet kan ikke spilles av: Dette programmet er ikke tilgjengelig i ditt område.")},
+        {"felt mangler", "tv.vmt.localhost", "/program/DAGS24000199",
+         QStringLiteral("Feil! Fant ikke playable.assets i "
+                        "http://psapi.vmt.localhost:{{PORT}}/playback/manifest/program/DAGS24000199")},
+        {"medieadresse som ikke er en nettadresse", "tv.vmt.localhost", "/program/DAGS24000197",
+         QStringLiteral("Feil! Tjenesten oppga en ugyldig medieadresse: file:///etc/passwd")},
+        {"sidedata uten identifikator", "tv.vmt.localhost", "/program/tom-sidedata",
+         QStringLiteral(
+             "Feil! Fant ikke initialState.selectedEpisodePrfId eller initialState.program.prfId i "
+             "http://tv.vmt.localhost:{{PORT}}/program/tom-sidedata")},
+        {"URQL_DATA uten video", "www.svtplay.localhost", "/video/jTOM/tom?type=embed",
+         QStringLiteral("Feil! Fant ikke detailsPageByPath.smartStart.videoSvtId i "
+                        "http://www.svtplay.localhost:{{PORT}}/video/jTOM/tom?type=embed")},
+        {"DRM hos SVT", "www.svtplay.localhost", "/video/jDRM/laast?type=embed",
+         QStringLiteral("Feil! Programmet er kopibeskyttet (DRM) hos SVT og kan ikke lagres.")},
+        {"Öppet arkiv", "www.oppetarkiv.localhost", "/video/1234567/gammel-serie?type=embed",
+         QStringLiteral(
+             "Feil! Öppet arkiv og SVT Flow finnes ikke lenger som egne nettsteder, programmene ligger nå "
+             "i SVT Play. Finn programmet på SVT Play og kopier adressen derfra.")},
+    };
+    for (const Meldingssak& s : saker) {
+        SCOPED_TRACE(s.navn);
+        for (const bool kommandolinje : {false, true}) {
+            TestVindu w;
+            const QString adresse = Adr(s.vert, s.sti);
+            if (kommandolinje) w.args = {adresse};
+            w.settUrl(adresse);
+            EXPECT_TRUE(w.logg.contains(MedPort(s.melding))) << w.logg.join("\n").toStdString();
+            EXPECT_FALSE(w.loggHar(QStringLiteral("fant ikke manifest.f4m")));
+            EXPECT_EQ(w.urlTekst, QString());
+            EXPECT_EQ(int(w.strommer.size()), 0);
+            EXPECT_EQ(w.avsluttKode, kommandolinje ? 1 : -1);
+            EXPECT_TRUE(w.startErAktiv);
+            EXPECT_TRUE(w.timer1);
+            EXPECT_TRUE(QDir(w.temp).entryList(QDir::Files).isEmpty())
+                << QDir(w.temp).entryList().join(" ").toStdString();
+        }
+    }
+}
+
+// --- To a finished file
+
+// A VMT episode from the command line: the full ladder's best video with the
+// separate audio, the default-on subtitles, the chapters and the title with
+// season and episode.
+TEST_F(Dagens, VmtEpisodeTilMkv) {
+    TestVindu w;
+    w.settValg(Valg::LeggtilEpisode, true);
+    const QString adresse = Adr("tv.vmt.localhost", Episode);
+    w.args = {adresse};
+    w.settUrl(adresse);
+    EXPECT_EQ(w.avsluttKode, 0) << w.logg.join("\n").toStdString();
+    const QString fil = w.ut + QStringLiteral("/Dagsnytt Åtte - Episode 3 - S01E03.mkv");
+    ASSERT_TRUE(QFile::exists(fil)) << utFiler(w).join(" ").toStdString();
+    const QJsonObject info = Ffprobe(fil);
+    EXPECT_EQ(FfprobeStrommer(info, "video").size(), 1);
+    EXPECT_EQ(FfprobeStrommer(info, "audio").size(), 1);
+    const QJsonArray tekst = FfprobeStrommer(info, "subtitle");
+    ASSERT_EQ(tekst.size(), 1);
+    EXPECT_EQ(tekst[0].toObject().value("tags").toObject().value("language").toString(), "nor");
+    const QJsonArray kapitler = info.value("chapters").toArray();
+    ASSERT_EQ(kapitler.size(), 2);
+    EXPECT_EQ(kapitler[1].toObject().value("tags").toObject().value("title").toString(),
+              QStringLiteral("Været"));
+    EXPECT_EQ(kapitler[1].toObject().value("start_time").toString(), "2.500000");
+    EXPECT_FALSE(Foresporsler().contains(MedPort("127.0.0.1 /idag/nor.vtt")));
+}
+
+// Podcast episodes as MP3 with their cover: today's episode address, and the
+// old page shapes whose manifest now names the file in capitals.
+TEST_F(Dagens, PodkastTilMp3) {
+    struct Sak {
+        const char* navn;
+        const char* sti;
+        QString fil;
+    } const saker[] = {
+        {"episode i adressen", Podkast, QStringLiteral("Dagspodden_ Om ærfugl.mp3")},
+        {"store bokstaver i manifestet", "/podkast/dagspodden/DAGEPMP3",
+         QStringLiteral("Dagspodden store bokstaver.mp3")},
+    };
+    for (const Sak& s : saker) {
+        SCOPED_TRACE(s.navn);
+        tjener->tomLogg();
+        TestVindu w;
+        w.settValg(Valg::ReplayGain, false);
+        const QString adresse = Adr("radio.vmt.localhost", s.sti);
+        w.args = {adresse};
+        w.settUrl(adresse);
+        EXPECT_EQ(w.avsluttKode, 0) << w.logg.join("\n").toStdString();
+        EXPECT_FALSE(w.loggHar(QStringLiteral("streams funnet")));
+        const QString fil = w.ut + QLatin1Char('/') + s.fil;
+        ASSERT_TRUE(QFile::exists(fil)) << utFiler(w).join(" ").toStdString();
+        const QJsonObject info = Ffprobe(fil);
+        EXPECT_EQ(FfprobeStrommer(info, "audio").size(), 1);
+        EXPECT_EQ(FfprobeStrommer(info, "video").size(), 1); // the cover
+    }
+}
+
+// SVT's fragmented-MP4 HLS with its separate audio group, from the command
+// line: the 1280x720 variant, the audio rendition and the Swedish subtitles.
+TEST_F(Dagens, SvtFmp4TilMkv) {
+    TestVindu w;
+    const QString adresse = Adr("www.svtplay.localhost", "/video/jDAG1/dokument-inifran?type=embed");
+    w.args = {adresse};
+    w.settUrl(adresse);
+    EXPECT_EQ(w.avsluttKode, 0) << w.logg.join("\n").toStdString();
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Starter nedlasting av KUN AUDIO")));
+    const QString fil = w.ut + QStringLiteral("/Dokument inifrån - Del 1_ Tiden.mkv");
+    ASSERT_TRUE(QFile::exists(fil)) << utFiler(w).join(" ").toStdString();
+    const QJsonObject info = Ffprobe(fil);
+    const QJsonArray video = FfprobeStrommer(info, "video");
+    ASSERT_EQ(video.size(), 1);
+    EXPECT_EQ(video[0].toObject().value("codec_name").toString(), "h264");
+    const QJsonArray lyd = FfprobeStrommer(info, "audio");
+    ASSERT_EQ(lyd.size(), 1);
+    EXPECT_EQ(lyd[0].toObject().value("codec_name").toString(), "aac");
+    const QJsonArray tekst = FfprobeStrommer(info, "subtitle");
+    ASSERT_EQ(tekst.size(), 1);
+    EXPECT_EQ(tekst[0].toObject().value("tags").toObject().value("language").toString(), "swe");
+    EXPECT_GT(info.value("format").toObject().value("duration").toString().toDouble(), 3.5);
+}

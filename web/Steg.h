@@ -1,0 +1,30 @@
+#pragma once
+// What a stage of the analysis needs of the run it serves, handed down from
+// the analysis so that the stages below it know nothing of the window: the
+// sink, the Debug option as it stood when the stage began, the programme
+// page's address (the referer of the stage's requests), and what names its
+// temporary files.
+
+#include "platform/Rapport.h"
+#include "web/Tekst.h"
+
+#include <QString>
+
+namespace vmt {
+
+struct Steg {
+    Rapport& rapport;
+    bool debug = false;
+    QString adresse;
+    QString tempDir;
+    QString tittel;
+
+    QString tempFil(const QString& suffiks) const { return TempFilnavn(tempDir, tittel, suffiks); }
+    void logg(const QString& tekst, bool visLogg = false) const { rapport.LoggLinje(tekst, visLogg); }
+    // Logs only with Debug on.
+    void debugLogg(const QString& tekst) const {
+        if (debug) rapport.LoggLinje(tekst);
+    }
+};
+
+} // namespace vmt
