@@ -2,6 +2,8 @@
 // on the download tab, the start button's state, taking an address again
 // after a failed analysis, fitting the window onto today's screens, and the
 // platform's folder dialog.
+#include "download/Nedlasting.h"
+#include "download/Vakt.h"
 #include "shell/UrlInntak.h"
 #include "shell/vindu/Elidert.h"
 #include "shell/vindu/TForm1.h"
@@ -14,6 +16,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -88,6 +91,9 @@ void TForm1::ordneSkrivebord() {
         rulle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     elidertStatuslinje(statusBar());
+    // The size text keeps one width, so the bar and Start stay where they are.
+    Label1->setFixedWidth(Label1->fontMetrics().horizontalAdvance(StorrelseTekst(qint64(99999.9 * MB))) + 8);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(m_radioKnapper, &QButtonGroup::idToggled, this, [this] {
         ordneStromfokus();
         oppdaterStart();

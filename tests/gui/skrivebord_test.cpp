@@ -1,6 +1,7 @@
 // The real main window on the offscreen platform: how it meets the desktop
 // and the keyboard.
 
+#include "download/Vakt.h"
 #include "shell/vindu/Ikon.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -296,6 +298,26 @@ class SkrivebordTest : public QObject {
         QTRY_VERIFY(bredde() > smal + 400);
         QVERIFY(bredde() <= rulle->viewport()->width());
         QVERIFY(knapper[1]->width() > smal);
+    }
+
+    // The size text keeps its width: neither the bar nor Start moves as it grows.
+    void fremdriftstekstenHolderBredden() {
+        auto w = lag();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->visLabel1(true);
+        w->visFremdrift(true);
+        auto* start = finn<QPushButton>(*w, "Button6");
+        auto* bar = finn<QProgressBar>(*w, "ProgressBar1");
+        w->settLabel1(StorrelseTekst(0));
+        QApplication::processEvents();
+        const QRect forStart = start->geometry(), forBar = bar->geometry();
+        for (qint64 mb : {9, 123, 4567, 98765}) {
+            w->settLabel1(StorrelseTekst(mb * MB + MB / 3));
+            QApplication::processEvents();
+            QCOMPARE(start->geometry(), forStart);
+            QCOMPARE(bar->geometry(), forBar);
+        }
     }
 
     // The status bar's whole line is its tooltip.
