@@ -76,6 +76,7 @@ class TForm1 : public QMainWindow, public Vindu {
     void visMelding(const QString& tekst) override;
     void avslutt(int kode) override;
     void visIFilbehandler(const QString& fil) override;
+    void varsleFerdig(const QString& fil) override;
     bool lukkes() const override { return m_lukkes; }
     void settFremdriftHint(const QString& tekst) override;
 

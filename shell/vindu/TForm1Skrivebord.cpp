@@ -4,8 +4,10 @@
 // platform's folder dialog.
 #include "download/Nedlasting.h"
 #include "download/Vakt.h"
+#include "platform/desktop/Varsel.h"
 #include "shell/UrlInntak.h"
 #include "shell/vindu/Elidert.h"
+#include "shell/vindu/Ikon.h"
 #include "shell/vindu/TForm1.h"
 #include "shell/vindu/Utf8.h"
 
@@ -14,10 +16,12 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -166,6 +170,15 @@ void TForm1::tilpassSkjerm() {
     const int y =
         std::clamp(ramme.y(), flate.top(), std::max(flate.top(), flate.bottom() - ramme.height() + 1));
     move(x, y);
+}
+
+void TForm1::varsleFerdig(const QString& fil) {
+    // A click shows the file in the file manager, or its folder where there is none.
+    QPointer<TForm1> vindu(this);
+    Skrivebord::varsle(QStringLiteral("Nedlasting fullført"), QFileInfo(fil).fileName(), ProgramId,
+                       [vindu, fil] {
+                           if (vindu) vindu->visIFilbehandler(fil);
+                       });
 }
 
 std::unique_ptr<QFileDialog> TForm1::lagMappedialog(QWidget* eier, const QString& tittel,

@@ -320,6 +320,17 @@ class SkrivebordTest : public QObject {
         }
     }
 
+    // Without a notification service on the session bus a finished file is
+    // told in the log only, and nothing fails.
+    void varselUtenTjenesteErStille() {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        auto w = lag();
+        const QStringList for_ = loggtekster(*w);
+        w->varsleFerdig(temp + QStringLiteral("/ferdig.mkv"));
+        QTest::qWait(50);
+        QCOMPARE(loggtekster(*w), for_);
+    }
+
     // The status bar's whole line is its tooltip.
     void statuslinjensHint() {
         auto w = lag();
