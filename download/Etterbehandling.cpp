@@ -22,6 +22,7 @@ void loggUtfall(Vindu& v, const QString& sluttfil, bool finnes) {
         v.LoggLinje(QStringLiteral("Nedlasting og remuxing fullført - ") + sluttfil +
                     QStringLiteral(" opprettet"));
         if (v.valg(Valg::VisNedlastet)) v.visIFilbehandler(sluttfil);
+        v.varsleFerdig(sluttfil);
     } else {
         v.LoggLinje(QStringLiteral("Feil! Filen ") + sluttfil + QStringLiteral(" ble ikke opprettet!"), true);
     }

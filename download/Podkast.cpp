@@ -116,6 +116,7 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
         v.LoggLinje(QStringLiteral("Nedlasting og remuxing fullført - ") + t.UtFilnavn +
                     QStringLiteral(" opprettet"));
         if (v.valg(Valg::VisNedlastet)) v.visIFilbehandler(t.UtFilnavn);
+        v.varsleFerdig(t.UtFilnavn);
     } else {
         v.LoggLinje(QStringLiteral("Feil! Filen ") + t.UtFilnavn + QStringLiteral(" ble ikke opprettet!"),
                     true);

@@ -57,7 +57,13 @@ void Timer2Timer(Vindu& v) {
 
 bool KjorMedVakt(Vindu& v, const Kommando& k) {
     Tilstand& t = v.tilstand();
-    return KjorProsess(v, k, t.KillMe, t.SisteTid);
+    const bool startet = KjorProsess(v, k, t.KillMe, t.SisteTid);
+    // A step that ran to its end ends with a full bar; one that was stopped does not.
+    if (startet && !t.KillMe && !v.lukkes()) {
+        v.settFremdrift(v.fremdriftMax());
+        v.pump();
+    }
+    return startet;
 }
 
 } // namespace vmt

@@ -84,6 +84,8 @@ class Vindu : public Rapport {
     virtual void avslutt(int kode) = 0;
     // Shows a finished file selected in the file manager.
     virtual void visIFilbehandler(const QString& fil) = 0;
+    // A finished file, told to the user beyond the log (a desktop notification).
+    virtual void varsleFerdig(const QString& fil) { (void)fil; }
 };
 
 // What a stage below the analysis needs of this window's run.

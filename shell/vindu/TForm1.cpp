@@ -5,6 +5,7 @@
 #include "platform/NavneLaas.h"
 #include "platform/desktop/Skrivebord.h"
 #include "shell/Innstillinger.h"
+#include "shell/vindu/Elidert.h"
 #include "shell/vindu/Ikon.h"
 #include "shell/vindu/Utf8.h"
 #include "web/Endepunkter.h"
@@ -117,7 +118,13 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
         return d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().first()
                                                                                : QString();
     };
-    apneAdresse = [](const QUrl& adresse) { QDesktopServices::openUrl(adresse); };
+    skrivebordApne = [](const QUrl& adresse) { return QDesktopServices::openUrl(adresse); };
+    apneAdresse = [this](const QUrl& adresse) {
+        // A desktop without a handler for the address says nothing itself.
+        if (!skrivebordApne(adresse))
+            LoggLinje(QStringLiteral("Feil! Fant ikke noe program som kan åpne ") +
+                      adresse.toDisplayString(QUrl::PreferLocalFile));
+    };
 
     ordneSkrivebord();
     FormCreate();
@@ -276,14 +283,25 @@ void TForm1::ListBox1DblClick(QObject* sender) {
                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")) +
                         QStringLiteral(".txt");
     QFile f(fil);
+    bool lagret = false;
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         for (int i = 0; i < ListBox1->count(); ++i) {
             f.write(ListBox1->item(i)->text().toLocal8Bit());
             f.write("\r\n");
         }
+        lagret = f.error() == QFileDevice::NoError;
         f.close();
+        lagret = lagret && f.error() == QFileDevice::NoError;
     }
-    if (sender) apneAdresse(QUrl::fromLocalFile(fil));
+    if (!lagret) {
+        // At shut-down nothing is left to read it; the settings are saved regardless.
+        if (sender) LoggLinje(QStringLiteral("Feil! Greide ikke å lagre loggen til ") + fil, true);
+        return;
+    }
+    if (sender) {
+        LoggLinje(QStringLiteral("Loggen er lagret i ") + fil);
+        apneAdresse(QUrl::fromLocalFile(fil));
+    }
     ListBox1->setToolTip(QString());
 }
 
@@ -338,7 +356,7 @@ void TForm1::visStrommer(const QStringList& tekster) {
     // Thousands of streams are laid out once, not once per button.
     RadioGroup1->setUpdatesEnabled(false);
     for (int indeks = 0; indeks < tekster.size(); ++indeks) {
-        auto* knapp = new QRadioButton(tekster[indeks]);
+        auto* knapp = new ElidertRadioKnapp(tekster[indeks]);
         m_radioKnapper->addButton(knapp, indeks);
         m_radioLayout->insertWidget(indeks, knapp);
     }

@@ -76,6 +76,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     void visMelding(const QString& tekst) override;
     void avslutt(int kode) override;
     void visIFilbehandler(const QString& fil) override;
+    void varsleFerdig(const QString& fil) override;
     bool lukkes() const override { return m_lukkes; }
     void settFremdriftHint(const QString& tekst) override;
 
@@ -95,6 +96,8 @@ class TForm1 final : public QMainWindow, public Vindu {
                                                        const QString& mappe);
     // Seam for the desktop: opening a web page, a folder or a file.
     std::function<void(const QUrl&)> apneAdresse;
+    // What apneAdresse asks of the desktop; false when nothing could open it.
+    std::function<bool(const QUrl&)> skrivebordApne;
 
     // The handlers of the "  Oppsett  " tab.
     QString VelgProgram(const QString& navn, const QString& navaerende);

@@ -2,7 +2,12 @@
 // on the download tab, the start button's state, taking an address again
 // after a failed analysis, fitting the window onto today's screens, and the
 // platform's folder dialog.
+#include "download/Nedlasting.h"
+#include "download/Vakt.h"
+#include "platform/desktop/Varsel.h"
 #include "shell/UrlInntak.h"
+#include "shell/vindu/Elidert.h"
+#include "shell/vindu/Ikon.h"
 #include "shell/vindu/TForm1.h"
 #include "shell/vindu/Utf8.h"
 
@@ -11,12 +16,16 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -79,7 +88,16 @@ void TForm1::ordneSkrivebord() {
         u("Kopier nettsidens URL i utklippstavlen eller fra den hit fra nettleseren!"));
 
     // The scroll area around the streams is no stop of its own for the Tab key.
-    if (auto* rulle = RadioGroup1->findChild<QScrollArea*>()) rulle->setFocusPolicy(Qt::NoFocus);
+    // The stream list follows the window's width and shortens long lines
+    // instead of scrolling sideways.
+    if (auto* rulle = RadioGroup1->findChild<QScrollArea*>()) {
+        rulle->setFocusPolicy(Qt::NoFocus);
+        rulle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    elidertStatuslinje(statusBar());
+    // The size text keeps one width, so the bar and Start stay where they are.
+    Label1->setFixedWidth(Label1->fontMetrics().horizontalAdvance(StorrelseTekst(qint64(99999.9 * MB))) + 8);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(m_radioKnapper, &QButtonGroup::idToggled, this, [this] {
         ordneStromfokus();
         oppdaterStart();
@@ -152,6 +170,15 @@ void TForm1::tilpassSkjerm() {
     const int y =
         std::clamp(ramme.y(), flate.top(), std::max(flate.top(), flate.bottom() - ramme.height() + 1));
     move(x, y);
+}
+
+void TForm1::varsleFerdig(const QString& fil) {
+    // A click shows the file in the file manager, or its folder where there is none.
+    QPointer<TForm1> vindu(this);
+    Skrivebord::varsle(QStringLiteral("Nedlasting fullført"), QFileInfo(fil).fileName(), ProgramId,
+                       [vindu, fil] {
+                           if (vindu) vindu->visIFilbehandler(fil);
+                       });
 }
 
 std::unique_ptr<QFileDialog> TForm1::lagMappedialog(QWidget* eier, const QString& tittel,

@@ -1,6 +1,7 @@
 // The real main window on the offscreen platform: how it meets the desktop
 // and the keyboard.
 
+#include "download/Vakt.h"
 #include "shell/vindu/Ikon.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
@@ -10,13 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,6 +262,118 @@ class SkrivebordTest : public QObject {
         finn<QLineEdit>(*w, "LabeledEditTittel")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), neste);
+    }
+
+    // Each stream shows its whole line as a tooltip; the list follows the
+    // window's width and never scrolls sideways.
+    void strommerFolgerBredden() {
+        auto w = lag();
+        w->resize(788, 433);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QString lang = QStringLiteral(
+            "BANDWIDTH=5600000,AVERAGE-BANDWIDTH=5200000,CODECS=\"avc1.640028,mp4a.40.2\",FRAME-RATE=25.000,"
+            "AUDIO=\"aac\",SUBTITLES=\"sub\",CLOSED-CAPTIONS=NONE,RESOLUTION=1920x1080");
+        const QStringList linjer = {QStringLiteral("BANDWIDTH=160000,CODECS=\"mp4a.40.2\""), lang};
+        w->visStrommer(linjer);
+        w->settValgtStrom(1);
+        const auto knapper = w->findChildren<QRadioButton*>();
+        QCOMPARE(knapper.size(), 2);
+        for (int i = 0; i < knapper.size(); ++i) {
+            QCOMPARE(knapper[i]->toolTip(), linjer[i]);
+            QCOMPARE(knapper[i]->text(), linjer[i]); // the text itself stays whole
+        }
+        auto* rulle = finn<QGroupBox>(*w, "RadioGroup1")->findChild<QScrollArea*>();
+        QVERIFY(rulle);
+        auto bredde = [&] {
+            QApplication::processEvents();
+            return rulle->widget()->width();
+        };
+        const int smal = bredde();
+        // The long line is wider than the list at this width: shortened, not scrolled.
+        QVERIFY(knapper[1]->fontMetrics().horizontalAdvance(lang) > rulle->viewport()->width());
+        QVERIFY(smal <= rulle->viewport()->width());
+        QVERIFY(!rulle->horizontalScrollBar()->isVisible());
+        w->resize(1400, 600);
+        QTRY_VERIFY(bredde() > smal + 400);
+        QVERIFY(bredde() <= rulle->viewport()->width());
+        QVERIFY(knapper[1]->width() > smal);
+    }
+
+    // The size text keeps its width: neither the bar nor Start moves as it grows.
+    void fremdriftstekstenHolderBredden() {
+        auto w = lag();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->visLabel1(true);
+        w->visFremdrift(true);
+        auto* start = finn<QPushButton>(*w, "Button6");
+        auto* bar = finn<QProgressBar>(*w, "ProgressBar1");
+        w->settLabel1(StorrelseTekst(0));
+        QApplication::processEvents();
+        const QRect forStart = start->geometry(), forBar = bar->geometry();
+        for (qint64 mb : {9, 123, 4567, 98765}) {
+            w->settLabel1(StorrelseTekst(mb * MB + MB / 3));
+            QApplication::processEvents();
+            QCOMPARE(start->geometry(), forStart);
+            QCOMPARE(bar->geometry(), forBar);
+        }
+    }
+
+    // Without a notification service on the session bus a finished file is
+    // told in the log only, and nothing fails.
+    void varselUtenTjenesteErStille() {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        auto w = lag();
+        const QStringList for_ = loggtekster(*w);
+        w->varsleFerdig(temp + QStringLiteral("/ferdig.mkv"));
+        QTest::qWait(50);
+        QCOMPARE(loggtekster(*w), for_);
+    }
+
+    // The status bar's whole line is its tooltip.
+    void statuslinjensHint() {
+        auto w = lag();
+        const QString lang = QStringLiteral("Nedlasting og remuxing fullført - ") +
+                             QString(300, QLatin1Char('x')) + QStringLiteral(".mp3 opprettet");
+        w->LoggLinje(lang);
+        QCOMPARE(w->statusBar()->toolTip(), lang);
+        w->LoggLinje(QStringLiteral("Debug: ikke her"));
+        QCOMPARE(w->statusBar()->toolTip(), lang);
+    }
+
+    // A hand-off the desktop cannot take says so in the log; saving the log
+    // says where it went, or that it could not.
+    void overleveringerSomFeiler() {
+        auto w = lag();
+        QList<QUrl> spurt;
+        w->skrivebordApne = [&](const QUrl& u) {
+            spurt << u;
+            return false;
+        };
+        w->LinkLabel2LinkClick();
+        QCOMPARE(loggtekster(*w).last(),
+                 QStringLiteral("Feil! Fant ikke noe program som kan åpne https://ffmpeg.org/download.html"));
+        w->LinkLabel5Click();
+        QCOMPARE(loggtekster(*w).last(),
+                 QStringLiteral("Feil! Fant ikke noe program som kan åpne ") + w->utFelt());
+
+        w->ListBox1DblClick(w.get());
+        const QStringList logg = loggtekster(*w);
+        const QString lagret = logg[logg.size() - 2];
+        QVERIFY2(lagret.startsWith(QStringLiteral("Loggen er lagret i ") + w->tilstand().TempDir),
+                 qPrintable(lagret));
+        const QString fil = lagret.mid(QStringLiteral("Loggen er lagret i ").size());
+        QVERIFY(QFile::exists(fil));
+        QCOMPARE(spurt.last(), QUrl::fromLocalFile(fil));
+        QCOMPARE(logg.last(), QStringLiteral("Feil! Fant ikke noe program som kan åpne ") + fil);
+
+        w->tilstand().TempDir = rot->path() + QStringLiteral("/finnes-ikke");
+        const int forSpurt = int(spurt.size());
+        w->ListBox1DblClick(w.get());
+        QVERIFY(loggtekster(*w).last().startsWith(QStringLiteral("Feil! Greide ikke å lagre loggen til ") +
+                                                  rot->path() + QStringLiteral("/finnes-ikke")));
+        QCOMPARE(int(spurt.size()), forSpurt); // nothing to open
     }
 
     // The folder dialog is the platform's own, with the title and "Velg".

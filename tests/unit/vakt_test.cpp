@@ -174,6 +174,25 @@ TEST(KjorProsess, ProgramSomIkkeFinnesGirFalse) {
     EXPECT_FALSE(KjorMedVakt(v, Kommando(QString())));
 }
 
+// A step that runs to its end shows a full bar; a stopped or unstarted one does not.
+TEST(KjorProsess, FullFremdriftNarStegetErFerdig) {
+    TestVindu v;
+    v.fremdriftMaks = 40;
+    v.fremdriftPos = 3;
+    EXPECT_TRUE(KjorMedVakt(v, Kommando("/bin/true")));
+    EXPECT_EQ(v.fremdriftPos, 40);
+
+    v.fremdriftPos = 3;
+    EXPECT_FALSE(KjorMedVakt(v, Kommando(v.temp + "/finnes-ikke")));
+    EXPECT_EQ(v.fremdriftPos, 3);
+
+    QTimer::singleShot(200, [&] { v.tilst.KillMe = true; });
+    Kommando k("/bin/sleep");
+    k.valg("600");
+    EXPECT_TRUE(KjorMedVakt(v, k));
+    EXPECT_EQ(v.fremdriftPos, 3);
+}
+
 TEST(KjorProsess, KillMeStopperProgrammet) {
     TestVindu v;
     QTimer::singleShot(200, [&] { v.tilst.KillMe = true; });
