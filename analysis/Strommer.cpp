@@ -48,7 +48,8 @@ QByteArray AdresseFraManifest(const QByteArray& lenke, const QByteArray& manifes
     const char* assets = "\"assets\":[{\"url\":\"";
     if (manifest.contains(assets)) return VerdiEtter(manifest, assets);
     if (!manifest.contains("<id>"))
-        return Serverrot(lenke) + kutt::Foran(TekstEtterEllerFraLengde(manifest, "path="), ";") + "master.m3u8";
+        return Serverrot(lenke) + kutt::Foran(TekstEtterEllerFraLengde(manifest, "path="), ";") +
+               "master.m3u8";
     QByteArray id = kutt::Foran(TekstEtterEllerFraLengde(manifest, "<id>"), "</");
     const qsizetype p = id.indexOf("csmil_0");
     if (p >= 0) id.replace(p, qsizetype(qstrlen("csmil_0")), "csmil/master.m3u8");
@@ -95,12 +96,12 @@ QString utenLinjeslutt(QString s) {
 
 qint64 LesBitsPerSek(const QString& valgt, bool* ok) {
     const QString merke = QStringLiteral("BANDWIDTH=");
-    const int p = valgt.indexOf(merke);
+    const qsizetype p = valgt.indexOf(merke);
     *ok = false;
     if (p < 0) return 0;
-    const int start = p + int(merke.size());
-    int slutt = valgt.indexOf(QLatin1Char(','), start);
-    if (slutt < 0) slutt = int(valgt.size());
+    const qsizetype start = p + merke.size();
+    qsizetype slutt = valgt.indexOf(QLatin1Char(','), start);
+    if (slutt < 0) slutt = valgt.size();
     return valgt.mid(start, slutt - start).toInt(ok);
 }
 

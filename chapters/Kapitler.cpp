@@ -70,7 +70,6 @@ QByteArray ToSiffer(qint64 n) {
     return NullFyll(n, 2).toLatin1();
 }
 
-
 // Source 1: the chapter menu of the page, seconds or a clock text.
 void FraKapittelmeny(Kilder& d) {
     static const QByteArray merke = "data-ga-action=\"indexpoint\"";
@@ -217,7 +216,7 @@ void FraKapittelliste(Kilder& d) {
         const qsizetype tl = tidslinjer.neste(a);
         const qsizetype ke = tl < 0 ? -1 : komma.neste(tl + 11);
         const qint64 s = Heltall(ke < 0 ? QByteArray() : m.sliced(tl + 11, ke - tl - 11).toByteArray());
-        const QTime tid = QTime(0, 0).addSecs(s % 86400);
+        const QTime tid = QTime(0, 0).addSecs(int(s % 86400));
         const qsizetype q = sitat.neste(a);
         QByteArray navn = q < 0 ? QByteArray() : m.sliced(a, q - a).toByteArray();
         navn.replace("\\u003C\\/a\\u003E", QByteArray());

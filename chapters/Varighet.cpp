@@ -26,7 +26,9 @@ qint64 VarighetSteg(Rapport& r, bool debug, const QByteArray& side) {
     // The page's description list: "1t 30min", "1 time, 30 minutter", "45min".
     if (side.contains("<dt>Varighet:</dt>")) {
         QByteArray u =
-            kutt::Foran(kutt::EtterEllerTomV(kutt::EtterEllerTomV(side, "<dt>Varighet:</dt>"), "<dd>"), "</dd>") + " ";
+            kutt::Foran(kutt::EtterEllerTomV(kutt::EtterEllerTomV(side, "<dt>Varighet:</dt>"), "<dd>"),
+                        "</dd>") +
+            " ";
         if (u.contains("t ")) u = kutt::ErstattForste(u, "t ", " timer, ");
         if (u.contains("min") && !u.contains("minutt")) u = kutt::ErstattForste(u, "min", " minutt");
         if (u.startsWith("1 time")) {

@@ -29,8 +29,8 @@ void loggUtfall(Vindu& v, const QString& sluttfil, bool finnes) {
 }
 
 QString medEndelse(const QString& sti, const QString& endelse) {
-    const int skille = sti.lastIndexOf(QLatin1Char('/'));
-    const int punkt = sti.lastIndexOf(QLatin1Char('.'));
+    const qsizetype skille = sti.lastIndexOf(QLatin1Char('/'));
+    const qsizetype punkt = sti.lastIndexOf(QLatin1Char('.'));
     return (punkt > skille ? sti.left(punkt) : sti) + endelse;
 }
 

@@ -88,7 +88,7 @@ Kommando MetaEksportKommando(const QString& ffmpeg, const QString& lyd, const QS
 }
 
 QString FfmpegMappe(const QString& ffmpeg) {
-    const int p = ffmpeg.lastIndexOf(QLatin1Char('/'));
+    const qsizetype p = ffmpeg.lastIndexOf(QLatin1Char('/'));
     return p < 0 ? QString() : ffmpeg.left(p);
 }
 

@@ -32,11 +32,11 @@ int toSifre(const QString& t, int posisjon) {
 }
 
 QString verdiEtter(const QString& tekst, const QString& merke) {
-    const int p = tekst.indexOf(merke);
+    const qsizetype p = tekst.indexOf(merke);
     if (p < 0) return QString();
-    const int start = p + int(merke.size()) + 1;
-    int slutt = tekst.indexOf(QLatin1Char('\r'), start);
-    if (slutt < 0) slutt = int(tekst.size());
+    const qsizetype start = p + merke.size() + 1;
+    qsizetype slutt = tekst.indexOf(QLatin1Char('\r'), start);
+    if (slutt < 0) slutt = tekst.size();
     QString v = tekst.mid(start, slutt - start);
     // Blanks and control characters off both ends.
     int a = 0, b = int(v.size());
@@ -70,7 +70,7 @@ QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kap, 
     for (int i = 0; i < kap.size(); i += 2, ++antall) {
         kapitler += QStringLiteral("[CHAPTER]\r\nTIMEBASE=1/100\r\n");
         QString t = kap[i] + QStringLiteral("00");
-        const int s = t.indexOf(QLatin1Char('s'));
+        const qsizetype s = t.indexOf(QLatin1Char('s'));
         if (s >= 0) t.remove(s, 1);
         const qint32 start =
             toSifre(t, 11) * 360000 + toSifre(t, 14) * 6000 + toSifre(t, 17) * 100 + toSifre(t, 20);

@@ -51,7 +51,7 @@ void PodkastManifest(Vindu& v, Kjoring& k) {
 
     // The address is found whatever the letter case of its ".mp3" (ASCII
     // lower-casing keeps every position).
-    const int p = manifest.toLower().indexOf(".mp3\",");
+    const qsizetype p = manifest.toLower().indexOf(".mp3\",");
     if (p < 0) return;
     const QByteArray forran = manifest.left(p + 4);
     k.MediaLenke = forran.mid(forran.lastIndexOf('"') + 1);

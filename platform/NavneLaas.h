@@ -10,7 +10,7 @@
 namespace vmt {
 
 class NavneLaas {
-public:
+  public:
     enum class Utfall { Tatt, FinnesAllerede, Feilet };
 
     // Names longer than this cannot be locked (the limit of named objects).
@@ -29,7 +29,7 @@ public:
     // The lock file that stands for navn.
     static QString filFor(const QString& navn);
 
-private:
+  private:
     explicit NavneLaas(int fd) : m_fd(fd) {}
     int m_fd = -1;
 };

@@ -68,7 +68,7 @@ class Vindu : public Rapport {
     virtual void SettOppsettAktiv(bool aktiv) = 0;
 
     // --- Timers and drop target
-    virtual void settUrlTimer(bool pa) = 0; // URL timer
+    virtual void settUrlTimer(bool pa) = 0;       // URL timer
     virtual void settFremdriftTimer(bool pa) = 0; // progress timer
     virtual void settSlippmal(bool pa) = 0;
 

@@ -305,15 +305,15 @@ class SkrivebordTest : public QObject {
         auto w = lag();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->visLabel1(true);
+        w->visStorrelseTekst(true);
         w->visFremdrift(true);
         auto* start = finn<QPushButton>(*w, "Button6");
         auto* bar = finn<QProgressBar>(*w, "ProgressBar1");
-        w->settLabel1(StorrelseTekst(0));
+        w->settStorrelseTekst(StorrelseTekst(0));
         QApplication::processEvents();
         const QRect forStart = start->geometry(), forBar = bar->geometry();
         for (qint64 mb : {9, 123, 4567, 98765}) {
-            w->settLabel1(StorrelseTekst(mb * MB + MB / 3));
+            w->settStorrelseTekst(StorrelseTekst(mb * MB + MB / 3));
             QApplication::processEvents();
             QCOMPARE(start->geometry(), forStart);
             QCOMPARE(bar->geometry(), forBar);

@@ -1,9 +1,9 @@
 // The page fetcher against the fake-services server: what goes out on the
 // wire, what comes back, and how failures end.
 
+#include "platform/Prosess.h"
 #include "support/FalskTjener.h"
 #include "support/TestVindu.h"
-#include "platform/Prosess.h"
 #include "web/HentSide.h"
 #include "web/Tekst.h"
 

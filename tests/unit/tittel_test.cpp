@@ -188,7 +188,10 @@ TEST(LagSesongEpisode, Eksempler) {
         {"X 7. episode (Sesong 12)", "X S12E07"},
         {"X 7. episode (Sesong 12", "X 7. episode (Sesong 12"},
         // The two characters before ". episode" never cut a surrogate pair in two.
-        {QString::fromUtf8("X \xF0\x9F\x98\x80" "3. episode (Sesong 1)"), QString::fromUtf8("X S01E\xF0\x9F\x98\x80" "3")},
+        {QString::fromUtf8("X \xF0\x9F\x98\x80"
+                           "3. episode (Sesong 1)"),
+         QString::fromUtf8("X S01E\xF0\x9F\x98\x80"
+                           "3")},
     };
     for (const auto& [inn, ut] : saker)
         EXPECT_EQ(LagSesongEpisode(inn), ut) << inn.toStdString();
