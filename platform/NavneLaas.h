@@ -10,7 +10,7 @@
 namespace vmt {
 
 class NavneLaas {
-public:
+  public:
     enum class Utfall { Tatt, FinnesAllerede, Feilet };
 
     // Names longer than this cannot be locked (the limit of named objects).
@@ -24,12 +24,19 @@ public:
     NavneLaas(const NavneLaas&) = delete;
     NavneLaas& operator=(const NavneLaas&) = delete;
 
+    // Notes in the lock file that the holder has just written the final file
+    // for this name, for a copy that takes the lock next.
+    void skrivFerdig(const QString& sluttfil);
+    // The final file a holder noted within the last innenMs milliseconds;
+    // empty when none.
+    QString nyligFerdig(qint64 innenMs) const;
+
     // Folder of the lock files ($XDG_RUNTIME_DIR, else the temporary folder).
     static QString mappe();
     // The lock file that stands for navn.
     static QString filFor(const QString& navn);
 
-private:
+  private:
     explicit NavneLaas(int fd) : m_fd(fd) {}
     int m_fd = -1;
 };
