@@ -55,7 +55,17 @@ void Timer2Timer(Vindu& v) {
     }
 }
 
-bool KjorMedVakt(Vindu& v, const Kommando& k) {
+bool StegFeilet(const ProsessUtfall& u) {
+    if (!u.lyktes()) return true;
+    for (const QString& l : u.sisteLinjer)
+        if (l.contains(QLatin1String("No space left on device")) ||
+            l.startsWith(QLatin1String("Error writing trailer")) ||
+            l.startsWith(QLatin1String("Error closing file")))
+            return true;
+    return false;
+}
+
+ProsessUtfall KjorMedVakt(Vindu& v, const Kommando& k) {
     Tilstand& t = v.tilstand();
     return KjorProsess(v, k, t.KillMe, t.SisteTid);
 }
