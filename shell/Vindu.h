@@ -84,6 +84,12 @@ class Vindu : public Rapport {
     virtual void avslutt(int kode) = 0;
     // Shows a finished file selected in the file manager.
     virtual void visIFilbehandler(const QString& fil) = 0;
+    // True once avslutt() has been asked for.
+    virtual bool avslutningBedt() const { return false; }
+    // False on a platform where no one sees the window (offscreen, minimal).
+    virtual bool harSkjerm() const { return true; }
+    // Writes the log file now, whatever the Debug option says.
+    virtual void skrivLogg() {}
 };
 
 // What a stage below the analysis needs of this window's run.

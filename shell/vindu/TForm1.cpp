@@ -41,6 +41,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace vmt {
 
 const QString TForm1::Tittel = QStringLiteral("VMT strimhent 2.1.34 - 05.01.2024");
@@ -376,8 +378,9 @@ void TForm1::FormDestroy() {
     m_nedlagt = true;
     Timer1->stop();
     Timer2->stop();
-    if (valg(Valg::Debug)) ListBox1DblClick(nullptr);
+    // The settings first, so that a failure to save them reaches the log.
     lagreOppsett();
+    if (valg(Valg::Debug) || m_skrivLoggVedSlutt) ListBox1DblClick(nullptr);
     m_tilstand.NavnMutex.reset();
     m_tilstand.program.ParamListe.clear();
     setAcceptDrops(false);
@@ -434,8 +437,11 @@ void TForm1::lagreOppsett() {
     o.y = y();
     o.b = width();
     o.h = height();
-    if (!LagreOppsett(innstillingsfil(), o))
-        LoggLinje(QStringLiteral("Feil! Greide ikke å lagre oppsettet til ") + innstillingsfil());
+    if (!LagreOppsett(innstillingsfil(), o)) {
+        const QString feil = QStringLiteral("Feil! Greide ikke å lagre oppsettet til ") + innstillingsfil();
+        LoggLinje(feil);
+        std::fprintf(stderr, "%s\n", feil.toLocal8Bit().constData());
+    }
 }
 
 void TForm1::fjernGamleFiler(const QString& monster) {
