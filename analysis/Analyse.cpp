@@ -173,7 +173,7 @@ void LabeledEditUrlChange(Vindu& v) {
         t.program.strommer.isEmpty()) {
         v.LoggLinje(
             QStringLiteral("Feil! Analysen av adressen fra kommandolinjen ga ingen nedlasting, avslutter."));
-        v.skrivLogg();
+        v.skrivLoggVedSlutt();
         v.avslutt(1);
     }
 }

@@ -88,8 +88,9 @@ class Vindu : public Rapport {
     virtual bool avslutningBedt() const { return false; }
     // False on a platform where no one sees the window (offscreen, minimal).
     virtual bool harSkjerm() const { return true; }
-    // Writes the log file now, whatever the Debug option says.
-    virtual void skrivLogg() {}
+    // The log file is written at shut-down (after the settings) whatever the
+    // Debug option says.
+    virtual void skrivLoggVedSlutt() {}
 };
 
 // What a stage below the analysis needs of this window's run.

@@ -1,5 +1,4 @@
-// How the window ends when no one closes it: on a termination signal, and
-// the log written on request.
+// How the window ends when no one closes it: on a termination signal.
 
 #include "platform/desktop/Skrivebord.h"
 #include "shell/vindu/TForm1.h"
@@ -8,10 +7,6 @@ namespace vmt {
 
 bool TForm1::harSkjerm() const {
     return Skrivebord::harSkjerm();
-}
-
-void TForm1::skrivLogg() {
-    ListBox1DblClick(nullptr);
 }
 
 void TForm1::avsluttVedSignal(const QString& navn) {

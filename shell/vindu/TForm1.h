@@ -77,7 +77,7 @@ class TForm1 : public QMainWindow, public Vindu {
     void settFremdriftHint(const QString& tekst) override;
     bool avslutningBedt() const override { return m_avsluttKode >= 0; }
     bool harSkjerm() const override;
-    void skrivLogg() override;
+    void skrivLoggVedSlutt() override { m_skrivLoggVedSlutt = true; }
 
     // A termination signal (SIGTERM, SIGINT, SIGHUP): handled like closing
     // the window during a job, with the log always written, then exit 1.

@@ -59,7 +59,7 @@ class TestVindu : public Vindu {
     void visIFilbehandler(const QString& fil) override { vist << fil; }
     bool avslutningBedt() const override { return avsluttKode >= 0; }
     bool harSkjerm() const override { return skjerm; }
-    void skrivLogg() override { ++loggSkrevet; }
+    void skrivLoggVedSlutt() override { ++loggSkrevet; }
 
     // --- For the tests
     void settValg(Valg v, bool pa) { valgene[int(v)] = pa; }
@@ -86,7 +86,7 @@ class TestVindu : public Vindu {
     QStringList args, meldinger, vist;
     int avsluttKode = -1;    // -1 = not asked to end
     bool skjerm = true;      // false: as on the offscreen platform
-    int loggSkrevet = 0;     // calls of skrivLogg
+    int loggSkrevet = 0;     // calls of skrivLoggVedSlutt
     int analyser = 0;        // number of analysis runs started by settUrl
     bool kjorAnalyse = true; // false: settUrl only records the address
 

@@ -162,8 +162,15 @@ TEST_F(Avslutning, SigkillTarMedSegFfmpeg) {
 }
 
 // Without a display, a command-line run whose page cannot be fetched ends by
-// itself with status 1 and leaves its log.
+// itself with status 1 and leaves its log. Settings that cannot be saved
+// (their folder cannot exist here) are saved first, so the log and standard
+// error both say so.
 TEST_F(Avslutning, MislyktAnalyseUtenSkjermEnderMedStatus1) {
+    QProcessEnvironment miljo = program.processEnvironment();
+    miljo.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/dev/null/ingen-mappe"));
+    miljo.insert(QStringLiteral("TMPDIR"), temp);
+    program.setProcessEnvironment(miljo);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
     program.setArguments(
         {tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/program/FINNES-IKKE")});
     program.start();
@@ -172,6 +179,9 @@ TEST_F(Avslutning, MislyktAnalyseUtenSkjermEnderMedStatus1) {
     EXPECT_EQ(program.exitCode(), 1);
     const QString logg = loggtekst();
     EXPECT_TRUE(logg.contains(QStringLiteral("Feil! Greide ikke å laste ned siden."))) << logg.toStdString();
+    const QString feil = QStringLiteral("Feil! Greide ikke å lagre oppsettet til /dev/null/ingen-mappe");
+    EXPECT_TRUE(logg.contains(feil)) << logg.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardError()).contains(feil));
 }
 
 } // namespace
