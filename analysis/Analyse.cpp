@@ -11,6 +11,7 @@
 #include "chapters/Varighet.h"
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
+#include "platform/NavneLaas.h"
 #include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
 #include "subtitles/UndertekstKilder.h"
@@ -51,6 +52,7 @@ void PodkastAvslutning(Vindu& v) {
     // the exit status to tell whether the episode was saved.
     const QString sluttfil = v.tilstand().UtFilnavn;
     const bool lagret = !sluttfil.isEmpty() && QFileInfo::exists(sluttfil);
+    if (lagret && v.tilstand().NavnMutex) v.tilstand().NavnMutex->skrivFerdig(sluttfil);
 
     v.settUrl(QString());
     v.settTittel(QString());
@@ -130,6 +132,7 @@ void LabeledEditUrlChange(Vindu& v) {
 
     Tilstand& t = v.tilstand();
     t.SisteUrl = adresse;
+    const bool fraKommandolinje = UrlFraKommandolinjen(v);
     // The stream list stays on show until the page has been fetched.
     Program& p = t.program;
     p.adresse = adresse;
@@ -165,6 +168,14 @@ void LabeledEditUrlChange(Vindu& v) {
 
     Sluttsteg(v);
     if (!feil.isEmpty()) v.visMelding(feil);
+    // A scripted run whose analysis came to nothing has no one to wait for.
+    if (fraKommandolinje && !v.avslutningBedt() && !v.harSkjerm() && !JobbKjorer(v) &&
+        t.program.strommer.isEmpty()) {
+        v.LoggLinje(
+            QStringLiteral("Feil! Analysen av adressen fra kommandolinjen ga ingen nedlasting, avslutter."));
+        v.skrivLoggVedSlutt();
+        v.avslutt(1);
+    }
 }
 
 } // namespace vmt

@@ -21,6 +21,9 @@ struct Kjoring {
     // MediaLenke is a master playlist named by today's documents: no manifest
     // stands between it and the stream list.
     bool MasterDirekte = false;
+    // The first document that claimed to be JSON and could not be read, as
+    // "address (reason)"; empty when none. A later failure is then blamed on it.
+    QString UlesbartDokument;
 };
 
 } // namespace vmt

@@ -2,6 +2,7 @@
 
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
+#include "analysis/Lesbarhet.h"
 #include "analysis/Program.h"
 #include "download/Nedlasting.h"
 #include "download/Podkast.h"
@@ -69,8 +70,11 @@ bool ManifestSteg(Vindu& v, Kjoring& k) {
     if (debug) v.LoggLinje(QStringLiteral("Debug: Sjekker for manifest.m3u8 : ") + Win1252(k.MediaLenke));
     k.ManifestTekst = HentSide(v, Win1252(k.MediaLenke), QString(), true);
     if (k.ManifestTekst.isEmpty()) {
-        v.LoggLinje(QStringLiteral(
-            "Feil! Greide ikke å laste ned manifest.m3u8, ikke rettigheter. Er du i feil land?"));
+        v.LoggLinje(
+            k.UlesbartDokument.isEmpty()
+                ? QStringLiteral(
+                      "Feil! Greide ikke å laste ned manifest.m3u8, ikke rettigheter. Er du i feil land?")
+                : UlesbartMelding(k));
         v.settUrl(QString());
         v.settTittel(QString());
         return false;
@@ -177,7 +181,9 @@ StromUtfall StromSteg(Vindu& v, Kjoring& k) {
     Tilstand& t = v.tilstand();
 
     if (!k.MediaLenke.contains("http")) {
-        v.LoggLinje(QStringLiteral("Feil! Ikke en gyldig url, fant ikke manifest.f4m"));
+        v.LoggLinje(k.UlesbartDokument.isEmpty()
+                        ? QStringLiteral("Feil! Ikke en gyldig url, fant ikke manifest.f4m")
+                        : UlesbartMelding(k));
         v.settUrl(QString());
         return StromUtfall::Ferdig;
     }
@@ -194,8 +200,11 @@ StromUtfall StromSteg(Vindu& v, Kjoring& k) {
     if (debug) v.LoggLinje(QStringLiteral("Debug: master.m3u8 funnet som ") + Win1252(k.MediaLenke));
     const QByteArray master = HentSide(v, Win1252(k.MediaLenke), t.program.adresse, true);
     if (master.isEmpty()) {
-        v.LoggLinje(QStringLiteral(
-            "Feil! Greide ikke å laste ned master.m3u8, ikke rettigheter. Er du i feil land?"));
+        v.LoggLinje(
+            k.UlesbartDokument.isEmpty()
+                ? QStringLiteral(
+                      "Feil! Greide ikke å laste ned master.m3u8, ikke rettigheter. Er du i feil land?")
+                : UlesbartMelding(k));
         v.settUrl(QString());
         v.settTittel(QString());
         return StromUtfall::Ferdig;
@@ -244,6 +253,12 @@ StromUtfall StromSteg(Vindu& v, Kjoring& k) {
     v.pump();
     if (debug) v.LoggLinje(QStringLiteral("Debug: %1 streams funnet.").arg(valg.size()));
     v.LoggLinje(QStringLiteral("%1 ulike streams funnet, velg en for nedlasting.").arg(valg.size()));
+    if (valg.isEmpty()) {
+        v.LoggLinje(QStringLiteral("Feil! Spillelisten master.m3u8 inneholder ingen streams: ") +
+                        Win1252(k.MediaLenke),
+                    true);
+        return StromUtfall::Ferdig;
+    }
 
     if (!v.argumenter().value(0).isEmpty()) {
         v.pump();

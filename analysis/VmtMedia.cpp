@@ -3,6 +3,7 @@
 #include "analysis/AndreTjenester.h"
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
+#include "analysis/Lesbarhet.h"
 #include "analysis/Omslag.h"
 #include "shell/Vindu.h"
 #include "subtitles/UndertekstKilder.h"
@@ -137,6 +138,7 @@ void ProgramDokumentSteg(Vindu& v, Kjoring& k) {
     if (!k.MediaLenke.isEmpty()) {
         if (debug) v.LoggLinje(QStringLiteral("Debug: mediaelement-link ") + Win1252(k.MediaLenke));
         k.ProgramDokument = Hent(v, k.MediaLenke);
+        NoterUlesbart(k, Win1252(k.MediaLenke), k.ProgramDokument);
         if (debug)
             DebugLagre(v, k.ProgramDokument, QStringLiteral("debug-mediaelement.txt"),
                        QStringLiteral("Debug: Lagrer mediaelement 1 ") + Win1252(k.MediaLenke) +
@@ -183,6 +185,7 @@ void AvspillingSteg(Vindu& v, Kjoring& k) {
     k.AvspillingDokument.clear();
     if (funnet) {
         k.AvspillingDokument = Hent(v, k.ApiBase + sti);
+        NoterUlesbart(k, Win1252(k.ApiBase + sti), k.AvspillingDokument);
         if (v.valg(Valg::Debug))
             DebugLagre(v, k.AvspillingDokument, QStringLiteral("debug-assets.txt"),
                        QStringLiteral("Debug: Lagrer Assets fra nettsiden til "));

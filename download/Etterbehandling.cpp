@@ -61,17 +61,18 @@ void videoGren(Vindu& v, Jobb& j) {
     r.undertekstAuto = v.valg(Valg::UndertekstAutoPaa);
     r.utfil = t.UtFilnavn;
     KjorSteg(v, j, RemuxKommando(r), t.UtFilnavn);
-    if (j.avbrutt) return;
+    if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
 
-    SlettMedMindreBeholdt(v, j.LydFilnavn);
-    SlettMedMindreBeholdt(v, j.program.SrtFilnavn);
-
+    // The sources stay until the chapters are in too: a failed edit leaves
+    // the final file in doubt.
     if (!j.program.KapFilnavn.isEmpty() && !v.mkvpropeditSti().isEmpty()) {
         v.LoggLinje(QStringLiteral("Starter mkvpropedit.exe for å legge inn kapitler..."));
-        KjorSteg(v, j, KapittelKommando(v.mkvpropeditSti(), t.UtFilnavn, j.program.KapFilnavn));
-        if (j.avbrutt) return;
+        KjorSteg(v, j, KapittelKommando(v.mkvpropeditSti(), t.UtFilnavn, j.program.KapFilnavn), t.UtFilnavn);
+        if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
         SlettMedMindreBeholdt(v, j.program.KapFilnavn);
     }
+    SlettMedMindreBeholdt(v, j.LydFilnavn);
+    SlettMedMindreBeholdt(v, j.program.SrtFilnavn);
 }
 
 void lydGren(Vindu& v, Jobb& j) {
@@ -99,7 +100,7 @@ void lydGren(Vindu& v, Jobb& j) {
         Sluttfil(t.VideoDir, j.Tittel, r.rekodAAC ? QStringLiteral(".mp3") : QStringLiteral(".m4a"), true);
     r.utfil = t.UtFilnavn;
     KjorSteg(v, j, RemuxKommando(r), t.UtFilnavn);
-    if (j.avbrutt) return;
+    if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
 
     // The MP4 muxer keeps no free-form tags; MP3 has them from ffmpeg already.
     if (!r.rekodAAC && rg.funnet && QFileInfo::exists(t.UtFilnavn) &&
@@ -122,11 +123,32 @@ void LasVindu(Vindu& v) {
     v.tilstand().KillMe = false;
 }
 
-void KjorSteg(Vindu& v, Jobb& j, const Kommando& k, const QString& sluttfil) {
+ProsessUtfall KjorSteg(Vindu& v, Jobb& j, const Kommando& k, const QString& sluttfil) {
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + k.tekst());
     j.sluttfilUnderArbeid = sluttfil;
-    KjorMedVakt(v, k);
+    const ProsessUtfall u = KjorMedVakt(v, k);
     j.sluttfilUnderArbeid.clear();
+    if (j.avbrutt || !StegFeilet(u)) return u;
+    v.LoggLinje(QStringLiteral("Feil! ") + QFileInfo(k.program()).fileName() + QStringLiteral(" feilet: ") +
+                u.grunn());
+    if (!sluttfil.isEmpty()) j.sluttFeil = u.grunn();
+    return u;
+}
+
+bool SluttfilLaget(const QString& sluttfil) {
+    const QFileInfo fi(sluttfil);
+    return fi.isFile() && fi.size() > 0;
+}
+
+void BeholdEtterFeil(Vindu& v, const QString& sluttfil, const QStringList& kilder) {
+    if (QFileInfo::exists(sluttfil) && QFile::remove(sluttfil))
+        v.LoggLinje(QStringLiteral("Fjernet den ufullstendige filen ") + sluttfil);
+    QStringList finnes;
+    for (const QString& f : kilder)
+        if (!f.isEmpty() && QFileInfo::exists(f) && !finnes.contains(f)) finnes << f;
+    if (!finnes.isEmpty())
+        v.LoggLinje(QStringLiteral("Info: Beholder de midlertidige filene: ") +
+                    finnes.join(QStringLiteral(", ")));
 }
 
 void Etterbehandling(Vindu& v, Jobb& j) {
@@ -137,20 +159,21 @@ void Etterbehandling(Vindu& v, Jobb& j) {
     if (j.avbrutt) return;
 
     Tilstand& t = v.tilstand();
-    const bool finnes = QFileInfo::exists(t.UtFilnavn);
-    if (BeholdFiler(v)) {
-        v.LoggLinje(QStringLiteral("Debug: ") + j.NedlastFilnavn + QStringLiteral(" ble ikke slettet"));
-    } else if (QFileInfo::exists(j.NedlastFilnavn)) {
+    // A step that failed on the final file leaves it broken, even when it exists.
+    const bool laget = SluttfilLaget(t.UtFilnavn) && j.sluttFeil.isEmpty();
+    if (!laget) {
         // Without a final file the download is all the user has: it stays.
-        if (!finnes)
-            v.LoggLinje(QStringLiteral("Info: Beholder den midlertidige nedlastingen ") + j.NedlastFilnavn +
-                        QStringLiteral(" siden sluttfilen ikke ble opprettet"));
-        else if (!QFile::remove(j.NedlastFilnavn))
-            v.LoggLinje(QStringLiteral("Feil! Kunne ikke slette temp-filen ") + j.NedlastFilnavn +
-                        QStringLiteral("! Forventet for vlclib."));
+        BeholdEtterFeil(v, t.UtFilnavn,
+                        {j.NedlastFilnavn, j.LydFilnavn, j.program.SrtFilnavn, j.program.VttFilnavn,
+                         j.program.KapFilnavn, j.MetaFilnavn, j.program.BildeFilnavn});
+    } else if (BeholdFiler(v)) {
+        v.LoggLinje(QStringLiteral("Debug: ") + j.NedlastFilnavn + QStringLiteral(" ble ikke slettet"));
+    } else if (QFileInfo::exists(j.NedlastFilnavn) && !QFile::remove(j.NedlastFilnavn)) {
+        v.LoggLinje(QStringLiteral("Feil! Kunne ikke slette temp-filen ") + j.NedlastFilnavn +
+                    QStringLiteral("! Forventet for vlclib."));
     }
-    loggUtfall(v, t.UtFilnavn, finnes);
-    AvsluttJobb(v, j, finnes);
+    loggUtfall(v, t.UtFilnavn, laget);
+    AvsluttJobb(v, j, laget, !laget);
 }
 
 void GiVinduTilbake(Vindu& v) {
@@ -173,11 +196,15 @@ void GiVinduTilbake(Vindu& v) {
     v.settOpptatt(false);
 }
 
-void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes) {
+void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes, bool beholdKilder) {
     Tilstand& t = v.tilstand();
-    SlettMedMindreBeholdt(v, j.program.KapFilnavn);
-    SlettMedMindreBeholdt(v, j.MetaFilnavn);
-    SlettMedMindreBeholdt(v, j.program.BildeFilnavn);
+    if (!beholdKilder) {
+        SlettMedMindreBeholdt(v, j.program.KapFilnavn);
+        SlettMedMindreBeholdt(v, j.MetaFilnavn);
+        SlettMedMindreBeholdt(v, j.program.BildeFilnavn);
+    }
+    // A copy waiting for this address learns that it was just saved.
+    if (lyktes && t.NavnMutex) t.NavnMutex->skrivFerdig(t.UtFilnavn);
     t.NavnMutex.reset();
 
     v.nedlastingHintAv();

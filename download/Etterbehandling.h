@@ -5,6 +5,7 @@
 #include "platform/Prosess.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vmt {
 
@@ -26,7 +27,8 @@ void Etterbehandling(Vindu& v, Jobb& j);
 // The common end from the clean-up of chapters, metadata and cover on:
 // releases the address lock, gives the window back, ends a command-line run
 // (status 0 when the final file exists, else 1) and empties the URL field.
-void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes);
+// With beholdKilder the chapter, metadata and cover files stay.
+void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes, bool beholdKilder = false);
 
 // The final file: folder + "/" + title + extension. The name stays inside the
 // folder ("/" and NUL become "_", leading "." and "-" too) and within 255
@@ -36,6 +38,15 @@ QString Sluttfil(const QString& mappe, const QString& tittel, const QString& end
 
 // Runs one step's command, logging it first with Debug on. The final file
 // the step writes is noted so that a closed window can remove it half-done.
-void KjorSteg(Vindu& v, Jobb& j, const Kommando& k, const QString& sluttfil = QString());
+// A step that fails is logged with its reason ("Feil! ffmpeg feilet: status
+// 1: No space left on device"); for a step on the final file the reason is
+// kept in j.sluttFeil.
+ProsessUtfall KjorSteg(Vindu& v, Jobb& j, const Kommando& k, const QString& sluttfil = QString());
+
+// True when the final step left a file with content.
+bool SluttfilLaget(const QString& sluttfil);
+// After a failed final step: the broken final file is removed, and the
+// files it was made from are named in the log, kept for another try.
+void BeholdEtterFeil(Vindu& v, const QString& sluttfil, const QStringList& kilder);
 
 } // namespace vmt

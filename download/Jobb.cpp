@@ -48,15 +48,20 @@ void AvbrytJobb(Vindu& v) {
     AvbrytHenting(v);
     StoppProsess(v);
 
-    // Quietly: the window is closing.
-    const bool behold = BeholdFiler(v);
-    if (!behold) {
-        for (const QString& f : {j->NedlastFilnavn, j->LydFilnavn, j->MetaFilnavn, j->ReplayFilnavn,
-                                 j->program.KapFilnavn, j->program.BildeFilnavn, j->program.SrtFilnavn})
+    // What was downloaded stays for another try, named in the log; only the
+    // scratch files of the post-processing go.
+    if (!BeholdFiler(v))
+        for (const QString& f : {j->MetaFilnavn, j->ReplayFilnavn})
             if (!f.isEmpty()) QFile::remove(f);
-    }
     // A final file cut off in the middle is no use to anyone.
     if (!j->sluttfilUnderArbeid.isEmpty()) QFile::remove(j->sluttfilUnderArbeid);
+    QStringList beholdt;
+    for (const QString& f : {j->NedlastFilnavn, j->LydFilnavn, j->program.SrtFilnavn, j->program.VttFilnavn,
+                             j->program.KapFilnavn, j->program.BildeFilnavn})
+        if (!f.isEmpty() && QFile::exists(f) && !beholdt.contains(f)) beholdt << f;
+    if (!beholdt.isEmpty())
+        v.LoggLinje(QStringLiteral("Info: Beholder de midlertidige filene: ") +
+                    beholdt.join(QStringLiteral(", ")));
 }
 
 } // namespace vmt

@@ -32,6 +32,9 @@ struct Jobb {
     bool avbrutt = false;
     // The final file being written by the running step, empty when none.
     QString sluttfilUnderArbeid;
+    // Why the step that writes or edits the final file failed; empty when it
+    // did not. Then nothing the final file was made from is deleted.
+    QString sluttFeil;
 };
 
 // Registers the job as the window's running job for its lifetime.

@@ -4,6 +4,7 @@
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
+#include "download/Plass.h"
 #include "download/Vakt.h"
 #include "platform/Prosess.h"
 #include "shell/UrlInntak.h"
@@ -92,6 +93,7 @@ void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {
     const qint64 byte = RundJevn(double(t.BitsPerSek) * faktor * double(j.program.Sekunder) / 8.0);
     settMaks(v, RundJevn(double(byte) / MB));
     v.pump();
+    AdvarOmPlass(v, t.VideoDir, t.TempDir, byte);
 
     j.StreamLenke = strom.adresse;
     if (j.StreamLenke.isEmpty()) {

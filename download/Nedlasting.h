@@ -11,9 +11,10 @@ struct Program;
 void Button6Click(Vindu& v);
 void Timer2Timer(Vindu& v);
 
-// For the window's close: stops the running job's program and transfer and
-// removes the job's temporary files (unless Debug and DebugFiler keep them).
-// No further step of the job starts. Does nothing when no job runs.
+// For the window's close: stops the running job's program and transfer,
+// removes a half-written final file and the post-processing's scratch files,
+// and keeps the download and its companions, named in the log. No further
+// step of the job starts. Does nothing when no job runs.
 void AvbrytJobb(Vindu& v);
 
 // The job for the entry valgt of the programme, with the final file named

@@ -5,6 +5,7 @@
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
 #include "download/Lydmeta.h"
+#include "download/Plass.h"
 #include "download/Vakt.h"
 #include "platform/Prosess.h"
 #include "shell/Vindu.h"
@@ -77,6 +78,7 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
     t.BitsPerSek = 160000;
     const qint64 byte = RundJevn(double(t.BitsPerSek) * 1.02 * double(t.program.Sekunder) / 8.0);
     visFremdrift(v, RundJevn(double(byte) / MB));
+    AdvarOmPlass(v, t.VideoDir, t.TempDir, byte);
 
     // Straight to the file: an episode can be far larger than memory should hold.
     HentSide(v, Win1252(k.MediaLenke), v.tilstand().program.adresse, false, mp3, Mottak::BareFil);
@@ -107,17 +109,21 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
     v.LoggLinje(medBilde ? QStringLiteral("Legger til cover via ffmpeg.exe...")
                          : QStringLiteral("Lagrer podcast via ffmpeg.exe..."));
     j.sluttfilUnderArbeid = t.UtFilnavn;
-    KjorMedVakt(v, kommando);
+    const ProsessUtfall u = KjorMedVakt(v, kommando);
     j.sluttfilUnderArbeid.clear();
     if (j.avbrutt) return;
     skjulFremdrift(v);
+    if (StegFeilet(u))
+        v.LoggLinje(QStringLiteral("Feil! ") + QFileInfo(kommando.program()).fileName() +
+                    QStringLiteral(" feilet: ") + u.grunn());
 
-    if (QFileInfo::exists(t.UtFilnavn)) {
+    if (!StegFeilet(u) && SluttfilLaget(t.UtFilnavn)) {
         v.LoggLinje(QStringLiteral("Nedlasting og remuxing fullført - ") + t.UtFilnavn +
                     QStringLiteral(" opprettet"));
         if (v.valg(Valg::VisNedlastet)) v.visIFilbehandler(t.UtFilnavn);
         v.varsleFerdig(t.UtFilnavn);
     } else {
+        BeholdEtterFeil(v, t.UtFilnavn, {});
         v.LoggLinje(QStringLiteral("Feil! Filen ") + t.UtFilnavn + QStringLiteral(" ble ikke opprettet!"),
                     true);
         if (QFileInfo::exists(mp3))

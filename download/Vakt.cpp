@@ -55,15 +55,25 @@ void Timer2Timer(Vindu& v) {
     }
 }
 
-bool KjorMedVakt(Vindu& v, const Kommando& k) {
+bool StegFeilet(const ProsessUtfall& u) {
+    if (!u.lyktes()) return true;
+    for (const QString& l : u.sisteLinjer)
+        if (l.contains(QLatin1String("No space left on device")) ||
+            l.startsWith(QLatin1String("Error writing trailer")) ||
+            l.startsWith(QLatin1String("Error closing file")))
+            return true;
+    return false;
+}
+
+ProsessUtfall KjorMedVakt(Vindu& v, const Kommando& k) {
     Tilstand& t = v.tilstand();
-    const bool startet = KjorProsess(v, k, t.KillMe, t.SisteTid);
+    const ProsessUtfall utfall = KjorProsess(v, k, t.KillMe, t.SisteTid);
     // A step that ran to its end ends with a full bar; one that was stopped does not.
-    if (startet && !t.KillMe && !v.lukkes()) {
+    if (utfall.startet && !utfall.stoppet && !t.KillMe && !v.lukkes()) {
         v.settFremdrift(v.fremdriftMax());
         v.pump();
     }
-    return startet;
+    return utfall;
 }
 
 } // namespace vmt

@@ -25,8 +25,13 @@ QString ForventetTekst(qint64 mb);
 
 class Vindu;
 
+// True when a step failed: it did not end by itself with status 0, or its
+// output says that writing the output file failed (ffmpeg can end with
+// status 0 after "Error writing trailer of …: No space left on device").
+bool StegFeilet(const ProsessUtfall& u);
+
 // Runs the program under the progress watchdog of the window: the window's
 // stop request ends it.
-bool KjorMedVakt(Vindu& v, const Kommando& k);
+ProsessUtfall KjorMedVakt(Vindu& v, const Kommando& k);
 
 } // namespace vmt

@@ -1,6 +1,7 @@
 #include "platform/NavneLaas.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -30,6 +31,27 @@ std::unique_ptr<NavneLaas> NavneLaas::opprett(const QString& navn, Utfall& utfal
     std::unique_ptr<NavneLaas> laas(new NavneLaas(fd));
     utfall = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? Utfall::Tatt : Utfall::FinnesAllerede;
     return laas;
+}
+
+void NavneLaas::skrivFerdig(const QString& sluttfil) {
+    const QByteArray post =
+        QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n' + sluttfil.toUtf8();
+    if (::ftruncate(m_fd, 0) != 0) return;
+    ::pwrite(m_fd, post.constData(), size_t(post.size()), 0);
+}
+
+QString NavneLaas::nyligFerdig(qint64 innenMs) const {
+    char buffer[8192];
+    const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return QString();
+    const QByteArray post(buffer, qsizetype(n));
+    const qsizetype skille = post.indexOf('\n');
+    if (skille <= 0) return QString();
+    bool ok = false;
+    const qint64 tid = post.left(skille).toLongLong(&ok);
+    const qint64 alder = QDateTime::currentMSecsSinceEpoch() - tid;
+    if (!ok || alder < 0 || alder > innenMs) return QString();
+    return QString::fromUtf8(post.mid(skille + 1));
 }
 
 NavneLaas::~NavneLaas() {

@@ -24,6 +24,13 @@ class NavneLaas {
     NavneLaas(const NavneLaas&) = delete;
     NavneLaas& operator=(const NavneLaas&) = delete;
 
+    // Notes in the lock file that the holder has just written the final file
+    // for this name, for a copy that takes the lock next.
+    void skrivFerdig(const QString& sluttfil);
+    // The final file a holder noted within the last innenMs milliseconds;
+    // empty when none.
+    QString nyligFerdig(qint64 innenMs) const;
+
     // Folder of the lock files ($XDG_RUNTIME_DIR, else the temporary folder).
     static QString mappe();
     // The lock file that stands for navn.

@@ -1,11 +1,16 @@
 #include "platform/Prosess.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 
 #include <chrono>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace vmt {
 
@@ -24,6 +29,21 @@ std::function<qint64()>& klokken() {
 QHash<Rapport*, QProcess*>& aktive() {
     static QHash<Rapport*, QProcess*> h;
     return h;
+}
+
+// Of the diagnostic output only the tail is kept: enough for the last lines.
+constexpr qsizetype HaleByte = 8192;
+
+void behold(QByteArray& hale, const QByteArray& mer) {
+    hale += mer;
+    if (hale.size() > 2 * HaleByte) hale.remove(0, hale.size() - HaleByte);
+}
+
+QByteArray filHale(const QString& sti) {
+    QFile f(sti);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    if (f.size() > HaleByte) f.seek(f.size() - HaleByte);
+    return f.read(HaleByte);
 }
 
 void stopp(QProcess& p) {
@@ -82,8 +102,45 @@ QString Kommando::tekst() const {
     return t;
 }
 
-bool KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& sisteTid) {
-    if (r.lukkes()) return false;
+QString ProsessUtfall::grunn() const {
+    QString g;
+    if (!startet)
+        g = QStringLiteral("kunne ikke startes");
+    else if (stoppet)
+        g = QStringLiteral("stoppet");
+    else if (krasjet)
+        g = QStringLiteral("krasjet");
+    else if (status != 0 || sisteFeillinje.isEmpty())
+        g = QStringLiteral("status ") + QString::number(status);
+    if (sisteFeillinje.isEmpty()) return g;
+    return g.isEmpty() ? sisteFeillinje : g + QStringLiteral(": ") + sisteFeillinje;
+}
+
+QStringList Utdatalinjer(const QByteArray& utdata) {
+    QStringList linjer;
+    for (QByteArray l : utdata.split('\n')) {
+        // A line rewritten with CR shows its last state.
+        l = l.mid(l.lastIndexOf('\r', l.size() - 2) + 1).trimmed();
+        if (!l.isEmpty()) linjer << QString::fromLocal8Bit(l);
+    }
+    return linjer;
+}
+
+QString SisteFeillinje(const QStringList& linjer) {
+    static const char* const tegn[] = {"error",   "failed", "no space", "denied",
+                                       "invalid", "cannot", "could not"};
+    for (qsizetype i = linjer.size() - 1; i >= 0; --i) {
+        const QString& l = linjer[i];
+        if (l == QLatin1String("Conversion failed!")) continue;
+        for (const char* t : tegn)
+            if (l.contains(QLatin1String(t), Qt::CaseInsensitive)) return l;
+    }
+    return linjer.isEmpty() ? QString() : linjer.last();
+}
+
+ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& sisteTid) {
+    ProsessUtfall u;
+    if (r.lukkes()) return u;
     killMe = false;
     sisteTid = MonotonMs();
 
@@ -91,19 +148,34 @@ bool KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& sisteTid) 
     p.setProgram(k.program());
     p.setArguments(k.argumenter());
     if (!k.arbeidsmappe.isEmpty()) p.setWorkingDirectory(k.arbeidsmappe);
-    // Nothing is read from the program; its output must not pile up in memory.
     p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(k.feilFil.isEmpty() ? QProcess::nullDevice() : k.feilFil);
-    if (k.program().isEmpty()) return false;
+    // Diagnostics come on standard error (ffmpeg) or standard output
+    // (mkvpropedit): both feed the tail, unless they go to a file.
+    if (k.feilFil.isEmpty()) {
+        p.setProcessChannelMode(QProcess::MergedChannels);
+    } else {
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(k.feilFil);
+    }
+    // The child gets SIGKILL when this process dies, even when it is killed
+    // hard; a parent already gone before the call counts as dead.
+    const pid_t forelder = getpid();
+    p.setChildProcessModifier([forelder] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != forelder) ::_exit(127);
+    });
+    if (k.program().isEmpty()) return u;
     p.start();
-    if (!p.waitForStarted()) return false;
+    if (!p.waitForStarted()) return u;
+    u.startet = true;
 
+    QByteArray hale;
     aktive().insert(&r, &p);
     QElapsedTimer stoppet;
     VentMensPumper(
         r, [&p] { return p.state() == QProcess::NotRunning || p.waitForFinished(50); },
         [&] {
+            if (k.feilFil.isEmpty()) behold(hale, p.readAllStandardOutput());
             if (!killMe || p.state() == QProcess::NotRunning) return;
             // A polite stop lets ffmpeg close its file properly; it also breaks
             // a network read that hangs. A second signal is never sent.
@@ -114,12 +186,26 @@ bool KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& sisteTid) 
                 p.kill();
             }
         });
+    const bool stoppetUtenfra = aktive().value(&r) != &p;
     aktive().remove(&r);
-    return true;
+    if (k.feilFil.isEmpty())
+        behold(hale, p.readAllStandardOutput());
+    else
+        hale = filHale(k.feilFil);
+    u.stoppet = stoppet.isValid() || stoppetUtenfra;
+    u.krasjet = p.exitStatus() == QProcess::CrashExit;
+    u.status = u.krasjet ? -1 : p.exitCode();
+    u.sisteLinjer = Utdatalinjer(hale);
+    u.sisteFeillinje = SisteFeillinje(u.sisteLinjer);
+    return u;
 }
 
 void StoppProsess(Rapport& r) {
-    if (QProcess* p = aktive().value(&r)) stopp(*p);
+    QProcess* p = aktive().value(&r);
+    if (!p) return;
+    // Marks the run as stopped from outside for its outcome.
+    aktive().insert(&r, nullptr);
+    stopp(*p);
 }
 
 qint64 FilStorrelse(const QString& sti) {

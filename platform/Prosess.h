@@ -69,12 +69,38 @@ class Kommando : public Biter {
     QString m_program;
 };
 
+// How a program ended. True (as a condition) when it was started.
+struct ProsessUtfall {
+    bool startet = false;
+    bool stoppet = false; // ended by a stop request (killMe or the window's close)
+    bool krasjet = false; // ended by a signal
+    int status = -1;      // exit status when it ended by itself
+    // The last line of its diagnostic output that says what went wrong.
+    QString sisteFeillinje;
+    // The last lines of its diagnostic output (at most a few kB).
+    QStringList sisteLinjer;
+
+    explicit operator bool() const { return startet; }
+    // Started, ended by itself with status 0.
+    bool lyktes() const { return startet && !stoppet && !krasjet && status == 0; }
+    // "status 1: No space left on device", "krasjet", "kunne ikke startes".
+    QString grunn() const;
+};
+
 // Starts the program hidden, lets the window run every 50 ms until it ends,
 // and stops it when killMe is set (the watchdog's stop request: asked to stop
 // first, killed 2 s later). Clears killMe and sets sisteTid (the watchdog's
-// time of last growth) at the start. False when the program could not be
-// started; the exit code is not read.
-bool KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& sisteTid);
+// time of last growth) at the start. The program's diagnostic output goes to
+// k.feilFil when given; otherwise only its last lines are kept in memory.
+// The program dies with this process, however it ends.
+ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& sisteTid);
+
+// Of a program's diagnostic output, the line that best says what failed: the
+// last line that speaks of an error (passing over a closing "Conversion
+// failed!" when an earlier line names the cause), else the last line.
+QString SisteFeillinje(const QStringList& linjer);
+// The non-empty lines of a piece of output.
+QStringList Utdatalinjer(const QByteArray& utdata);
 
 // Stops the program that KjorProsess is running for this sink, if any, and
 // waits (at most about 2 s) until it has ended.

@@ -4,6 +4,7 @@
 #include "shell/Vindu.h"
 #include "web/Endepunkter.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 namespace vmt {
@@ -64,6 +65,18 @@ bool UrlFraKommandolinjen(const Vindu& v) {
     return !argument.isEmpty() && ReparertArgument(argument) == v.url();
 }
 
+bool LagretAvAnnenKopi(Vindu& v, const QString& url) {
+    Tilstand& t = v.tilstand();
+    const QString fil = t.NavnMutex ? t.NavnMutex->nyligFerdig(NyligLagretMs) : QString();
+    if (fil.isEmpty() || !QFileInfo::exists(fil)) return false;
+    v.LoggLinje(QStringLiteral("Info: En annen kopi av programmet har nettopp lagret denne adressen som ") +
+                fil + QStringLiteral(", laster ikke ned på nytt."));
+    t.SisteUrl = url;
+    t.NavnMutex.reset(); // the address is not taken after all
+    if (!v.argumenter().value(0).isEmpty() && ReparertArgument(v.argumenter().value(0)) == url) v.avslutt(0);
+    return true;
+}
+
 bool GyldigUrl(Vindu& v, QString& url) {
     if (!erStottet(url)) return false;
     if (ReparerSvtAdresse(url) && v.valg(Valg::Debug))
@@ -74,7 +87,8 @@ bool GyldigUrl(Vindu& v, QString& url) {
     t.NavnMutex.reset();
     NavneLaas::Utfall utfall;
     t.NavnMutex = NavneLaas::opprett(url, utfall);
-    return utfall == NavneLaas::Utfall::Tatt;
+    if (utfall != NavneLaas::Utfall::Tatt) return false;
+    return !LagretAvAnnenKopi(v, url);
 }
 
 void Timer1Timer(Vindu& v, const std::optional<QString>& utklipp, UrlTimerTilstand& t) {
@@ -97,6 +111,8 @@ void Timer1Timer(Vindu& v, const std::optional<QString>& utklipp, UrlTimerTilsta
     if (GyldigUrl(v, kandidat)) {
         t.argumentTatt = true;
         v.settUrl(kandidat);
+    } else if (v.tilstand().SisteUrl == kandidat) {
+        t.argumentTatt = true; // already saved by another copy
     }
 }
 

@@ -3,6 +3,7 @@
 // argument and links dropped on the window all pass GyldigUrl.
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 namespace vmt {
@@ -13,6 +14,15 @@ class Vindu;
 // named lock (or already has it in the URL field). An SVT address without
 // "?type=embed" gets it appended, so url may come back changed.
 bool GyldigUrl(Vindu& v, QString& url);
+
+// How long a final file that another copy wrote for an address counts as
+// just saved, for a copy that took the address's lock after it.
+inline constexpr qint64 NyligLagretMs = 60000;
+
+// After the lock of url was taken: true when the copy that held it wrote the
+// final file moments ago (and the file is there). Says so in the log, marks
+// url as done and, for the command-line address, ends with status 0.
+bool LagretAvAnnenKopi(Vindu& v, const QString& url);
 
 // Appends "?type=embed" to an SVT address that lacks it; true when changed.
 bool ReparerSvtAdresse(QString& url);

@@ -86,6 +86,13 @@ class Vindu : public Rapport {
     virtual void visIFilbehandler(const QString& fil) = 0;
     // A finished file, told to the user beyond the log (a desktop notification).
     virtual void varsleFerdig(const QString& fil) { (void)fil; }
+    // True once avslutt() has been asked for.
+    virtual bool avslutningBedt() const { return false; }
+    // False on a platform where no one sees the window (offscreen, minimal).
+    virtual bool harSkjerm() const { return true; }
+    // The log file is written at shut-down (after the settings) whatever the
+    // Debug option says.
+    virtual void skrivLoggVedSlutt() {}
 };
 
 // What a stage below the analysis needs of this window's run.

@@ -45,6 +45,10 @@ struct Overforing {
     bool filTom = false;
     QString lagreFeil;
     std::atomic<qint64> sisteData{MonotonMs()};
+    // The address of the request under way, followed through redirects, and
+    // the target of a redirect refused for leaving https for plain http.
+    QUrl gjeldende;
+    QString avvistOmdirigering;
     char feiltekst[CURL_ERROR_SIZE] = {};
     CURLcode kode = CURLE_OK;
 
@@ -52,6 +56,18 @@ struct Overforing {
     std::condition_variable ferdigSignal;
     bool ferdig = false;
 };
+
+// A redirect may not take a request that began on https to plain http, where
+// anyone on the way could read or change the answer.
+bool sikkerOmdirigering(Overforing& o, const QByteArray& verdi) {
+    const QUrl mal = o.gjeldende.resolved(QUrl(QString::fromLatin1(verdi.trimmed())));
+    if (o.gjeldende.scheme() == QLatin1String("https") && mal.scheme() == QLatin1String("http")) {
+        o.avvistOmdirigering = mal.toString();
+        return false;
+    }
+    o.gjeldende = mal;
+    return true;
+}
 
 size_t hodeMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     auto& o = *static_cast<Overforing*>(bruker);
@@ -72,6 +88,10 @@ size_t hodeMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
             o.fil->resize(0);
         }
     } else if (!linje.isEmpty()) {
+        if (o.status >= 300 && o.status < 400 && linje.size() > 9 &&
+            linje.first(9).compare("location:", Qt::CaseInsensitive) == 0 &&
+            !sikkerOmdirigering(o, linje.mid(9)))
+            return 0; // ends the transfer before the redirect is followed
         o.hoder += linje + "\r\n";
     }
     return n;
@@ -202,17 +222,44 @@ void overfor(Rapport& r, CURL* c, Overforing* op) {
     arbeider.join();
 }
 
+// The common failures in the user's words; curl's own text follows them.
+QString CurlFeilPaNorsk(CURLcode kode) {
+    switch (kode) {
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Kan ikke koble til tjeneren");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Fant ikke tjeneren, ukjent vertsnavn");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("Fant ikke mellomtjeneren (proxy)");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        return QStringLiteral("Sertifikatproblem, tjenerens identitet kan ikke bekreftes");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("For mange omdirigeringer");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Tidsavbrudd");
+    default:
+        return QString();
+    }
+}
+
 // The reason an ended transfer failed, as the log gives it after "Feil: ";
 // empty when it succeeded.
 QString Feiltekst(const Overforing& o, const QString& lagreSom) {
     if (o.kode != CURLE_OK) {
         if (o.avbrutt) return QStringLiteral("Avbrutt");
+        if (!o.avvistOmdirigering.isEmpty())
+            return QStringLiteral("Avviste omdirigering fra sikker https til usikker http: ") +
+                   o.avvistOmdirigering;
         if (o.tidsavbrudd) return QStringLiteral("Tidsavbrudd: ingen data fra tjeneren på 15 sekunder");
         if (o.skrivefeil)
             return QStringLiteral("Kan ikke skrive %1: %2")
                 .arg(lagreSom, o.fil ? o.fil->errorString() : QString());
-        if (o.feiltekst[0]) return QString::fromLocal8Bit(o.feiltekst);
-        return QString::fromLatin1(curl_easy_strerror(o.kode));
+        const QString curl = o.feiltekst[0] ? QString::fromLocal8Bit(o.feiltekst)
+                                            : QString::fromLatin1(curl_easy_strerror(o.kode));
+        const QString norsk = CurlFeilPaNorsk(o.kode);
+        return norsk.isEmpty() ? curl : norsk + QStringLiteral(" (") + curl + QLatin1Char(')');
     }
     if (o.status >= 400) return QString::fromLatin1(o.statusLinje);
     if ((o.fil || !o.lagreSom.isEmpty()) && !o.filLagret)
@@ -254,6 +301,7 @@ QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool
     }
 
     const Foresporsel f = LagForesporsel(url, referer, accept);
+    o->gjeldende = QUrl(QString::fromLatin1(f.adresse));
     std::unique_ptr<curl_slist, ListeSlett> hodeListe(settOpp(handtak.get(), f, o.get()));
     overfor(r, handtak.get(), o.get());
 

@@ -44,6 +44,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace vmt {
 
 using vindu::u;
@@ -188,8 +190,9 @@ void TForm1::FormDestroy() {
     m_nedlagt = true;
     Timer1->stop();
     Timer2->stop();
-    if (valg(Valg::Debug)) ListBox1DblClick(nullptr);
+    // The settings first, so that a failure to save them reaches the log.
     lagreOppsettFraVinduet();
+    if (valg(Valg::Debug) || m_skrivLoggVedSlutt) ListBox1DblClick(nullptr);
     m_tilstand.NavnMutex.reset();
     m_tilstand.program.ParamListe.clear();
     setAcceptDrops(false);
@@ -247,8 +250,11 @@ void TForm1::lagreOppsettFraVinduet() {
     o.y = y();
     o.b = width();
     o.h = height();
-    if (!LagreOppsett(innstillingsfil(), o))
-        LoggLinje(QStringLiteral("Feil! Greide ikke å lagre oppsettet til ") + innstillingsfil());
+    if (!LagreOppsett(innstillingsfil(), o)) {
+        const QString feil = QStringLiteral("Feil! Greide ikke å lagre oppsettet til ") + innstillingsfil();
+        LoggLinje(feil);
+        std::fprintf(stderr, "%s\n", feil.toLocal8Bit().constData());
+    }
 }
 
 void TForm1::fjernGamleFiler(const QString& monster) {

@@ -79,6 +79,13 @@ class TForm1 final : public QMainWindow, public Vindu {
     void varsleFerdig(const QString& fil) override;
     bool lukkes() const override { return m_lukkes; }
     void settFremdriftHint(const QString& tekst) override;
+    bool avslutningBedt() const override { return m_avsluttKode >= 0; }
+    bool harSkjerm() const override;
+    void skrivLoggVedSlutt() override { m_skrivLoggVedSlutt = true; }
+
+    // A termination signal (SIGTERM, SIGINT, SIGHUP): handled like closing
+    // the window during a job, with the log always written, then exit 1.
+    void avsluttVedSignal(const QString& navn);
 
     // Saves the log to TempDir; with a sender (a user's double click) the file
     // is then opened in the desktop's viewer.
@@ -149,6 +156,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     bool m_slippAktiv = false;
     bool m_nedlagt = false;
     bool m_lukkes = false;
+    bool m_skrivLoggVedSlutt = false; // the log is written at shut-down without Debug too
     int m_opptatt = 0;
     bool m_startOnsket = false;   // Start as the work asks it; shown only with a stream
     bool m_analyseFeilet = false; // the last analysis ended with nothing to take

@@ -57,6 +57,9 @@ class TestVindu : public Vindu {
     void visMelding(const QString& t) override { meldinger << t; }
     void avslutt(int kode) override { avsluttKode = kode; }
     void visIFilbehandler(const QString& fil) override { vist << fil; }
+    bool avslutningBedt() const override { return avsluttKode >= 0; }
+    bool harSkjerm() const override { return skjerm; }
+    void skrivLoggVedSlutt() override { ++loggSkrevet; }
 
     // --- For the tests
     void settValg(Valg v, bool pa) { valgene[int(v)] = pa; }
@@ -82,6 +85,8 @@ class TestVindu : public Vindu {
     bool oppsettAktiv = true, timer1 = true, timer2 = false, slippmal = true, opptatt = false;
     QStringList args, meldinger, vist;
     int avsluttKode = -1;    // -1 = not asked to end
+    bool skjerm = true;      // false: as on the offscreen platform
+    int loggSkrevet = 0;     // calls of skrivLoggVedSlutt
     int analyser = 0;        // number of analysis runs started by settUrl
     bool kjorAnalyse = true; // false: settUrl only records the address
 

@@ -628,3 +628,50 @@ TEST_F(Analyse, AutomatiskStartNaarArgumentetErAdressen) {
         EXPECT_EQ(w.loggHar(startet), s.starter);
     }
 }
+
+// A master playlist without streams is a failure the log names, and a
+// command-line run that comes to nothing ends by itself where no one can see
+// the window, with status 1 after writing its log.
+TEST_F(Analyse, TomSpillelisteOgMislyktKommandolinjekjoringUtenSkjerm) {
+    const QString tom = Adr("tv.vmt.localhost", "/analyse/tom-master");
+    TestVindu w;
+    w.settUrl(tom);
+    EXPECT_TRUE(w.loggHar(QStringLiteral("0 ulike streams funnet, velg en for nedlasting.")));
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Feil! Spillelisten master.m3u8 inneholder ingen streams: ") +
+                          Adr("media.vmt.localhost", "/analyse/tom/playlist.m3u8")))
+        << w.logg.join('\n').toStdString();
+    EXPECT_EQ(w.avsluttKode, -1);
+
+    for (const QString& adresse : {tom, Adr("tv.vmt.localhost", "/analyse/finnes-ikke")}) {
+        SCOPED_TRACE(adresse.toStdString());
+        TestVindu uten;
+        uten.skjerm = false;
+        uten.args = {adresse};
+        uten.settUrl(adresse);
+        EXPECT_EQ(uten.avsluttKode, 1);
+        EXPECT_EQ(uten.loggSkrevet, 1);
+        EXPECT_TRUE(uten.loggHar(
+            QStringLiteral("Feil! Analysen av adressen fra kommandolinjen ga ingen nedlasting")));
+
+        // With a display the window stays open for the user.
+        TestVindu med;
+        med.args = {adresse};
+        med.settUrl(adresse);
+        EXPECT_EQ(med.avsluttKode, -1);
+        EXPECT_EQ(med.loggSkrevet, 0);
+    }
+}
+
+// A programme document that is not valid JSON is named as unreadable; the
+// failure after it is not blamed on missing rights.
+TEST_F(Analyse, UlesbartDokumentNevnesIkkeRettigheter) {
+    Kjor(Adr("tv.vmt.localhost", "/analyse/ugyldig-json"));
+    const QString dokument =
+        Adr("psapi.vmt.localhost",
+            "/playback/metadata/program/ANAJSON1?eea-portability=true&includeIndexPoints=true");
+    EXPECT_TRUE(v.loggHar(QStringLiteral("Feil! Kunne ikke lese dokumentet ") + dokument +
+                          QStringLiteral(" (ugyldig JSON")))
+        << v.logg.join('\n').toStdString();
+    EXPECT_FALSE(v.loggHar(QStringLiteral("ikke rettigheter")));
+    ForventSluttsteg();
+}

@@ -267,3 +267,57 @@ TEST_F(HentSideTest, StansetTjenerGirTidsavbrudd) {
               QStringList{QStringLiteral("Feil: Tidsavbrudd: ingen data fra tjeneren på 15 sekunder")});
     EXPECT_FALSE(QFile::exists(sti));
 }
+
+// libcurl's common failures reach the log in the user's words, with curl's
+// own text after them for the details.
+TEST_F(HentSideTest, VanligeFeilPaNorskMedCurlsTekst) {
+    struct Tilfelle {
+        QString adresse;
+        QString start;
+    };
+    const Tilfelle tilfeller[] = {
+        {QStringLiteral("http://127.0.0.1:1/side.html"),
+         QStringLiteral("Feil: Kan ikke koble til tjeneren (")},
+        {QStringLiteral("http://finnes-ikke.invalid/side.html"),
+         QStringLiteral("Feil: Fant ikke tjeneren, ukjent vertsnavn (")},
+        {t.sikkerAdresse(QStringLiteral("side.localhost")) + QStringLiteral("/side.html"),
+         QStringLiteral("Feil: Sertifikatproblem, tjenerens identitet kan ikke bekreftes (")},
+        {a("side.localhost", "/sirkel"), QStringLiteral("Feil: For mange omdirigeringer (")},
+    };
+    for (const Tilfelle& f : tilfeller) {
+        v.logg.clear();
+        EXPECT_TRUE(HentSide(v, f.adresse, QString(), false).isEmpty());
+        ASSERT_EQ(feilLinjer(v).size(), 1) << f.adresse.toStdString();
+        const QString linje = feilLinjer(v)[0];
+        EXPECT_TRUE(linje.startsWith(f.start)) << linje.toStdString();
+        EXPECT_TRUE(linje.endsWith(QLatin1Char(')')) && linje.size() > f.start.size() + 5)
+            << linje.toStdString();
+    }
+}
+
+// A redirect from https to plain http is refused before anything is asked of
+// the plain address; http to https and https to https are followed.
+TEST_F(HentSideTest, OmdirigeringFraHttpsTilHttpAvvises) {
+    qputenv("SSL_CERT_FILE", QFile::encodeName(t.caFil()));
+    const QString usikker = a("side.localhost", "/side.html");
+    const QString omvei = t.sikkerAdresse(QStringLiteral("side.localhost")) +
+                          QStringLiteral("/_/redirect?to=") +
+                          QString::fromLatin1(QUrl::toPercentEncoding(usikker));
+    t.tomLogg();
+    const QString sti = fil(QStringLiteral("omvei.html"));
+    EXPECT_TRUE(HentSide(v, omvei, QString(), false, sti).isEmpty());
+    EXPECT_EQ(feilLinjer(v),
+              QStringList{QStringLiteral("Feil: Avviste omdirigering fra sikker https til usikker http: ") +
+                          usikker});
+    EXPECT_FALSE(QFile::exists(sti));
+    for (const QJsonObject& f : t.foresporsler())
+        EXPECT_EQ(f.value("scheme").toString(), QStringLiteral("https"))
+            << f.value("path").toString().toStdString();
+
+    // Within https a redirect (relative here) is followed.
+    v.logg.clear();
+    EXPECT_TRUE(HentSide(v, t.sikkerAdresse(QStringLiteral("side.localhost")) + QStringLiteral("/flytt.html"),
+                         QString(), false)
+                    .startsWith("<!DOCTYPE html>"));
+    EXPECT_TRUE(feilLinjer(v).isEmpty()) << v.logg.join('\n').toStdString();
+}

@@ -386,7 +386,9 @@ TEST_F(Nedlasting, UtenStromadresseGisVinduetTilbake) {
     forventVinduetTilbake();
 }
 
-TEST_F(Nedlasting, LukketVinduStopperJobbenOgRydder) {
+// Closing the window (or a termination signal) stops the job; what was
+// downloaded stays for another try and the log names it.
+TEST_F(Nedlasting, LukketVinduStopperJobbenOgBeholderNedlastingen) {
     QStringList linjer = v.tilst.program.ParamListe;
     linjer[6] = base() + "stopp.m3u8";
     settStromliste(v, linjer);
@@ -399,7 +401,11 @@ TEST_F(Nedlasting, LukketVinduStopperJobbenOgRydder) {
     });
     Button6Click(v);
     EXPECT_TRUE(startet);
-    EXPECT_TRUE(tempFiler().isEmpty()) << tempFiler().join(' ').toStdString();
+    const QStringList video = tempFiler().filter("temp-video.mkv");
+    ASSERT_EQ(video.size(), 1) << tempFiler().join(' ').toStdString();
+    EXPECT_TRUE(QFile::exists(v.tilst.program.KapFilnavn));
+    EXPECT_TRUE(v.loggHar("Info: Beholder de midlertidige filene: " + v.temp + '/' + video[0] + ", " +
+                          v.tilst.program.KapFilnavn));
     EXPECT_TRUE(utFiler().isEmpty());
     // No later step ran.
     EXPECT_FALSE(v.loggHar("Starter nedlasting av KUN AUDIO"));

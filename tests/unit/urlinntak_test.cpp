@@ -4,6 +4,7 @@
 #include "web/Endepunkter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -152,4 +153,46 @@ TEST_F(UrlInntak, ReparertArgumentFolgerSvtRegelen) {
     EXPECT_EQ(ReparertArgument(QStringLiteral("https://www.svtplay.se/video/1")),
               QStringLiteral("https://www.svtplay.se/video/1?type=embed"));
     EXPECT_EQ(ReparertArgument(QStringLiteral("https://tv.vmt.no/x")), QStringLiteral("https://tv.vmt.no/x"));
+}
+
+// A copy that waited for an address takes its lock just after the holder
+// saved the programme: it says so and does not download it again.
+TEST_F(UrlInntak, AdresseSomEnAnnenKopiNettoppLagretLastesIkkeNedIgjen) {
+    const QString url =
+        QStringLiteral("https://tv.vmt.no/serie/lagret-%1").arg(QCoreApplication::applicationPid());
+    const QString fil = v.ut + QStringLiteral("/Lagret.mkv");
+    QFile f(fil);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("mkv");
+    f.close();
+
+    // The first copy holds the address, saves the file and lets go.
+    TestVindu forste;
+    forste.kjorAnalyse = false;
+    QString a = url;
+    ASSERT_TRUE(GyldigUrl(forste, a));
+    forste.tilst.NavnMutex->skrivFerdig(fil);
+    forste.tilst.NavnMutex.reset();
+
+    // The second, started with the address as its argument, ends with status 0.
+    v.args = {url};
+    UrlTimerTilstand tilstand;
+    Timer1Timer(v, std::nullopt, tilstand);
+    EXPECT_EQ(v.urlTekst, QString());
+    EXPECT_EQ(v.analyser, 0);
+    EXPECT_TRUE(
+        v.loggHar(QStringLiteral("Info: En annen kopi av programmet har nettopp lagret denne adressen som ") +
+                  fil + QStringLiteral(", laster ikke ned på nytt.")));
+    EXPECT_EQ(v.avsluttKode, 0);
+    // Said once: the next ticks leave it alone.
+    Timer1Timer(v, std::nullopt, tilstand);
+    EXPECT_EQ(v.logg.size(), 1);
+
+    // Without the file, or long after, the address is taken as usual.
+    TestVindu tredje;
+    tredje.kjorAnalyse = false;
+    QFile::remove(fil);
+    QString b = url;
+    EXPECT_TRUE(GyldigUrl(tredje, b));
+    EXPECT_TRUE(tredje.logg.isEmpty());
 }
