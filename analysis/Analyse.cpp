@@ -139,6 +139,7 @@ void LabeledEditUrlChange(Vindu& v) {
     p.VttFilnavn.clear();
     p.KapFilnavn.clear();
     p.UndertekstSprak.clear();
+    p.undertekstspor.clear();
     Kjoring k;
 
     v.settTimer1(false);
