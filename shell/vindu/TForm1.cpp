@@ -5,6 +5,7 @@
 #include "platform/NavneLaas.h"
 #include "platform/desktop/Skrivebord.h"
 #include "shell/Innstillinger.h"
+#include "shell/vindu/SporvalgBoks.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
 
@@ -316,6 +317,8 @@ void TForm1::byggOppsettFane(QWidget* fane) {
     rad->addWidget(valgGruppe);
     rad->addWidget(avansert);
     layout->addLayout(rad, 1);
+    m_sporvalg = new SporvalgBoks(m_tilstand.spor, fane);
+    layout->addWidget(m_sporvalg);
 }
 
 QCheckBox* TForm1::boks(Valg v) const {
@@ -405,6 +408,7 @@ void TForm1::lastOppsett() {
     standard.y = y();
     standard.b = width();
     standard.h = height();
+    standard.spor = m_tilstand.spor;
 
     const QString gammel = gammelInnstillingsfil(QCoreApplication::applicationFilePath());
     const Oppsett o = LesOppsett(gammel, innstillingsfil(), standard);
@@ -414,6 +418,8 @@ void TForm1::lastOppsett() {
     LabeledEditTemp->setText(o.temp);
     for (int i = 0; i < AntallValg; ++i)
         m_bokser[i]->setChecked(o.valg[i]);
+    m_tilstand.spor = o.spor;
+    m_sporvalg->vis();
     move(o.x, o.y);
     const QSize storrelse = FormCanResize(QSize(o.b, o.h));
     resize(storrelse);
@@ -430,6 +436,7 @@ void TForm1::lagreOppsett() {
     o.temp = LabeledEditTemp->text();
     for (int i = 0; i < AntallValg; ++i)
         o.valg[i] = m_bokser[i]->isChecked();
+    o.spor = m_tilstand.spor;
     o.x = x();
     o.y = y();
     o.b = width();
@@ -608,6 +615,7 @@ void TForm1::SettOppsettAktiv(bool aktiv) {
                    Valg::FfmpegHack1, Valg::FfmpegHack2, Valg::RaskHtmlSjekk, Valg::UndertekstAutoPaa,
                    Valg::ReplayGain, Valg::DebugFiler})
         boks(v)->setEnabled(aktiv);
+    m_sporvalg->setEnabled(aktiv);
     const Qt::CursorShape peker = aktiv ? Qt::ArrowCursor : Qt::BusyCursor;
     LinkLabel5->setCursor(peker);
     LinkLabel6->setCursor(peker);

@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace vmt {
 
+class SporvalgBoks;
+
 class TForm1 : public QMainWindow, public Vindu {
     Q_OBJECT
   public:
@@ -158,6 +160,7 @@ class TForm1 : public QMainWindow, public Vindu {
     QLabel* LinkLabel5 = nullptr;
     QLabel* LinkLabel6 = nullptr;
     QCheckBox* m_bokser[AntallValg] = {};
+    SporvalgBoks* m_sporvalg = nullptr;
 
     QListWidget* ListBox1 = nullptr;
     QTimer* Timer1 = nullptr;
