@@ -8,6 +8,7 @@
 #include "analysis/Tittel.h"
 #include "analysis/VmtMedia.h"
 #include "chapters/Kapitler.h"
+#include "download/Ko.h"
 #include "chapters/Varighet.h"
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
@@ -129,6 +130,8 @@ void LabeledEditUrlChange(Vindu& v) {
     if (adresse.isEmpty() || !v.urlAktiv()) return;
 
     Tilstand& t = v.tilstand();
+    // A series, season or podcast: its episodes, one programme at a time.
+    if (t.koNavn.isEmpty() && KjorSerieAdresse(v, adresse)) return;
     t.SisteUrl = adresse;
     // The stream list stays on show until the page has been fetched.
     Program& p = t.program;

@@ -74,6 +74,7 @@ class TForm1 : public QMainWindow, public Vindu {
     QString programMappe() const override;
     void visMelding(const QString& tekst) override;
     void avslutt(int kode) override;
+    bool visEpisodeliste(const Katalog& katalog) override; // in Episodeliste.cpp
     void visIFilbehandler(const QString& fil) override;
     bool lukkes() const override { return m_lukkes; }
     void settFremdriftHint(const QString& tekst) override;
