@@ -131,11 +131,16 @@ bool KjorSerieAdresse(Vindu& v, const QString& adresse) {
     v.settTimer1(false);
     v.settSlippmal(false);
     const Katalog k = LesKatalog(v, a);
+    if (!k.ok) {
+        // A series page without a catalogue document: the page itself is
+        // analysed, as any programme page (it may name its newest episode).
+        v.LoggLinje(QStringLiteral("Info: Fant ingen episodeliste for %1, analyserer siden som ett program")
+                        .arg(adresse));
+        return false;
+    }
     const QVector<KoEpisode> ko = KoFraKatalog(k);
     KoResultat r;
-    if (!k.ok) {
-        r.feilet << adresse;
-    } else if (kommandolinje) {
+    if (kommandolinje) {
         r = KjorKo(v, ko);
     } else if (!v.visEpisodeliste(k)) {
         v.LoggLinje(

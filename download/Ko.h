@@ -40,7 +40,8 @@ void AvbrytKo(Vindu& v);
 
 // A series, season or podcast address: read its catalogue and, from the
 // command line, save every available episode and end with status 0 only when
-// each was made or already existed. False when the address is no such address.
+// each was made or already existed. False when the address is no such address
+// or the service has no catalogue for it (the page is then analysed as usual).
 bool KjorSerieAdresse(Vindu& v, const QString& adresse);
 
 } // namespace vmt
