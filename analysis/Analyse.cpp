@@ -11,6 +11,7 @@
 #include "chapters/Varighet.h"
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
+#include "download/Ko.h"
 #include "platform/NavneLaas.h"
 #include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
@@ -131,6 +132,8 @@ void LabeledEditUrlChange(Vindu& v) {
     if (adresse.isEmpty() || !v.urlAktiv()) return;
 
     Tilstand& t = v.tilstand();
+    // A series, season or podcast: its episodes, one programme at a time.
+    if (t.koNavn.isEmpty() && KjorSerieAdresse(v, adresse)) return;
     t.SisteUrl = adresse;
     const bool fraKommandolinje = UrlFraKommandolinjen(v);
     // The stream list stays on show until the page has been fetched.
@@ -142,6 +145,7 @@ void LabeledEditUrlChange(Vindu& v) {
     p.VttFilnavn.clear();
     p.KapFilnavn.clear();
     p.UndertekstSprak.clear();
+    p.undertekstspor.clear();
     Kjoring k;
 
     v.settUrlTimer(false);

@@ -6,6 +6,7 @@
 #include "analysis/DagensVmt.h"
 #include "analysis/Kjoring.h"
 #include "analysis/Omslag.h"
+#include "analysis/Spor.h"
 #include "analysis/Tittel.h"
 #include "chapters/Kapitler.h"
 #include "chapters/Tid.h"
@@ -33,9 +34,31 @@ DagensProgram KjorRute(Vindu& v, const Kjoring& k) {
     return {};
 }
 
+// Every offered track, when there are several; the download chooses the default.
+void HentAlleUndertekster(Vindu& v, const DagensProgram& p) {
+    Program& program = v.tilstand().program;
+    for (int i = 0; i < p.undertekster.size(); ++i) {
+        const DagensUndertekst& u = p.undertekster[i];
+        UndertekstSpor spor{TempFilnavn(v, QStringLiteral("temp-subs-%1.vtt").arg(i + 1)), u.type,
+                            Iso6392(u.sprak), u.etikett, u.standardPa};
+        if (HentSide(v, u.adresse, program.adresse, false, spor.VttFilnavn, Mottak::BareFil).isEmpty()) {
+            if (v.valg(Valg::Debug))
+                v.LoggLinje(QStringLiteral("Debug: Nedlasting av subs vtt \"%1\" feilet").arg(u.adresse));
+            continue;
+        }
+        if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Lagrer subs vtt til ") + spor.VttFilnavn);
+        program.undertekstspor << spor;
+    }
+}
+
 // The WebVTT file, as the programme documents' WebVTT sources fetch it.
 void HentUndertekst(Vindu& v, const DagensProgram& p) {
     Tilstand& t = v.tilstand();
+    if (p.alleUndertekster && p.undertekster.size() > 1 && t.program.VttFilnavn.isEmpty() &&
+        t.program.SrtFilnavn.isEmpty()) {
+        HentAlleUndertekster(v, p);
+        return;
+    }
     const int valgt = ValgtUndertekst(p.undertekster);
     if (valgt < 0 || !t.program.VttFilnavn.isEmpty()) return;
     const QString adresse = p.undertekster[valgt].adresse;

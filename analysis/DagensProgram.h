@@ -31,6 +31,9 @@ struct DagensProgram {
     QString master; // HLS master playlist
     QString mp3;    // a plain MP3 file
     QList<DagensUndertekst> undertekster;
+    // Every track of undertekster goes into the file (the broadcaster's
+    // manifest); otherwise only the one ValgtUndertekst picks.
+    bool alleUndertekster = false;
     QString undertekstSprak; // ISO 639-2 tag for the subtitle track
     QString tittel;
     QString undertittel; // episode part, added where the title rules add one

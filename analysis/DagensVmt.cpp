@@ -124,6 +124,7 @@ DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side
         return p;
     }
     p.gjelder = true;
+    p.alleUndertekster = true;
     p.undertekstSprak = QStringLiteral("nor");
     const bool podkast = id.startsWith(QLatin1String("l_"));
     const QString slag = podkast ? QStringLiteral("podcast") : QStringLiteral("program");

@@ -19,6 +19,15 @@ struct StromOppforing {
     qint64 bandbredde = 0; // BANDWIDTH in bits per second, 0 when unreadable
 };
 
+// One subtitle track of a programme that offers several.
+struct UndertekstSpor {
+    QString VttFilnavn;
+    QString type;                // the service's kind: "ttv" (everything), "nor" (foreign speech only), ...
+    QString sprak;               // ISO 639-2 tag
+    QString navn;                // the service's label, the track's name
+    bool tjenestensValg = false; // on by default in the service's player
+};
+
 struct Program {
     QString adresse; // the programme page
     QString tittel;  // as found; the user may still change it before the download
@@ -32,6 +41,9 @@ struct Program {
     QString VttFilnavn;
     QString KapFilnavn;
     QString UndertekstSprak; // language tag of the subtitle track; empty = "nor"
+    // Every offered subtitle track when the service offers more than one;
+    // empty otherwise (the one track is then VttFilnavn).
+    QVector<UndertekstSpor> undertekstspor;
 };
 
 } // namespace vmt

@@ -1,5 +1,6 @@
 #include "download/Etterbehandling.h"
 
+#include "analysis/Spor.h"
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
 #include "download/Lydmeta.h"
@@ -34,9 +35,33 @@ QString medEndelse(const QString& sti, const QString& endelse) {
     return (punkt > skille ? sti.left(punkt) : sti) + endelse;
 }
 
+// Every offered subtitle track to SRT; a track that fails is left out. The
+// default track is chosen by the preferred kind among those made.
+QVector<RemuxSpor> tekstspor(Vindu& v, Jobb& j) {
+    QVector<UndertekstSpor> laget;
+    QVector<RemuxSpor> spor;
+    for (const UndertekstSpor& u : j.program.undertekstspor) {
+        v.LoggLinje(QStringLiteral("Konvertering i ffmpeg.exe av teksting fra .vtt til .srt..."));
+        const QString srt = medEndelse(u.VttFilnavn, QStringLiteral(".srt"));
+        KjorSteg(v, j, SrtKommando(v.ffmpegSti(), u.VttFilnavn, srt));
+        if (j.avbrutt) return {};
+        if (!QFileInfo::exists(srt)) {
+            v.LoggLinje(QStringLiteral("Feil! Greide ikke å konvertere til .srt"));
+            continue;
+        }
+        laget << u;
+        spor << RemuxSpor{srt, u.sprak, u.navn, false};
+    }
+    const int standard = StandardUndertekst(laget, v.tilstand().spor.teksting);
+    if (standard >= 0) spor[standard].standard = true;
+    return spor;
+}
+
 void videoGren(Vindu& v, Jobb& j) {
     Tilstand& t = v.tilstand();
     t.UtFilnavn = Sluttfil(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
+    const QVector<RemuxSpor> flereTekster = tekstspor(v, j);
+    if (j.avbrutt) return;
 
     if (!j.program.VttFilnavn.isEmpty() && j.program.SrtFilnavn.isEmpty()) {
         v.LoggLinje(QStringLiteral("Konvertering i ffmpeg.exe av teksting fra .vtt til .srt..."));
@@ -60,6 +85,8 @@ void videoGren(Vindu& v, Jobb& j) {
     r.rekodAAC = v.valg(Valg::RekodAAC);
     r.undertekstAuto = v.valg(Valg::UndertekstAutoPaa);
     r.utfil = t.UtFilnavn;
+    r.lydspor = j.lydspor;
+    r.tekstspor = flereTekster;
     KjorSteg(v, j, RemuxKommando(r), t.UtFilnavn);
     if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
 
@@ -72,7 +99,11 @@ void videoGren(Vindu& v, Jobb& j) {
         SlettMedMindreBeholdt(v, j.program.KapFilnavn);
     }
     SlettMedMindreBeholdt(v, j.LydFilnavn);
+    for (qsizetype i = 1; i < j.lydspor.size(); ++i)
+        SlettMedMindreBeholdt(v, j.lydspor[i].fil);
     SlettMedMindreBeholdt(v, j.program.SrtFilnavn);
+    for (const RemuxSpor& s : flereTekster)
+        SlettMedMindreBeholdt(v, s.fil);
 }
 
 void lydGren(Vindu& v, Jobb& j) {

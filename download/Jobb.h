@@ -3,6 +3,7 @@
 // (or the podcast download) to the window given back.
 
 #include "analysis/Program.h"
+#include "download/Kommandoer.h"
 #include "platform/Prosess.h"
 
 #include <QString>
@@ -27,6 +28,9 @@ struct Jobb {
     QString MetaFilnavn;
     QString ReplayFilnavn;
     Biter ReplayValg;
+    // With "Alle lydspor" and several renditions in the group: every one
+    // downloaded, the default first (its file is LydFilnavn).
+    QVector<RemuxSpor> lydspor;
 
     // Set when the window closes while the job runs: no further step starts.
     bool avbrutt = false;

@@ -38,7 +38,55 @@ Kommando SrtKommando(const QString& ffmpeg, const QString& vtt, const QString& s
     return k;
 }
 
+namespace {
+
+void sporMerker(Kommando& k, const QString& slag, int i, const RemuxSpor& s, const QString& flagg) {
+    const QString strom = QStringLiteral(":s:%1:%2").arg(slag).arg(i);
+    if (!s.sprak.isEmpty())
+        k.valg(QStringLiteral("-metadata") + strom + QStringLiteral(" language=") + s.sprak);
+    if (!s.navn.isEmpty())
+        k.valg(QStringLiteral("-metadata") + strom).sitert(QStringLiteral("title="), s.navn);
+    k.valg(QStringLiteral("-disposition") + strom.mid(2) + QLatin1Char(' ') + flagg);
+}
+
+Kommando FlersporKommando(const VideoRemux& r) {
+    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet);
+    QVector<RemuxSpor> lyd = r.lydspor;
+    if (lyd.isEmpty() && !r.lyd.isEmpty()) lyd << RemuxSpor{r.lyd, {}, {}, true};
+    for (const RemuxSpor& s : lyd)
+        k.valg(QStringLiteral("-i")).sitert(s.fil);
+    for (const RemuxSpor& s : r.tekstspor)
+        k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(s.fil);
+    k.valg(QStringLiteral("-map 0:v:0"));
+    if (lyd.isEmpty()) k.valg(QStringLiteral("-map 0:a:0?"));
+    int inndata = 1;
+    for (qsizetype i = 0; i < lyd.size(); ++i)
+        k.valg(QStringLiteral("-map %1:a:0").arg(inndata++));
+    for (qsizetype i = 0; i < r.tekstspor.size(); ++i)
+        k.valg(QStringLiteral("-map %1:s:0").arg(inndata++));
+    k.valg(QStringLiteral("-vcodec copy"));
+    k.valg(r.rekodAAC ? QStringLiteral("-codec:a libmp3lame -qscale:a 2") : QStringLiteral("-acodec copy"));
+    if (!r.tekstspor.isEmpty()) k.valg(QStringLiteral("-scodec srt"));
+    k.valg(QStringLiteral("-disposition:v:0 default"));
+    for (int i = 0; i < lyd.size(); ++i)
+        sporMerker(k, QStringLiteral("a"), i, lyd[i],
+                   lyd[i].standard ? QStringLiteral("default") : QStringLiteral("0"));
+    for (int i = 0; i < r.tekstspor.size(); ++i) {
+        const RemuxSpor& s = r.tekstspor[i];
+        // The forced flag goes with the default track only.
+        const QString flagg = !s.standard        ? QStringLiteral("0")
+                              : r.undertekstAuto ? QStringLiteral("default+forced")
+                                                 : QStringLiteral("default");
+        sporMerker(k, QStringLiteral("s"), i, s, flagg);
+    }
+    ut(k, r.utfil);
+    return k;
+}
+
+} // namespace
+
 Kommando RemuxKommando(const VideoRemux& r) {
+    if (!r.tekstspor.isEmpty() || r.lydspor.size() > 1) return FlersporKommando(r);
     Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet);
     if (!r.lyd.isEmpty()) k.valg(QStringLiteral("-i")).sitert(r.lyd);
     if (!r.srt.isEmpty()) k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(r.srt);

@@ -6,6 +6,7 @@
 #include "platform/Prosess.h"
 
 #include <QString>
+#include <QVector>
 
 namespace vmt {
 
@@ -16,6 +17,14 @@ Kommando LydNedlastKommando(const QString& ffmpeg, const QString& lenke, const Q
 
 // WebVTT to SRT.
 Kommando SrtKommando(const QString& ffmpeg, const QString& vtt, const QString& srt);
+
+// One of several audio or subtitle tracks of a finished MKV.
+struct RemuxSpor {
+    QString fil;
+    QString sprak; // ISO 639-2, empty when unknown
+    QString navn;  // track name, empty when none
+    bool standard = false;
+};
 
 struct VideoRemux {
     QString ffmpeg;
@@ -28,6 +37,13 @@ struct VideoRemux {
     bool rekodAAC = false;
     bool undertekstAuto = false;
     QString utfil;
+
+    // Several tracks: every audio rendition (first the default) and every
+    // subtitle track in its own input, mapped by hand, each with language,
+    // name and its own default flag. With neither list in use the command
+    // has the one-track form above.
+    QVector<RemuxSpor> lydspor;
+    QVector<RemuxSpor> tekstspor;
 };
 Kommando RemuxKommando(const VideoRemux& r);
 

@@ -1,5 +1,6 @@
 #include "download/Nedlasting.h"
 
+#include "analysis/Spor.h"
 #include "analysis/Strommer.h"
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
@@ -41,6 +42,28 @@ bool LastNedLyd(Vindu& v, Jobb& j) {
     j.EkstraInput.valg(QStringLiteral("-i")).sitert(j.LydFilnavn);
     KjorMedVakt(v, lyd);
     return !j.avbrutt;
+}
+
+// The other renditions of the group after the default one (already in
+// LydFilnavn). False when the window closed meanwhile.
+bool HentEkstraLydspor(Vindu& v, Jobb& j, const QVector<Lydspor>& alle) {
+    j.lydspor = {RemuxSpor{j.LydFilnavn, alle[0].sprak, alle[0].navn, true}};
+    for (int i = 1; i < alle.size(); ++i) {
+        const QString fil = TempFilnavn(v, QStringLiteral("temp-audio-%1.m4a").arg(i + 1));
+        const Kommando lyd = LydNedlastKommando(v.ffmpegSti(), alle[i].adresse, fil);
+        v.tilstand().UtFilnavn = fil;
+        if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + lyd.tekst());
+        v.LoggLinje(QStringLiteral("Starter nedlasting av lydspor %1 (%2) via ffmpeg.exe...")
+                        .arg(i + 1)
+                        .arg(alle[i].navn));
+        KjorMedVakt(v, lyd);
+        if (j.avbrutt) return false;
+        if (QFileInfo::exists(fil))
+            j.lydspor << RemuxSpor{fil, alle[i].sprak, alle[i].navn, false};
+        else
+            v.LoggLinje(QStringLiteral("Feil! Greide ikke å laste ned lydsporet ") + alle[i].navn);
+    }
+    return true;
 }
 
 } // namespace
@@ -87,6 +110,9 @@ void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {
 
     j.ValgtParam = ValgtParam(strom.tekst);
     j.LydLenke = FinnLydLenke(p.ParamListe, j.ValgtParam);
+    const QVector<Lydspor> alleLyd =
+        t.spor.alleLydspor ? FinnLydspor(p.ParamListe, j.ValgtParam) : QVector<Lydspor>();
+    if (alleLyd.size() > 1) j.LydLenke = alleLyd[0].adresse;
     j.ErVideo = j.ValgtParam.contains(QLatin1String("RESOLUTION="));
 
     const double faktor = j.ErVideo ? 1.15 : 1.02;
@@ -117,6 +143,7 @@ void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {
     if (j.avbrutt) return;
 
     if (!LastNedLyd(v, j)) return;
+    if (!j.LydLenke.isEmpty() && alleLyd.size() > 1 && !HentEkstraLydspor(v, j, alleLyd)) return;
 
     t.UtFilnavn.clear();
     v.visFremdrift(true);

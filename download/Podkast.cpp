@@ -99,7 +99,8 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
         if (j.avbrutt) return;
     }
 
-    t.UtFilnavn = Sluttfil(t.VideoDir, v.tittel(), QStringLiteral(".mp3"), false);
+    t.UtFilnavn =
+        Sluttfil(t.VideoDir, t.koNavn.isEmpty() ? v.tittel() : t.koNavn, QStringLiteral(".mp3"), false);
     // The final MP3 is written with or without a cover.
     const bool medBilde = !t.program.BildeFilnavn.isEmpty() && QFileInfo::exists(t.program.BildeFilnavn);
     const Kommando kommando = PodkastKommando(

@@ -228,6 +228,8 @@ Oppsett LesOppsett(const QString& gammelFil, const QString& nyFil, const Oppsett
         const int std = standard.valg[i] ? 1 : 0;
         o.valg[i] = (v ? heltall(*v).value_or(std) : std) != 0;
     }
+    if (const auto v = p.verdi(kValg, NokkelAlleLydspor)) o.spor.alleLydspor = heltall(*v).value_or(0) != 0;
+    if (const auto v = p.verdi(kValg, NokkelForetrukketTeksting)) o.spor.teksting = TekstingFra(v->trimmed());
     o.x = tall(kPos, "X", standard.x);
     o.y = tall(kPos, "Y", standard.y);
     o.b = tall(kPos, "B", standard.b);
@@ -248,6 +250,12 @@ bool LagreOppsett(const QString& fil, const Oppsett& o) {
                          Valg::UndertekstAutoPaa, Valg::ReplayGain, Valg::Debug, Valg::DebugFiler,
                          Valg::FfmpegHack1, Valg::FfmpegHack2, Valg::RaskHtmlSjekk})
         p.skriv(kValg, valgNokkel(v), o.valg[int(v)] ? QStringLiteral("1") : QStringLiteral("0"));
+    // The track settings are written once they leave their defaults, so a file
+    // that never had them keeps its lines as they were.
+    if (o.spor.alleLydspor || p.verdi(kValg, NokkelAlleLydspor))
+        p.skriv(kValg, NokkelAlleLydspor, o.spor.alleLydspor ? QStringLiteral("1") : QStringLiteral("0"));
+    if (o.spor.teksting != ForetrukketTeksting::Tjenesten || p.verdi(kValg, NokkelForetrukketTeksting))
+        p.skriv(kValg, NokkelForetrukketTeksting, TekstingTekst(o.spor.teksting));
     p.skriv(kPos, QStringLiteral("X"), QString::number(o.x));
     p.skriv(kPos, QStringLiteral("Y"), QString::number(o.y));
     p.skriv(kPos, QStringLiteral("B"), QString::number(o.b));

@@ -4,6 +4,7 @@
 // between runs.
 
 #include "analysis/Program.h"
+#include "shell/Valg.h"
 
 #include <QString>
 
@@ -25,6 +26,12 @@ struct Tilstand {
     QString VideoDir;
     // Lock named after the address in the URL field; empty = none.
     std::shared_ptr<NavneLaas> NavnMutex;
+    // The track settings, as the settings tab holds them (read at the moment of use).
+    Sporvalg spor;
+    // While a queue runs an episode: the final file's name it wants, which
+    // wins over the title the analysis finds; empty otherwise.
+    QString koNavn;
+    bool koAvbrutt = false; // the running queue is asked to stop
 };
 
 } // namespace vmt

@@ -42,4 +42,22 @@ bool valgStandard(Valg v) {
     }
 }
 
+QString TekstingTekst(ForetrukketTeksting t) {
+    switch (t) {
+    case ForetrukketTeksting::Ttv:
+        return QStringLiteral("ttv");
+    case ForetrukketTeksting::Nor:
+        return QStringLiteral("nor");
+    case ForetrukketTeksting::Tjenesten:
+        break;
+    }
+    return QStringLiteral("tjenesten");
+}
+
+ForetrukketTeksting TekstingFra(const QString& tekst) {
+    if (tekst == QLatin1String("ttv")) return ForetrukketTeksting::Ttv;
+    if (tekst == QLatin1String("nor")) return ForetrukketTeksting::Nor;
+    return ForetrukketTeksting::Tjenesten;
+}
+
 } // namespace vmt

@@ -22,6 +22,22 @@ enum class Valg {
 
 inline constexpr int AntallValg = 11;
 
+// The default subtitle track among several: the service's choice, the one
+// for the hard of hearing ("ttv") or the one for foreign speech ("nor").
+enum class ForetrukketTeksting { Tjenesten, Ttv, Nor };
+
+// The track settings beside the eleven options, kept in the same section.
+struct Sporvalg {
+    ForetrukketTeksting teksting = ForetrukketTeksting::Tjenesten;
+    // Every audio rendition of the chosen group, each its own track.
+    bool alleLydspor = false;
+};
+inline const QString NokkelAlleLydspor = QStringLiteral("AlleLydspor");
+inline const QString NokkelForetrukketTeksting = QStringLiteral("ForetrukketTeksting");
+// "tjenesten", "ttv", "nor"; an unknown text reads as the service's choice.
+QString TekstingTekst(ForetrukketTeksting t);
+ForetrukketTeksting TekstingFra(const QString& tekst);
+
 // Settings key of an option ("UndertekstAutoPå", "ffmpeg-hack-1", ...).
 QString valgNokkel(Valg v);
 // The option's state when the window is created.

@@ -14,6 +14,8 @@
 
 namespace vmt {
 
+struct Katalog;
+
 class Vindu : public Rapport {
   public:
     // --- Options, read from their check boxes at the moment of use
@@ -82,6 +84,9 @@ class Vindu : public Rapport {
     // Asks the application to end with this exit status once control returns
     // to the event loop.
     virtual void avslutt(int kode) = 0;
+    // Shows the episode list of a series, season or podcast; the list starts
+    // the queue itself. False when this window has no such list.
+    virtual bool visEpisodeliste(const Katalog& /*katalog*/) { return false; }
     // Shows a finished file selected in the file manager.
     virtual void visIFilbehandler(const QString& fil) = 0;
     // A finished file, told to the user beyond the log (a desktop notification).

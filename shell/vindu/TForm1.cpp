@@ -7,6 +7,7 @@
 #include "shell/Innstillinger.h"
 #include "shell/vindu/Elidert.h"
 #include "shell/vindu/Ikon.h"
+#include "shell/vindu/SporvalgBoks.h"
 #include "shell/vindu/Utf8.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
@@ -220,6 +221,7 @@ void TForm1::lesOppsettInnIVinduet() {
     standard.y = y();
     standard.b = width();
     standard.h = height();
+    standard.spor = m_tilstand.spor;
 
     const QString gammel = gammelInnstillingsfil(QCoreApplication::applicationFilePath());
     const Oppsett o = LesOppsett(gammel, innstillingsfil(), standard);
@@ -229,6 +231,8 @@ void TForm1::lesOppsettInnIVinduet() {
     LabeledEditTemp->setText(o.temp);
     for (int i = 0; i < AntallValg; ++i)
         m_bokser[i]->setChecked(o.valg[i]);
+    m_tilstand.spor = o.spor;
+    m_sporvalg->vis();
     move(o.x, o.y);
     const QSize storrelse = FormCanResize(QSize(o.b, o.h));
     resize(storrelse);
@@ -246,6 +250,7 @@ void TForm1::lagreOppsettFraVinduet() {
     o.temp = LabeledEditTemp->text();
     for (int i = 0; i < AntallValg; ++i)
         o.valg[i] = m_bokser[i]->isChecked();
+    o.spor = m_tilstand.spor;
     o.x = x();
     o.y = y();
     o.b = width();
@@ -454,6 +459,7 @@ void TForm1::SettOppsettAktiv(bool aktiv) {
                    Valg::FfmpegHack1, Valg::FfmpegHack2, Valg::RaskHtmlSjekk, Valg::UndertekstAutoPaa,
                    Valg::ReplayGain, Valg::DebugFiler})
         boks(v)->setEnabled(aktiv);
+    m_sporvalg->setEnabled(aktiv);
     const Qt::CursorShape peker = aktiv ? Qt::ArrowCursor : Qt::BusyCursor;
     LinkLabel5->setCursor(peker);
     LinkLabel6->setCursor(peker);

@@ -26,6 +26,8 @@ class QVBoxLayout;
 
 namespace vmt {
 
+class SporvalgBoks;
+
 class TForm1 final : public QMainWindow, public Vindu {
     Q_OBJECT
   public:
@@ -75,6 +77,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     QString programMappe() const override;
     void visMelding(const QString& tekst) override;
     void avslutt(int kode) override;
+    bool visEpisodeliste(const Katalog& katalog) override; // in Episodeliste.cpp
     void visIFilbehandler(const QString& fil) override;
     void varsleFerdig(const QString& fil) override;
     bool lukkes() const override { return m_lukkes; }
@@ -187,6 +190,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     QLabel* LinkLabel5 = nullptr;
     QLabel* LinkLabel6 = nullptr;
     QCheckBox* m_bokser[AntallValg] = {};
+    SporvalgBoks* m_sporvalg = nullptr;
 
     QListWidget* ListBox1 = nullptr;
     QTimer* Timer1 = nullptr;

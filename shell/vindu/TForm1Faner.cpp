@@ -2,6 +2,8 @@
 // and the handlers of the "  Oppsett  " tab. Moved out of TForm1.cpp.
 #include "shell/vindu/TForm1.h"
 
+#include "shell/vindu/SporvalgBoks.h"
+
 #include "analysis/Analyse.h"
 #include "download/Nedlasting.h"
 #include "platform/desktop/Skrivebord.h"
@@ -217,6 +219,8 @@ void TForm1::byggOppsettFane(QWidget* fane) {
     rad->addWidget(valgGruppe);
     rad->addWidget(avansert);
     layout->addLayout(rad, 1);
+    m_sporvalg = new SporvalgBoks(m_tilstand.spor, fane);
+    layout->addWidget(m_sporvalg);
 }
 
 QCheckBox* TForm1::boks(Valg v) const {

@@ -357,15 +357,77 @@ TEST_F(Dagens, VmtEpisodeTilMkv) {
     const QJsonObject info = Ffprobe(fil);
     EXPECT_EQ(FfprobeStrommer(info, "video").size(), 1);
     EXPECT_EQ(FfprobeStrommer(info, "audio").size(), 1);
+    // Both offered tracks, the service's default-on one flagged default.
     const QJsonArray tekst = FfprobeStrommer(info, "subtitle");
-    ASSERT_EQ(tekst.size(), 1);
+    ASSERT_EQ(tekst.size(), 2);
     EXPECT_EQ(tekst[0].toObject().value("tags").toObject().value("language").toString(), "nor");
+    EXPECT_EQ(tekst[1].toObject().value("disposition").toObject().value("default").toInt(), 1);
     const QJsonArray kapitler = info.value("chapters").toArray();
     ASSERT_EQ(kapitler.size(), 2);
     EXPECT_EQ(kapitler[1].toObject().value("tags").toObject().value("title").toString(),
               QStringLiteral("Været"));
     EXPECT_EQ(kapitler[1].toObject().value("start_time").toString(), "2.500000");
-    EXPECT_FALSE(Foresporsler().contains(MedPort("127.0.0.1 /idag/nor.vtt")));
+    EXPECT_TRUE(Foresporsler().contains(MedPort("127.0.0.1 /idag/nor.vtt")));
+}
+
+// The tracks of a programme that offers two subtitle kinds and two audio
+// renditions: every subtitle track with its language and label, the default
+// by the preferred kind, forced on the default only; with "Alle lydspor"
+// every rendition, the DEFAULT=YES one first and flagged default.
+TEST_F(Dagens, SporIMkv) {
+    struct Sak {
+        const char* navn;
+        ForetrukketTeksting teksting;
+        bool alleLydspor, forced;
+        QStringList lydnavn; // in track order
+        int standardTekst;   // index of the default subtitle track
+    } const saker[] = {
+        {"tjenestens valg, ett lydspor", ForetrukketTeksting::Tjenesten, false, true, {}, 1},
+        {"ttv foretrukket, alle lydspor", ForetrukketTeksting::Ttv, true, false, {"Norsk", "Synstolk"}, 0},
+        {"nor foretrukket", ForetrukketTeksting::Nor, false, true, {}, 1},
+    };
+    const auto felt = [](const QJsonValue& s, const char* o, const char* f) {
+        return s.toObject().value(QLatin1String(o)).toObject().value(QLatin1String(f));
+    };
+    for (const Sak& s : saker) {
+        SCOPED_TRACE(s.navn);
+        TestVindu w;
+        w.tilst.spor = {s.teksting, s.alleLydspor};
+        w.settValg(Valg::UndertekstAutoPaa, s.forced);
+        const QString adresse = Adr("tv.vmt.localhost", "/program/DAGS24000106");
+        w.args = {adresse};
+        w.settUrl(adresse);
+        EXPECT_EQ(w.avsluttKode, 0) << w.logg.join("\n").toStdString();
+        const QString fil = w.ut + QStringLiteral("/Sporprogrammet.mkv");
+        ASSERT_TRUE(QFile::exists(fil)) << utFiler(w).join(" ").toStdString();
+        const QJsonObject info = Ffprobe(fil);
+        const QJsonArray video = FfprobeStrommer(info, "video");
+        ASSERT_EQ(video.size(), 1);
+        EXPECT_EQ(felt(video[0], "disposition", "default").toInt(), 1);
+        const QJsonArray lyd = FfprobeStrommer(info, "audio");
+        ASSERT_EQ(lyd.size(), s.lydnavn.isEmpty() ? 1 : s.lydnavn.size());
+        for (int i = 0; i < lyd.size(); ++i) {
+            EXPECT_EQ(felt(lyd[i], "disposition", "default").toInt(), i == 0 ? 1 : 0) << i;
+            if (s.lydnavn.isEmpty()) continue;
+            EXPECT_EQ(felt(lyd[i], "tags", "title").toString(), s.lydnavn[i]);
+            EXPECT_EQ(felt(lyd[i], "tags", "language").toString(), "nor");
+        }
+        const QJsonArray tekst = FfprobeStrommer(info, "subtitle");
+        ASSERT_EQ(tekst.size(), 2);
+        EXPECT_EQ(felt(tekst[0], "tags", "title").toString(),
+                  QStringLiteral("Norsk (teksting for hørselshemmede)"));
+        EXPECT_EQ(felt(tekst[1], "tags", "title").toString(), QStringLiteral("Norsk"));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(felt(tekst[i], "tags", "language").toString(), "nor");
+            EXPECT_EQ(felt(tekst[i], "disposition", "default").toInt(), i == s.standardTekst ? 1 : 0) << i;
+            EXPECT_EQ(felt(tekst[i], "disposition", "forced").toInt(),
+                      i == s.standardTekst && s.forced ? 1 : 0)
+                << i;
+        }
+        EXPECT_TRUE(
+            QDir(w.temp).entryList({QStringLiteral("*.srt"), QStringLiteral("*temp-audio*")}).isEmpty())
+            << QDir(w.temp).entryList().join(" ").toStdString();
+    }
 }
 
 // Podcast episodes as MP3 with their cover: today's episode address, and the

@@ -1,0 +1,295 @@
+#include "analysis/Katalog.h"
+
+#include "analysis/DagensJson.h"
+#include "shell/Vindu.h"
+#include "web/Endepunkter.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace vmt {
+
+namespace {
+
+const QRegularExpression TryggtNavn(QStringLiteral("^[A-Za-z0-9_-]+$"));
+const QRegularExpression ProgramIdLedd(QStringLiteral("^([A-Z]{4}\\d{8}|l_[0-9a-fA-F-]{36})$"));
+
+QString Tekst(const QJsonObject& o, const QString& sti) {
+    return JsonFelt(o, sti).toString();
+}
+
+// "duration" comes as seconds, as an ISO 8601 text or as an object holding either.
+qint64 Sekunder(const QJsonValue& verdi) {
+    if (verdi.isDouble()) return qint64(verdi.toDouble());
+    if (verdi.isString()) return IsoVarighetMs(verdi.toString()).value_or(0) / 1000;
+    if (verdi.isObject()) {
+        const QJsonObject o = verdi.toObject();
+        if (o.value(QLatin1String("seconds")).isDouble())
+            return qint64(o.value(QLatin1String("seconds")).toDouble());
+        return Sekunder(o.value(QLatin1String("iso8601")));
+    }
+    return 0;
+}
+
+// What the catalogue reader carries from page to page.
+struct Leser {
+    Vindu& v;
+    const KatalogAdresse& a;
+    QSet<QString> sett; // pages already read, so a loop of next links ends
+    int antall = 0;
+    bool fullt = false; // the bound was reached and said so
+};
+
+// A link of the programme API: absolute, or relative with or without a leading "/".
+QString ApiAdresse(const QString& href) {
+    if (href.startsWith(QLatin1String("http://")) || href.startsWith(QLatin1String("https://"))) return href;
+    const QString api = endepunkter().ProgramApi;
+    return href.startsWith(QLatin1Char('/')) ? api + href : api + QLatin1Char('/') + href;
+}
+
+KatalogEpisode LesEpisode(const Leser& l, const QJsonObject& o) {
+    KatalogEpisode e;
+    e.id = Tekst(o, QStringLiteral("prfId"));
+    if (e.id.isEmpty()) e.id = Tekst(o, QStringLiteral("episodeId"));
+    if (e.id.isEmpty()) e.id = Tekst(o, QStringLiteral("id"));
+    e.tittel = Tekst(o, QStringLiteral("titles.title"));
+    e.undertittel = Tekst(o, QStringLiteral("titles.subtitle"));
+    e.nummer = JsonFelt(o, QStringLiteral("sequenceNumber")).toInt();
+    e.dato = Tekst(o, QStringLiteral("date")).left(10);
+    e.sekunder = Sekunder(o.value(QLatin1String("duration")));
+    const QString status = Tekst(o, QStringLiteral("availability.status"));
+    e.tilgjengelig = status.isEmpty() || status == QLatin1String("available");
+    e.avspilling = Tekst(o, QStringLiteral("_links.playback.href"));
+    // The episode's identifier goes into an address: letters, digits, "_" and "-" only.
+    if (!TryggtNavn.match(e.id).hasMatch()) {
+        e.id.clear();
+        e.tilgjengelig = false;
+        return e;
+    }
+    switch (l.a.slag) {
+    case KatalogSlag::TvSerie:
+    case KatalogSlag::TvSesong:
+        e.adresse = l.a.base + QStringLiteral("/program/") + e.id;
+        break;
+    case KatalogSlag::RadioSerie:
+        e.adresse = l.a.base + QStringLiteral("/serie/%1/%2").arg(l.a.navn, e.id);
+        break;
+    case KatalogSlag::Podkast:
+        e.adresse = l.a.base + QStringLiteral("/podkast/%1/%2").arg(l.a.navn, e.id);
+        break;
+    case KatalogSlag::Ingen:
+        break;
+    }
+    return e;
+}
+
+// The episodes of one document: flat (_embedded.episodes[] or
+// _embedded.instalments[]) or one level deeper
+// (_embedded.episodes._embedded.episodes[]). Returns the next page's link.
+QString LesEpisoder(Leser& l, const QJsonObject& dok, QList<KatalogEpisode>& ut) {
+    QString neste = Tekst(dok, QStringLiteral("_links.next.href"));
+    QJsonArray liste;
+    for (const char* navn : {"episodes", "instalments"}) {
+        const QJsonValue felt = JsonFelt(dok, QStringLiteral("_embedded.") + QLatin1String(navn));
+        if (felt.isArray()) {
+            liste = felt.toArray();
+        } else if (felt.isObject()) {
+            liste = JsonFelt(felt.toObject(), QStringLiteral("_embedded.") + QLatin1String(navn)).toArray();
+            const QString indre = Tekst(felt.toObject(), QStringLiteral("_links.next.href"));
+            if (!indre.isEmpty()) neste = indre;
+        }
+        if (!liste.isEmpty()) break;
+    }
+    for (const QJsonValue& e : liste) {
+        if (l.antall >= MaksEpisoder) {
+            if (!l.fullt)
+                l.v.LoggLinje(QStringLiteral("Info: Katalogen har flere enn %1 episoder; leser ikke videre")
+                                  .arg(MaksEpisoder));
+            l.fullt = true;
+            return {};
+        }
+        ut << LesEpisode(l, e.toObject());
+        ++l.antall;
+    }
+    return neste;
+}
+
+// The episodes from the first page on, following next links until none is
+// left, a page comes round again or the bound is reached.
+void LesSider(Leser& l, const QString& forste, QList<KatalogEpisode>& ut,
+              const JsonDokument* lest = nullptr) {
+    QString adresse = forste;
+    while (!adresse.isEmpty() && !l.fullt) {
+        if (l.sett.contains(adresse)) {
+            l.v.LoggLinje(QStringLiteral("Info: Siden %1 er lest før; leser ikke videre").arg(adresse));
+            return;
+        }
+        l.sett.insert(adresse);
+        JsonDokument d;
+        if (lest && lest->adresse == adresse)
+            d = *lest;
+        else
+            d = HentJson(l.v, adresse, ProgramApiAccept);
+        if (!d.ok) return;
+        const QString neste = LesEpisoder(l, d.rot, ut);
+        adresse = neste.isEmpty() ? QString() : ApiAdresse(neste);
+    }
+}
+
+int SesongNummer(const QString& navn) {
+    bool ok = false;
+    const int n = navn.toInt(&ok);
+    return ok ? n : 0;
+}
+
+void Sorter(KatalogSesong& s) {
+    std::stable_sort(s.episoder.begin(), s.episoder.end(),
+                     [](const KatalogEpisode& a, const KatalogEpisode& b) {
+                         if (a.nummer != b.nummer) return a.nummer < b.nummer;
+                         return a.dato < b.dato; // radio and podcast episodes: oldest first
+                     });
+}
+
+// TV: the seasons of _embedded.seasons[], each read from its own link; a
+// series without seasons holds its episodes itself.
+void LesTv(Leser& l, const JsonDokument& serie, Katalog& k) {
+    const QJsonArray sesonger = JsonFelt(serie.rot, QStringLiteral("_embedded.seasons")).toArray();
+    for (const QJsonValue& verdi : sesonger) {
+        const QJsonObject o = verdi.toObject();
+        const QString href = Tekst(o, QStringLiteral("_links.self.href"));
+        KatalogSesong s;
+        s.tittel = Tekst(o, QStringLiteral("titles.title"));
+        if (s.tittel.isEmpty()) s.tittel = Tekst(o, QStringLiteral("title"));
+        s.nummer = SesongNummer(href.section(QLatin1Char('/'), -1));
+        if (!href.isEmpty()) LesSider(l, ApiAdresse(href), s.episoder);
+        k.sesonger << s;
+    }
+    if (sesonger.isEmpty()) {
+        KatalogSesong s;
+        LesSider(l, serie.adresse, s.episoder, &serie);
+        k.sesonger << s;
+    }
+}
+
+// Radio series and podcasts: seasons in _links.seasons[], each with its own
+// /episodes list; without seasons, a podcast's /episodes list or the
+// episodes the series document holds.
+void LesRadio(Leser& l, const JsonDokument& serie, const QString& rot, Katalog& k) {
+    const QString forsteSide = QStringLiteral("?page=1&pageSize=20&sort=desc");
+    const QJsonArray sesonger = JsonFelt(serie.rot, QStringLiteral("_links.seasons")).toArray();
+    for (const QJsonValue& verdi : sesonger) {
+        const QJsonObject o = verdi.toObject();
+        const QString navn = o.value(QLatin1String("name")).toString();
+        if (!l.a.sesong.isEmpty() && navn != l.a.sesong) continue;
+        KatalogSesong s;
+        s.tittel = o.value(QLatin1String("title")).toString();
+        s.nummer = SesongNummer(navn);
+        if (TryggtNavn.match(navn).hasMatch())
+            LesSider(l, rot + QStringLiteral("/seasons/") + navn + QStringLiteral("/episodes") + forsteSide,
+                     s.episoder);
+        k.sesonger << s;
+    }
+    if (!sesonger.isEmpty()) return;
+    KatalogSesong s;
+    if (l.a.slag == KatalogSlag::Podkast)
+        LesSider(l, rot + QStringLiteral("/episodes") + forsteSide, s.episoder);
+    else
+        LesSider(l, serie.adresse, s.episoder, &serie);
+    k.sesonger << s;
+}
+
+} // namespace
+
+int Katalog::antall() const {
+    int n = 0;
+    for (const KatalogSesong& s : sesonger)
+        n += int(s.episoder.size());
+    return n;
+}
+
+KatalogAdresse TolkKatalogAdresse(const QString& adresse) {
+    KatalogAdresse a;
+    const QUrl url(adresse);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return a;
+    const Endepunkter& e = endepunkter();
+    QString vert = url.host();
+    if (url.port() > 0) vert += QLatin1Char(':') + QString::number(url.port());
+    const bool tv = vert == QStringLiteral("tv.") + e.Domene || vert == QStringLiteral("tv.") + e.BarneDomene;
+    const bool radio = vert == QStringLiteral("radio.") + e.Domene;
+    if (!tv && !radio) return a;
+    const QStringList ledd = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (ledd.size() != 2 && !(ledd.size() == 4 && ledd[2] == QLatin1String("sesong"))) return a;
+    for (const QString& l : ledd)
+        if (!TryggtNavn.match(l).hasMatch() || ProgramIdLedd.match(l).hasMatch()) return a;
+    const bool serie = ledd[0] == QLatin1String("serie");
+    const bool podkast = ledd[0] == QLatin1String("podkast");
+    if (tv && serie)
+        a.slag = ledd.size() == 4 ? KatalogSlag::TvSesong : KatalogSlag::TvSerie;
+    else if (radio && serie)
+        a.slag = KatalogSlag::RadioSerie;
+    else if (radio && podkast)
+        a.slag = KatalogSlag::Podkast;
+    else
+        return a;
+    a.navn = ledd[1];
+    if (ledd.size() == 4) a.sesong = ledd[3];
+    a.base = url.scheme() + QStringLiteral("://") + vert;
+    return a;
+}
+
+Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
+    Katalog k;
+    if (a.slag == KatalogSlag::Ingen) return k;
+    const QString api = endepunkter().ProgramApi;
+    QString rot;
+    switch (a.slag) {
+    case KatalogSlag::TvSerie:
+    case KatalogSlag::TvSesong:
+        rot = api + QStringLiteral("/tv/catalog/series/") + a.navn;
+        break;
+    case KatalogSlag::RadioSerie:
+        rot = api + QStringLiteral("/radio/catalog/series/") + a.navn;
+        break;
+    case KatalogSlag::Podkast:
+        rot = api + QStringLiteral("/radio/catalog/podcast/") + a.navn;
+        break;
+    case KatalogSlag::Ingen:
+        break;
+    }
+    v.LoggLinje(QStringLiteral("Leser episodelisten for %1...").arg(a.navn));
+    Leser l{v, a, {}, 0, false};
+    if (a.slag == KatalogSlag::TvSesong) {
+        // A season address: only that season's document.
+        KatalogSesong s;
+        s.nummer = SesongNummer(a.sesong);
+        const JsonDokument d = HentJson(v, rot + QStringLiteral("/seasons/") + a.sesong, ProgramApiAccept);
+        if (!d.ok) return k;
+        k.ok = true;
+        s.tittel = Tekst(d.rot, QStringLiteral("titles.title"));
+        k.tittel = Tekst(d.rot, QStringLiteral("series.titles.title"));
+        LesSider(l, d.adresse, s.episoder, &d);
+        k.sesonger << s;
+    } else {
+        const JsonDokument d = HentJson(v, rot, ProgramApiAccept);
+        if (!d.ok) return k;
+        k.ok = true;
+        k.tittel = Tekst(d.rot, QStringLiteral("titles.title"));
+        if (k.tittel.isEmpty()) k.tittel = Tekst(d.rot, QStringLiteral("sequential.titles.title"));
+        if (a.slag == KatalogSlag::TvSerie)
+            LesTv(l, d, k);
+        else
+            LesRadio(l, d, rot, k);
+    }
+    if (k.tittel.isEmpty()) k.tittel = a.navn;
+    for (KatalogSesong& s : k.sesonger)
+        Sorter(s);
+    v.LoggLinje(QStringLiteral("Fant %1 episoder i %2 sesong(er)").arg(k.antall()).arg(k.sesonger.size()));
+    return k;
+}
+
+} // namespace vmt

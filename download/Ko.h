@@ -1,0 +1,47 @@
+#pragma once
+// A queue of episodes (a series, a season, a podcast): one episode at a time
+// through the same analysis and download as a single programme, with the
+// stream the analysis pre-selects and a name that sorts in season order.
+
+#include "analysis/Katalog.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace vmt {
+
+class Vindu;
+
+struct KoEpisode {
+    QString adresse;
+    QString navn; // the final file's name without extension
+};
+
+struct KoResultat {
+    int laget = 0;
+    int fantes = 0;       // final file already there: skipped
+    QStringList feilet;   // names of the episodes that made no file
+    bool avbrutt = false; // stopped before the end
+    bool alleOk() const { return feilet.isEmpty() && !avbrutt; }
+};
+
+// "Serienavn - sesong 1, episode 02 - Tittel"; the parts the documents lack
+// are left out (a date stands in for the episode number where there is one).
+QString EpisodeNavn(const QString& serie, const KatalogSesong& s, const KatalogEpisode& e, int sifre);
+// Every available episode of the catalogue, in season order.
+QVector<KoEpisode> KoFraKatalog(const Katalog& k);
+
+// Runs the queue; each episode's outcome is logged, a failed one does not stop
+// the rest. Stops early when the window closes or avbryt() is called.
+KoResultat KjorKo(Vindu& v, const QVector<KoEpisode>& ko);
+// Asks the running queue to stop after the current episode.
+void AvbrytKo(Vindu& v);
+
+// A series, season or podcast address: read its catalogue and, from the
+// command line, save every available episode and end with status 0 only when
+// each was made or already existed. False when the address is no such address
+// or the service has no catalogue for it (the page is then analysed as usual).
+bool KjorSerieAdresse(Vindu& v, const QString& adresse);
+
+} // namespace vmt

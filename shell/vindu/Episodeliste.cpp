@@ -1,0 +1,117 @@
+#include "shell/vindu/Episodeliste.h"
+
+#include "shell/vindu/TForm1.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vmt {
+
+namespace {
+
+void settAlle(const QVector<QCheckBox*>& bokser, bool pa) {
+    for (QCheckBox* b : bokser)
+        if (b->isEnabled()) b->setChecked(pa);
+}
+
+QHBoxLayout* velgKnapper(QWidget* eier, const QString& objekt, const QVector<QCheckBox*>& bokser) {
+    auto* rad = new QHBoxLayout;
+    auto* alle = new QPushButton(QStringLiteral("Velg alle"), eier);
+    auto* ingen = new QPushButton(QStringLiteral("Velg ingen"), eier);
+    alle->setObjectName(objekt + QStringLiteral("VelgAlle"));
+    ingen->setObjectName(objekt + QStringLiteral("VelgIngen"));
+    QObject::connect(alle, &QPushButton::clicked, eier, [bokser] { settAlle(bokser, true); });
+    QObject::connect(ingen, &QPushButton::clicked, eier, [bokser] { settAlle(bokser, false); });
+    rad->addWidget(alle);
+    rad->addWidget(ingen);
+    rad->addStretch(1);
+    return rad;
+}
+
+} // namespace
+
+QString EpisodeTekst(const KatalogEpisode& e) {
+    QStringList deler;
+    QString tittel = e.tittel;
+    if (!e.undertittel.isEmpty() && e.undertittel != tittel)
+        tittel = tittel.isEmpty() ? e.undertittel : tittel + QStringLiteral(" - ") + e.undertittel;
+    deler << tittel;
+    if (e.nummer > 0)
+        deler << QStringLiteral("episode %1").arg(e.nummer);
+    else if (!e.dato.isEmpty())
+        deler << e.dato;
+    if (e.sekunder > 0) deler << QStringLiteral("%1 min").arg((e.sekunder + 30) / 60);
+    if (!e.tilgjengelig) deler << QStringLiteral("ikke tilgjengelig");
+    return deler.join(QStringLiteral(", "));
+}
+
+Episodeliste::Episodeliste(const Katalog& k, QWidget* forelder) : QDialog(forelder) {
+    setObjectName(QStringLiteral("Episodeliste"));
+    setWindowTitle(k.tittel);
+    auto* ytre = new QVBoxLayout(this);
+    auto* rull = new QScrollArea(this);
+    rull->setWidgetResizable(true);
+    auto* innhold = new QWidget(rull);
+    auto* liste = new QVBoxLayout(innhold);
+    const QVector<KoEpisode> navngitt = KoFraKatalog(k);
+    int neste = 0; // KoFraKatalog names the available episodes in this same order
+    for (int si = 0; si < k.sesonger.size(); ++si) {
+        const KatalogSesong& s = k.sesonger[si];
+        QString overskrift = s.tittel;
+        if (overskrift.isEmpty())
+            overskrift =
+                s.nummer > 0 ? QStringLiteral("Sesong %1").arg(s.nummer) : QStringLiteral("Episoder");
+        auto* etikett = new QLabel(QStringLiteral("<b>%1</b>").arg(overskrift.toHtmlEscaped()), innhold);
+        liste->addWidget(etikett);
+        QVector<QCheckBox*> sesongens;
+        for (const KatalogEpisode& e : s.episoder) {
+            auto* boks = new QCheckBox(EpisodeTekst(e), innhold);
+            const bool kan = e.tilgjengelig && !e.adresse.isEmpty();
+            boks->setEnabled(kan);
+            boks->setChecked(kan);
+            m_bokser << boks;
+            m_episoder << (kan && neste < navngitt.size() ? navngitt[neste++] : KoEpisode{});
+            sesongens << boks;
+            liste->addWidget(boks);
+        }
+        liste->addLayout(velgKnapper(innhold, QStringLiteral("Sesong%1").arg(si + 1), sesongens));
+    }
+    liste->addStretch(1);
+    rull->setWidget(innhold);
+    ytre->addWidget(rull, 1);
+    ytre->addLayout(velgKnapper(this, QStringLiteral("Alle"), m_bokser));
+    auto* knapper = new QDialogButtonBox(this);
+    auto* last = knapper->addButton(QStringLiteral("Last ned valgte"), QDialogButtonBox::AcceptRole);
+    last->setObjectName(QStringLiteral("LastNedValgte"));
+    knapper->addButton(QStringLiteral("Avbryt"), QDialogButtonBox::RejectRole);
+    connect(knapper, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(knapper, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    ytre->addWidget(knapper);
+    resize(520, 480);
+}
+
+QVector<KoEpisode> Episodeliste::valgte() const {
+    QVector<KoEpisode> ut;
+    for (int i = 0; i < m_bokser.size(); ++i)
+        if (m_bokser[i]->isEnabled() && m_bokser[i]->isChecked()) ut << m_episoder[i];
+    return ut;
+}
+
+// The list is not modal: the window stays in use while the user chooses.
+bool TForm1::visEpisodeliste(const Katalog& katalog) {
+    auto* liste = new Episodeliste(katalog, this);
+    liste->setAttribute(Qt::WA_DeleteOnClose);
+    connect(liste, &QDialog::accepted, this, [this, liste] {
+        const QVector<KoEpisode> ko = liste->valgte();
+        KjorKo(*this, ko);
+    });
+    liste->show();
+    return true;
+}
+
+} // namespace vmt
