@@ -176,6 +176,42 @@ int Forhandsvalg(const QStringList& valg) {
     return indeks;
 }
 
+// The master playlist made the programme's stream list: relative playlists
+// given the master's folder, one entry per stream line, the pre-selection.
+// Returns the items' texts.
+static QStringList ByggStromliste(Vindu& v, const Kjoring& k, const QByteArray& master) {
+    const bool debug = v.valg(Valg::Debug);
+    Program& p = v.tilstand().program;
+    p.strommer.clear();
+    v.visStrommer({});
+    p.ParamListe.clear();
+    v.pump();
+    p.ParamListe = Linjer(master);
+
+    // A relative playlist reference gets the master's folder in front.
+    const QString base = Win1252(k.MediaLenke.left(k.MediaLenke.lastIndexOf('/') + 1));
+    QVector<int> strominfLinjer;
+    for (int i = 0; i < p.ParamListe.size(); ++i) {
+        QString& linje = p.ParamListe[i];
+        if (linje.contains(Strominf)) {
+            if (debug) v.LoggLinje(QStringLiteral("Debug: ") + linje.mid(Strominf.size()));
+            strominfLinjer << i;
+        } else if (linje.contains(QStringLiteral(".m3u8")) && !linje.contains(QStringLiteral("http"))) {
+            linje.prepend(base);
+        }
+    }
+    // The entries are made once every relative address has its base.
+    for (const int i : strominfLinjer)
+        p.strommer << StromOppforingFra(p.ParamListe, i);
+    QStringList valg;
+    for (const StromOppforing& e : p.strommer)
+        valg << e.tekst;
+    p.tittel = k.Tittel;
+    p.forhandsvalg = Forhandsvalg(valg);
+
+    return valg;
+}
+
 StromUtfall StromSteg(Vindu& v, Kjoring& k) {
     const bool debug = v.valg(Valg::Debug);
     Tilstand& t = v.tilstand();
@@ -218,33 +254,7 @@ StromUtfall StromSteg(Vindu& v, Kjoring& k) {
     v.pump();
 
     Program& p = t.program;
-    p.strommer.clear();
-    v.visStrommer({});
-    p.ParamListe.clear();
-    v.pump();
-    p.ParamListe = Linjer(master);
-
-    // A relative playlist reference gets the master's folder in front.
-    const QString base = Win1252(k.MediaLenke.left(k.MediaLenke.lastIndexOf('/') + 1));
-    QVector<int> strominfLinjer;
-    for (int i = 0; i < p.ParamListe.size(); ++i) {
-        QString& linje = p.ParamListe[i];
-        if (linje.contains(Strominf)) {
-            if (debug) v.LoggLinje(QStringLiteral("Debug: ") + linje.mid(Strominf.size()));
-            strominfLinjer << i;
-        } else if (linje.contains(QStringLiteral(".m3u8")) && !linje.contains(QStringLiteral("http"))) {
-            linje.prepend(base);
-        }
-    }
-    // The entries are made once every relative address has its base.
-    for (const int i : strominfLinjer)
-        p.strommer << StromOppforingFra(p.ParamListe, i);
-    QStringList valg;
-    for (const StromOppforing& e : p.strommer)
-        valg << e.tekst;
-    p.tittel = k.Tittel;
-    p.forhandsvalg = Forhandsvalg(valg);
-
+    const QStringList valg = ByggStromliste(v, k, master);
     if (debug) LagreParamliste(v, p.ParamListe);
     v.visStrommer(valg);
     v.settStromvalgAktiv(true);
