@@ -142,6 +142,7 @@ void lydGren(Vindu& v, Jobb& j) {
 } // namespace
 
 void LasVindu(Vindu& v) {
+    v.visAvbryt(true);
     v.settUrlTimer(false);
     v.settSlippmal(false);
     v.settOpptatt(true);
@@ -208,6 +209,7 @@ void Etterbehandling(Vindu& v, Jobb& j) {
 }
 
 void GiVinduTilbake(Vindu& v) {
+    v.visAvbryt(false);
     v.settTittelAktiv(true);
     v.settStromvalgAktiv(true);
     v.visStrommer({});
@@ -244,6 +246,16 @@ void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes, bool beholdKilder) {
     GiVinduTilbake(v);
 
     if (UrlFraKommandolinjen(v)) v.avslutt(lyktes ? 0 : 1);
+    v.settUrl(QString());
+}
+
+void AvsluttJobbUtenFil(Vindu& v) {
+    v.tilstand().NavnMutex.reset();
+    v.nedlastingHintAv();
+    v.settUrlAktiv(true);
+    v.settTittel(QString());
+    GiVinduTilbake(v);
+    if (UrlFraKommandolinjen(v)) v.avslutt(1);
     v.settUrl(QString());
 }
 

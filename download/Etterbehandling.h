@@ -34,6 +34,10 @@ void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes, bool beholdKilder = false);
 // folder ("/" and NUL become "_", leading "." and "-" too) and within 255
 // bytes; control characters become "_" (for audio files line breaks become
 // blanks first), and an empty title gives "uten tittel".
+// The window given back after a job that stopped without a final file (the
+// user's "Avbryt"): what the job kept stays; a command-line run ends with 1.
+void AvsluttJobbUtenFil(Vindu& v);
+
 QString Sluttfil(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd);
 
 // Runs one step's command, logging it first with Debug on. The final file

@@ -4,6 +4,7 @@
 #include "analysis/Strommer.h"
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
+#include "download/Ko.h"
 #include "download/Kommandoer.h"
 #include "download/Plass.h"
 #include "download/Vakt.h"
@@ -69,7 +70,21 @@ bool HentEkstraLydspor(Vindu& v, Jobb& j, const QVector<Lydspor>& alle) {
 } // namespace
 
 void Button6Click(Vindu& v) {
+    v.tilstand().avbruttAvBruker = false;
     LastNed(v, v.tilstand().program, v.valgtStrom(), v.tittel());
+    if (v.tilstand().avbruttAvBruker && !v.lukkes()) {
+        // The job stopped where it stood; the window comes back as after any job.
+        v.tilstand().avbruttAvBruker = false;
+        v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
+        AvsluttJobbUtenFil(v);
+    }
+}
+
+void AvbrytNedlasting(Vindu& v) {
+    if (!JobbKjorer(v)) return;
+    v.tilstand().avbruttAvBruker = true;
+    AvbrytKo(v);
+    AvbrytJobb(v);
 }
 
 void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {

@@ -9,6 +9,9 @@ class Vindu;
 struct Program;
 
 void Button6Click(Vindu& v);
+// "Avbryt": stops the running job (and a running queue) and keeps what was
+// downloaded; the job's caller then gives the window back.
+void AvbrytNedlasting(Vindu& v);
 void Timer2Timer(Vindu& v);
 
 // For the window's close: stops the running job's program and transfer,

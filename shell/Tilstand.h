@@ -22,6 +22,8 @@ struct Tilstand {
     qint64 SisteTid = 0; // monotonic ms of the last growth of UtFilnavn
     qint64 SisteLen = 0;
     bool KillMe = false;
+    // The user pressed "Avbryt": the running job stops and the window is given back.
+    bool avbruttAvBruker = false;
     QString TempDir;
     QString VideoDir;
     // Lock named after the address in the URL field; empty = none.

@@ -44,6 +44,8 @@ class Vindu : public Rapport {
     virtual void settStromvalgAktiv(bool aktiv) = 0;
 
     virtual bool startAktiv() const = 0; // Button6
+    // "Avbryt" beside "Start nedlasting", shown while a job runs.
+    virtual void visAvbryt(bool synlig) { (void)synlig; }
     virtual void settStartAktiv(bool aktiv) = 0;
 
     // Label1 and ProgressBar1.

@@ -1,6 +1,7 @@
 #include "shell/vindu/TForm1.h"
 
 #include "analysis/Analyse.h"
+#include "download/Jobb.h"
 #include "download/Nedlasting.h"
 #include "platform/NavneLaas.h"
 #include "platform/desktop/Skrivebord.h"
@@ -66,6 +67,11 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     setWindowTitle(QStringLiteral("VMT strimhent - 2.0 - 05.08.2015"));
     setWindowIcon(programIkon());
     setMinimumSize(MinBredde, MinHoyde);
+    bekreftLukkingUnderJobb = [this] {
+        return QMessageBox::question(this, Tittel,
+                                     u("En nedlasting pågår. Vil du avbryte den og avslutte? Det som er "
+                                       "lastet ned, blir liggende i temp-katalogen.")) == QMessageBox::Yes;
+    };
     resize(788, 433);
 
     PageControl1 = new QTabWidget(this);
@@ -199,7 +205,19 @@ void TForm1::FormDestroy() {
     setAcceptDrops(false);
 }
 
+void TForm1::visAvbryt(bool synlig) {
+    ButtonAvbryt->setVisible(synlig);
+    ButtonAvbryt->setEnabled(synlig);
+}
+
 void TForm1::closeEvent(QCloseEvent* e) {
+    // The user is asked before a running job is stopped; a signal or a window
+    // no one can see closes at once.
+    if (JobbKjorer(*this) && !m_lukkes && harSkjerm() && bekreftLukkingUnderJobb &&
+        !bekreftLukkingUnderJobb()) {
+        e->ignore();
+        return;
+    }
     // A running download or fetch is stopped first; what it leaves unfinished
     // is removed, then the window shuts down as usual.
     m_lukkes = true;

@@ -56,6 +56,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     void settValgtStrom(int indeks) override;
     void settStromvalgAktiv(bool aktiv) override;
     bool startAktiv() const override;
+    void visAvbryt(bool synlig) override;
     void settStartAktiv(bool aktiv) override;
     void settStorrelseTekst(const QString& tekst) override;
     void visStorrelseTekst(bool synlig) override;
@@ -128,6 +129,10 @@ class TForm1 final : public QMainWindow, public Vindu {
     // Exit status asked for by avslutt(), -1 when none.
     int avsluttKode() const { return m_avsluttKode; }
 
+    // Asked before the window closes while a job runs; true = close. Tests
+    // replace it; without a display nobody is asked.
+    std::function<bool()> bekreftLukkingUnderJobb;
+
   protected:
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -174,6 +179,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     QVBoxLayout* m_radioLayout = nullptr;
     QButtonGroup* m_radioKnapper = nullptr;
     QPushButton* Button6 = nullptr;
+    QPushButton* ButtonAvbryt = nullptr;
     QLabel* Label1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
 

@@ -139,6 +139,13 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     Button6->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Button6->setEnabled(false);
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(*this); });
+    ButtonAvbryt = new QPushButton(QStringLiteral("Avbryt"), fane);
+    ButtonAvbryt->setObjectName(QStringLiteral("ButtonAvbryt"));
+    ButtonAvbryt->setToolTip(
+        u("Stopper nedlastingen. Det som er lastet ned, blir liggende i temp-katalogen."));
+    ButtonAvbryt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ButtonAvbryt->setVisible(false);
+    connect(ButtonAvbryt, &QPushButton::clicked, this, [this] { AvbrytNedlasting(*this); });
     Label1 = new QLabel(fane);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setToolTip(u("Følg med på filens størrelse under nedlasting eller annen behandling"));
@@ -147,6 +154,7 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setVisible(false);
     ProgressBar1->setTextVisible(false);
+    bunn->addWidget(ButtonAvbryt);
     bunn->addWidget(Button6);
     bunn->addWidget(Label1);
     bunn->addWidget(ProgressBar1, 1);

@@ -107,6 +107,12 @@ class TForm1Test : public QObject {
         auto* start = w->findChild<QPushButton*>(QStringLiteral("Button6"));
         QCOMPARE(start->text(), QStringLiteral("Start nedlasting"));
         QVERIFY(!start->isEnabled() && start->isDefault());
+        // "Avbryt" shows only while a job runs.
+        auto* avbryt = w->findChild<QPushButton*>(QStringLiteral("ButtonAvbryt"));
+        QVERIFY(avbryt && avbryt->text() == QStringLiteral("Avbryt") && !avbryt->isVisibleTo(w.get()));
+        w->visAvbryt(true);
+        QVERIFY(avbryt->isVisibleTo(w.get()) && avbryt->isEnabled());
+        w->visAvbryt(false);
         QVERIFY(!w->findChild<QLabel*>(QStringLiteral("Label1"))->isVisibleTo(w.get()));
         QVERIFY(!w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->isVisibleTo(w.get()));
 

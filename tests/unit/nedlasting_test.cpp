@@ -412,4 +412,29 @@ TEST_F(Nedlasting, LukketVinduStopperJobbenOgBeholderNedlastingen) {
     EXPECT_FALSE(v.loggHar("Remux"));
 }
 
+// "Avbryt" during the video download: the program stops, the download stays
+// and is named, and the window comes back as after any job.
+TEST_F(Nedlasting, AvbrytBeholderNedlastingenOgGirVinduetTilbake) {
+    QStringList linjer = v.tilst.program.ParamListe;
+    linjer[6] = base() + "stopp.m3u8";
+    settStromliste(v, linjer);
+    v.settValgtStrom(0);
+    v.args = QStringList{v.urlTekst};
+    bool startet = false;
+    QTimer::singleShot(1500, [&] {
+        startet = !tempFiler().filter("temp-video.mkv").isEmpty();
+        AvbrytNedlasting(v);
+    });
+    Button6Click(v);
+    EXPECT_TRUE(startet);
+    EXPECT_FALSE(tempFiler().filter("temp-video.mkv").isEmpty()) << tempFiler().join(' ').toStdString();
+    EXPECT_TRUE(v.loggHar("Info: Beholder de midlertidige filene: "));
+    EXPECT_TRUE(v.loggHar("Nedlastingen ble avbrutt."));
+    EXPECT_FALSE(v.loggHar("Starter nedlasting av KUN AUDIO"));
+    EXPECT_TRUE(utFiler().isEmpty());
+    EXPECT_EQ(v.avsluttKode, 1);
+    EXPECT_FALSE(JobbKjorer(v));
+    forventVinduetTilbake();
+}
+
 } // namespace
