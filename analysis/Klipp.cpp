@@ -27,10 +27,6 @@ QByteArray SisteVerdiEtter(const QByteArray& tekst, const QByteArray& m) {
     return kutt::Foran(TekstEtterSisteEllerFraLengde(tekst, m), "\"");
 }
 
-QString Trimmet(const QString& tekst) {
-    return kutt::Trim(tekst);
-}
-
 QByteArray AsciiStore(const QByteArray& tekst) {
     QByteArray t = tekst;
     for (char& c : t)

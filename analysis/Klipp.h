@@ -23,8 +23,6 @@ QByteArray VerdiEtter(const QByteArray& tekst, const QByteArray& m);
 // The text after the last m up to the next double quote.
 QByteArray SisteVerdiEtter(const QByteArray& tekst, const QByteArray& m);
 
-// Removes blanks and control characters at both ends.
-QString Trimmet(const QString& tekst);
 // Only a to z become capitals; every other byte stays, so positions match.
 QByteArray AsciiStore(const QByteArray& tekst);
 

@@ -89,7 +89,7 @@ QString RensSidetittel(const QString& tittel) {
         .replace(QLatin1Char('?'), QLatin1Char('_'))
         .replace(QLatin1Char('|'), QLatin1Char(' '));
     t = kutt::EnkleBlanke(kutt::EnkleBlanke(t));
-    return Trimmet(t.replace(QStringLiteral(" - - "), QStringLiteral(" - ")));
+    return kutt::Trim(t.replace(QStringLiteral(" - - "), QStringLiteral(" - ")));
 }
 
 QString LagSesongEpisode(const QString& t) {
@@ -103,7 +103,7 @@ QString LagSesongEpisode(const QString& t) {
     // plane is one character, so its surrogate pair stays whole.
     qsizetype fra = e - 2;
     if (fra > 0 && t[fra].isLowSurrogate() && t[fra - 1].isHighSurrogate()) --fra;
-    const QString episode = Trimmet(e < 2 ? t.left(std::max<qsizetype>(e, 0)) : t.mid(fra, e - fra));
+    const QString episode = kutt::Trim(e < 2 ? t.left(std::max<qsizetype>(e, 0)) : t.mid(fra, e - fra));
 
     QString kode = QStringLiteral("S") + sesong;
     if (kode.size() == 2) kode.insert(1, QLatin1Char('0'));
@@ -120,7 +120,7 @@ QString LagSesongEpisode(const QString& t) {
 void TittelSteg(Vindu& v, Kjoring& k) {
     QString t = Win1252(Tittelelement(k.SideTekst));
     const qsizetype strek = t.indexOf(QLatin1Char('|'));
-    if (strek >= 0) t = Trimmet(t.left(strek));
+    if (strek >= 0) t = kutt::Trim(t.left(strek));
     t = RensSidetittel(t);
 
     k.TittelUtenKanal = UtenKanalnavn(t);
