@@ -12,12 +12,24 @@ namespace vmt {
 const QByteArray ProgramApiAccept =
     "application/vnd.vmt.psapi+json; version=9; player=tv-player; device=player-core";
 
+namespace {
+JsonKilde& kilde() {
+    static JsonKilde k;
+    return k;
+}
+} // namespace
+
+void settJsonKilde(JsonKilde k) {
+    kilde() = std::move(k);
+}
+
 JsonDokument HentJson(Vindu& v, const QString& adresse, const QByteArray& accept) {
     JsonDokument d;
     d.adresse = adresse;
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Henter ") + adresse);
     const QByteArray kropp =
-        HentSide(v, adresse, v.tilstand().program.adresse, false, QString(), Mottak::Tekst, accept);
+        kilde() ? kilde()(adresse)
+                : HentSide(v, adresse, v.tilstand().program.adresse, false, QString(), Mottak::Tekst, accept);
     if (kropp.isEmpty()) return d;
     QJsonParseError feil;
     const QJsonDocument dok = QJsonDocument::fromJson(kropp, &feil);

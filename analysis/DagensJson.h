@@ -8,6 +8,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace vmt {
@@ -28,6 +30,13 @@ struct JsonDokument {
 // Accept header) and parse the body. A failed request is logged by the
 // fetcher; a body that is no JSON object is logged here.
 JsonDokument HentJson(Vindu& v, const QString& adresse, const QByteArray& accept = QByteArray());
+
+// Tests and the fuzzing build hand the readers their documents without a
+// server: while set, HentJson takes the body from this function (an empty
+// body counts as a failed request) instead of fetching it. Empty restores
+// the fetcher.
+using JsonKilde = std::function<QByteArray(const QString& adresse)>;
+void settJsonKilde(JsonKilde kilde);
 
 // The value at a dotted path ("playable.assets"); undefined when any part is missing.
 QJsonValue JsonFelt(const QJsonObject& rot, const QString& sti);
