@@ -3,6 +3,7 @@
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
+#include "download/Vakt.h"
 #include "shell/Vindu.h"
 #include "web/Tekst.h"
 
@@ -126,11 +127,16 @@ void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd) {
     j.MetaFilnavn = TempFilnavn(v, QStringLiteral("-meta.txt"));
     v.LoggLinje(QStringLiteral(
         "Eksport av metadata i ffmpeg.exe - Vil legge til kapitler for avspillere som støtter dette..."));
-    KjorSteg(v, j, MetaEksportKommando(v.ffmpegSti(), lyd, j.MetaFilnavn));
+    const ProsessUtfall u = KjorSteg(v, j, MetaEksportKommando(v.ffmpegSti(), lyd, j.MetaFilnavn));
     if (j.avbrutt) return;
 
     QStringList eksport;
-    if (QFileInfo::exists(j.MetaFilnavn)) {
+    if (StegFeilet(u)) {
+        // What a failed export left is no export; the chapters go in alone.
+        v.LoggLinje(QStringLiteral("Info: Bruker ikke metadataeksporten siden ffmpeg.exe feilet, legger inn "
+                                   "bare kapitlene"));
+        eksport << QStringLiteral(";FFMETADATA1");
+    } else if (QFileInfo::exists(j.MetaFilnavn)) {
         eksport = LesLinjerUtf8(j.MetaFilnavn);
     } else {
         // Chapters are worth keeping without the audio's own tags.
@@ -162,8 +168,16 @@ ReplayGainVerdier ReplayGainMaling(Vindu& v, Jobb& j, const QString& lyd) {
     j.ReplayFilnavn = TempFilnavn(v, QStringLiteral("-replay-gain.txt"));
     v.LoggLinje(QStringLiteral("Beregning av Replay Gain i ffmpeg.exe - Vil normalisere lydspor for "
                                "avspillere som støtter dette..."));
-    KjorSteg(v, j, ReplayGainKommando(v.ffmpegSti(), lyd, j.ReplayFilnavn));
+    const ProsessUtfall u = KjorSteg(v, j, ReplayGainKommando(v.ffmpegSti(), lyd, j.ReplayFilnavn));
     if (j.avbrutt) return {};
+    if (StegFeilet(u)) {
+        // A measurement that broke off measured part of the programme; its
+        // report stays for a look.
+        v.LoggLinje(QStringLiteral("Info: Lagrer uten Replay Gain siden målingen i ffmpeg.exe feilet, "
+                                   "rapporten ligger i ") +
+                    j.ReplayFilnavn);
+        return {};
+    }
 
     const QByteArray rapport = LesFil(j.ReplayFilnavn);
     SlettMedMindreBeholdt(v, j.ReplayFilnavn);

@@ -124,6 +124,9 @@ TEST_F(Nedlasting, VideoBlirMkvMedLydUndertekstOgKapitler) {
     EXPECT_EQ(FfprobeStrommer(info, "video")[0].toObject().value("width").toInt(), 160);
     ASSERT_EQ(FfprobeStrommer(info, "audio").size(), 1);
     EXPECT_EQ(FfprobeStrommer(info, "audio")[0].toObject().value("codec_name").toString(), "aac");
+    // Players pick the video and audio tracks to play by their default flags.
+    EXPECT_EQ(disposisjon(FfprobeStrommer(info, "video")[0].toObject(), "default"), 1);
+    EXPECT_EQ(disposisjon(FfprobeStrommer(info, "audio")[0].toObject(), "default"), 1);
     ASSERT_EQ(FfprobeStrommer(info, "subtitle").size(), 1);
     const QJsonObject sub = FfprobeStrommer(info, "subtitle")[0].toObject();
     EXPECT_EQ(sub.value("codec_name").toString(), "subrip");
@@ -339,14 +342,14 @@ TEST_F(Nedlasting, TempfilenBeholdesNarSluttfilenUteblir) {
     forventVinduetTilbake();
 }
 
-// ffmpeg gives neither an ffmetadata export nor a replay-gain report for a
-// file it cannot read: the chapters are kept, the tags left out.
+// ffmpeg fails on a file it cannot read and gives neither an ffmetadata
+// export nor a replay-gain report: the chapters are kept, the tags left out.
 TEST_F(Nedlasting, UtenEksportOgRapportFortsetterMedMelding) {
     Jobb j;
     j.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
     const QString lyd = v.temp + "/finnes-ikke.m4a";
     KapittelKonvertering(v, j, lyd);
-    EXPECT_TRUE(v.loggHar("Info: ffmpeg.exe eksporterte ingen metadata"));
+    EXPECT_TRUE(v.loggHar("Info: Bruker ikke metadataeksporten siden ffmpeg.exe feilet"));
     const QStringList meta = LesLinjerUtf8(j.MetaFilnavn);
     ASSERT_FALSE(meta.isEmpty());
     EXPECT_EQ(meta.first(), ";FFMETADATA1");
@@ -356,8 +359,7 @@ TEST_F(Nedlasting, UtenEksportOgRapportFortsetterMedMelding) {
     const ReplayGainVerdier rg = ReplayGainMaling(v, j, lyd);
     EXPECT_FALSE(rg.funnet);
     EXPECT_TRUE(j.ReplayValg.isEmpty());
-    EXPECT_TRUE(v.loggHar("Info: Fant ikke Replay Gain i rapporten fra ffmpeg.exe, lagrer uten"));
-    EXPECT_FALSE(QFileInfo::exists(j.ReplayFilnavn));
+    EXPECT_TRUE(v.loggHar("Info: Lagrer uten Replay Gain siden målingen i ffmpeg.exe feilet"));
 }
 
 TEST_F(Nedlasting, IngenValgtStromGjorIngenting) {

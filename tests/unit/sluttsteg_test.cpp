@@ -3,6 +3,8 @@
 // stay and are named, and the reason reaches the log. And the warning for a
 // folder with too little space, and the runner's outcome itself.
 
+#include "download/Jobb.h"
+#include "download/Lydmeta.h"
 #include "download/Nedlasting.h"
 #include "download/Plass.h"
 #include "download/Vakt.h"
@@ -154,6 +156,42 @@ TEST_F(Sluttsteg, AudioRemuxSomFeilerBeholderLydfilen) {
     EXPECT_EQ(tempFiler().filter(QStringLiteral("temp-audio.m4a")).size(), 1)
         << tempFiler().join(' ').toStdString();
     EXPECT_TRUE(v.loggHar(QStringLiteral("Info: Beholder de midlertidige filene: ")));
+}
+
+// An ffmetadata export or a replay-gain measurement that fails may leave
+// something behind; none of it reaches the final file, the chapters do.
+TEST_F(Sluttsteg, EksportOgMalingSomFeilerBrukesIkke) {
+    v.ffmpeg = feilendeVerktoy(v.temp + QStringLiteral("/.."));
+    Jobb j;
+    j.program.KapFilnavn =
+        kopi(Testmedier::hent().kapitler, QStringLiteral("Temp-VmtStr-x-temp-chapters1.txt"));
+    KapittelKonvertering(v, j, v.temp + QStringLiteral("/lyd.m4a"));
+    EXPECT_TRUE(v.loggHar(QStringLiteral("Feil! feilende-verktoy feilet: status 2")));
+    EXPECT_TRUE(v.loggHar(QStringLiteral("Info: Bruker ikke metadataeksporten siden ffmpeg.exe feilet")));
+    const QStringList meta = LesLinjerUtf8(j.MetaFilnavn);
+    ASSERT_FALSE(meta.isEmpty());
+    EXPECT_EQ(meta.first(), QStringLiteral(";FFMETADATA1"));
+    EXPECT_FALSE(meta.contains(QStringLiteral("halv")));
+    EXPECT_TRUE(meta.contains(QStringLiteral("title=Åpning")));
+
+    // A measurement that reports values and then fails measured only a part.
+    const QString maler = v.temp + QStringLiteral("/../avbrutt-maling");
+    QFile f(maler);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "#!/bin/sh\necho '[Parsed_replaygain_0 @ 0x1] track_gain = -4.51 dB' >&2\n"
+        "echo '[Parsed_replaygain_0 @ 0x1] track_peak = 0.977203' >&2\necho 'Error: avbrutt' >&2\nexit 1\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    v.ffmpeg = maler;
+    const ReplayGainVerdier rg = ReplayGainMaling(v, j, v.temp + QStringLiteral("/lyd.m4a"));
+    EXPECT_FALSE(rg.funnet);
+    EXPECT_TRUE(j.ReplayValg.isEmpty());
+    EXPECT_TRUE(v.loggHar(QStringLiteral("Info: Lagrer uten Replay Gain siden målingen i ffmpeg.exe feilet, "
+                                         "rapporten ligger i ") +
+                          j.ReplayFilnavn))
+        << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(j.ReplayFilnavn));
 }
 
 TEST(Plass, AdvarselMedBeggeTall) {
