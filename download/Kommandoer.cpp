@@ -92,6 +92,9 @@ Kommando RemuxKommando(const VideoRemux& r) {
     if (!r.srt.isEmpty()) k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(r.srt);
     k.valg(QStringLiteral("-vcodec copy"));
     k.valg(r.rekodAAC ? QStringLiteral("-codec:a libmp3lame -qscale:a 2") : QStringLiteral("-acodec copy"));
+    // Without the flags the muxer copies the inputs' "not default", which
+    // some players take as "do not play".
+    k.valg(QStringLiteral("-disposition:v:0 default -disposition:a:0 default"));
     if (!r.srt.isEmpty()) {
         k.valg(QStringLiteral("-scodec srt -metadata:s:s:0 language=") + r.sprak);
         // One disposition: a second one would replace the first.

@@ -76,21 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
         Linje{"srt", SrtKommando(F, "/t/s.vtt", "/t/s.srt"),
               "\"/opt/ff mpeg/ffmpeg\" -hide_banner -nostats -i \"/t/s.vtt\" -y \"/t/s.srt\""},
         Linje{"video_enkel", RemuxKommando(video(false, false, false, false)),
-              "\"/opt/ff mpeg/ffmpeg\" -hide_banner -nostats -i \"/t/v.mkv\" -vcodec copy -acodec copy -y "
-              "\"/ut/Tittel.mkv\""},
+              "\"/opt/ff mpeg/ffmpeg\" -hide_banner -nostats -i \"/t/v.mkv\" -vcodec copy -acodec copy "
+              "-disposition:v:0 default "
+              "-disposition:a:0 default -y \"/ut/Tittel.mkv\""},
         Linje{"video_alt", RemuxKommando(video(true, true, false, false)),
               "\"/opt/ff mpeg/ffmpeg\" -hide_banner -nostats -i \"/t/v.mkv\" -i \"/t/a.m4a\" -sub_charenc "
               "UTF-8 -i "
-              "\"/t/s.srt\" -vcodec copy -acodec copy -scodec srt -metadata:s:s:0 language=nor "
+              "\"/t/s.srt\" -vcodec copy -acodec copy -disposition:v:0 default -disposition:a:0 default "
+              "-scodec srt -metadata:s:s:0 language=nor "
               "-disposition:s:s:0 default -y \"/ut/Tittel.mkv\""},
         Linje{"video_tvungen_rekod", RemuxKommando(video(false, true, true, true)),
               "\"/opt/ff mpeg/ffmpeg\" -hide_banner -nostats -i \"/t/v.mkv\" -sub_charenc UTF-8 -i "
               "\"/t/s.srt\" "
-              "-vcodec copy -codec:a libmp3lame -qscale:a 2 -scodec srt -metadata:s:s:0 language=nor "
+              "-vcodec copy -codec:a libmp3lame -qscale:a 2 -disposition:v:0 default "
+              "-disposition:a:0 default -scodec srt -metadata:s:s:0 language=nor "
               "-disposition:s:s:0 default+forced -y \"/ut/Tittel.mkv\""},
         Linje{"video_auto_uten_srt", RemuxKommando(video(false, false, false, true)),
-              "\"/opt/ff mpeg/ffmpeg\" -hide_banner -nostats -i \"/t/v.mkv\" -vcodec copy -acodec copy -y "
-              "\"/ut/Tittel.mkv\""},
+              "\"/opt/ff mpeg/ffmpeg\" -hide_banner -nostats -i \"/t/v.mkv\" -vcodec copy -acodec copy "
+              "-disposition:v:0 default "
+              "-disposition:a:0 default -y \"/ut/Tittel.mkv\""},
         Linje{"kapitler", KapittelKommando("/usr/bin/mkvpropedit", "/ut/T.mkv", "/t/k.txt"),
               "\"/usr/bin/mkvpropedit\" \"/ut/T.mkv\" -c \"/t/k.txt\""},
         Linje{"lyd_enkel", RemuxKommando(lyd(false, false, false, false, false)),

@@ -73,9 +73,10 @@ TEST(Spor, RemuxMedFlereSpor) {
     r.undertekstAuto = true;
     r.utfil = QStringLiteral("/u/P.mkv");
     const QString en = RemuxKommando(r).tekst();
-    EXPECT_EQ(en, "\"/f/ffmpeg\" -hide_banner -nostats -i \"/t/v.mkv\" -i \"/t/a.m4a\" -sub_charenc UTF-8 -i "
-                  "\"/t/s.srt\" -vcodec copy -acodec copy -scodec srt -metadata:s:s:0 language=nor "
-                  "-disposition:s:s:0 default+forced -y \"/u/P.mkv\"");
+    EXPECT_EQ(en,
+              "\"/f/ffmpeg\" -hide_banner -nostats -i \"/t/v.mkv\" -i \"/t/a.m4a\" -sub_charenc UTF-8 -i "
+              "\"/t/s.srt\" -vcodec copy -acodec copy -disposition:v:0 default -disposition:a:0 default "
+              "-scodec srt -metadata:s:s:0 language=nor -disposition:s:s:0 default+forced -y \"/u/P.mkv\"");
 
     r.srt.clear();
     r.tekstspor = {{"/t/1.srt", "nor", "Norsk (teksting)", false}, {"/t/2.srt", "nor", "Norsk", true}};
