@@ -93,8 +93,9 @@ void AssetSteg(Vindu& v, Kjoring& k) {
 void SideSteg(Vindu& v, Kjoring& k) {
     const QByteArray& side = k.SideTekst;
     if (side.contains("data-hls-media=")) {
-        const QByteArray fra = side.mid(std::max<qsizetype>(side.indexOf("data-hls-media=\""), 0));
-        k.MediaLenke = kutt::Foran(fra.mid(fra.indexOf('"') + 1), "\"");
+        const QByteArrayView fra =
+            QByteArrayView(side).sliced(std::max<qsizetype>(side.indexOf("data-hls-media=\""), 0));
+        k.MediaLenke = kutt::Foran(fra.sliced(fra.indexOf('"') + 1), "\"");
     }
     if (!k.MediaLenke.contains("master.m3u8") && ErSvtRot(v.tilstand().program.adresse))
         k.MediaLenke = SvtSpilleliste(side);

@@ -32,10 +32,10 @@ QString UtenKanalnavn(QString t) {
 
 // The text of the title element: from the first "<title", after its first
 // ">", up to the next "<".
-QByteArray Tittelelement(const QByteArray& side) {
-    const qsizetype p = side.indexOf("<title");
-    QByteArray t = side.mid(std::max<qsizetype>(p, 0));
-    t = t.mid(t.indexOf('>') + 1);
+QByteArray Tittelelement(QByteArrayView side) {
+    // Views, not copies: a page can be large.
+    QByteArrayView t = side.sliced(std::max<qsizetype>(side.indexOf("<title"), 0));
+    t = t.sliced(t.indexOf('>') + 1);
     return kutt::Foran(t, "<");
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace vmt {
 
@@ -17,20 +18,24 @@ namespace {
 // The chapter list of one source, as UTF-8 lines.
 class Kapitler {
   public:
-    // time: ASCII from the document; tittel: UTF-8.
+    // time: ASCII from the document; tittel: UTF-8. The file's lines are
+    // written as they come, so a long list costs one growing buffer.
     void LeggTil(const QByteArray& tid, const QByteArray& tittel) {
         ++m_antall;
-        const QByteArray nn =
-            m_antall < 10 ? "0" + QByteArray::number(m_antall) : QByteArray::number(m_antall);
-        m_linjer << "CHAPTER" + nn + "=" + tid << "CHAPTER" + nn + "NAME=" + tittel;
+        char nn[16];
+        const int n = std::snprintf(nn, sizeof nn, "%02d", m_antall);
+        const QByteArrayView nummer(nn, n);
+        m_tekst.append("CHAPTER").append(nummer).append('=').append(tid).append("\r\n");
+        m_tekst.append("CHAPTER").append(nummer).append("NAME=").append(tittel).append("\r\n");
     }
     void LeggTil(const QByteArray& tid, const QString& tittel) { LeggTil(tid, tittel.toUtf8()); }
-    bool tom() const { return m_linjer.isEmpty(); }
-    const QList<QByteArray>& linjer() const { return m_linjer; }
+    bool tom() const { return m_antall == 0; }
+    // The lines, each ended by CR LF.
+    const QByteArray& tekst() const { return m_tekst; }
 
   private:
     int m_antall = 0;
-    QList<QByteArray> m_linjer;
+    QByteArray m_tekst;
 };
 
 // One run of the step: the documents, and the chapter file once a source has written it.
@@ -46,12 +51,11 @@ void Debug(const Kilder& d, const QString& tekst) {
     d.s.debugLogg(tekst);
 }
 
-void Skriv(const QString& sti, const QList<QByteArray>& linjer) {
-    QByteArray ut = "\xEF\xBB\xBF";
-    for (const QByteArray& l : linjer)
-        ut += l + "\r\n";
+void Skriv(const QString& sti, const QByteArray& linjer) {
+    static const QByteArray bom = "\xEF\xBB\xBF";
     QFile f(sti);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(ut) != ut.size() || !f.flush())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bom) != bom.size() ||
+        f.write(linjer) != linjer.size() || !f.flush())
         throw Konverteringsfeil(QStringLiteral("Kan ikke opprette filen %1").arg(sti).toUtf8().toStdString());
 }
 
@@ -59,10 +63,10 @@ void Skriv(const QString& sti, const QList<QByteArray>& linjer) {
 void Lagre(Kilder& d, const Kapitler& liste, int kilde) {
     if (liste.tom()) return;
     const QString sti = d.s.tempFil(QStringLiteral("temp-chapters%1.txt").arg(kilde));
-    Skriv(sti, liste.linjer());
+    Skriv(sti, liste.tekst());
     d.kapFilnavn = sti;
     if (d.s.debug)
-        Skriv(d.s.tempDir + u'/' + FjernUlovligeTegn(d.tittel) + QStringLiteral(".txt"), liste.linjer());
+        Skriv(d.s.tempDir + u'/' + FjernUlovligeTegn(d.tittel) + QStringLiteral(".txt"), liste.tekst());
     d.s.logg(QStringLiteral("Kapitler ") + d.kapFilnavn + QStringLiteral(" lastet ned"));
 }
 

@@ -24,7 +24,7 @@ QTime LagTid(const QByteArray& kilde, qint32 t, qint32 m, qint32 s, qint32 ms) {
 
 } // namespace
 
-std::optional<qint32> LesHeltall(const QByteArray& tekst) {
+std::optional<qint32> LesHeltall(QByteArrayView tekst) {
     qsizetype i = 0;
     while (i < tekst.size() && tekst[i] == ' ')
         ++i;
@@ -43,10 +43,11 @@ std::optional<qint32> LesHeltall(const QByteArray& tekst) {
     return qint32(verdi);
 }
 
-qint32 Heltall(const QByteArray& tekst) {
+qint32 Heltall(QByteArrayView tekst) {
     const auto verdi = LesHeltall(tekst);
     if (!verdi)
-        Feil(QLatin1Char('\'') + Win1252(tekst) + QStringLiteral("' er ikke en gyldig heltallsverdi"));
+        Feil(QLatin1Char('\'') + Win1252(tekst.toByteArray()) +
+             QStringLiteral("' er ikke en gyldig heltallsverdi"));
     return *verdi;
 }
 
@@ -59,31 +60,37 @@ qint64 MillisFraVarighet(const QByteArray& tekst) {
 
     // Alternating runs of number characters (digits and ".") and others; the
     // k-th number run belongs to the k-th other run.
-    QList<QByteArray> tall, annet;
-    bool forrigeVarTall = false;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const bool erTall = (t[i] >= '0' && t[i] <= '9') || t[i] == '.';
-        QList<QByteArray>& liste = erTall ? tall : annet;
-        if (i == 0 || erTall != forrigeVarTall) liste.append(QByteArray());
-        liste.last().append(t[i]);
-        forrigeVarTall = erTall;
+    const auto erTall = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+    QList<QByteArrayView> tall, annet;
+    for (qsizetype i = 0, j; i < t.size(); i = j) {
+        const bool tallrunde = erTall(t[i]);
+        for (j = i + 1; j < t.size() && erTall(t[j]) == tallrunde;)
+            ++j;
+        (tallrunde ? tall : annet) << QByteArrayView(t).sliced(i, j - i);
     }
 
     // Each field at most 2^31 - 1: the sum stays far inside 64 bits.
     qint64 timer = 0, minutter = 0, sekunder = 0, millis = 0;
     for (qsizetype k = 0; k < tall.size(); ++k) {
-        const QByteArray enhet = k < annet.size() ? annet[k] : QByteArray();
+        const QByteArrayView enhet = k < annet.size() ? annet[k] : QByteArrayView();
         if (enhet == "H") {
             timer = Heltall(tall[k]);
         } else if (enhet == "M") {
             minutter = Heltall(tall[k]);
         } else if (enhet == "S") {
-            QByteArray n = tall[k];
-            if (!n.contains('.')) n += ".000";
-            n += "000";
+            // Seconds, and the first three digits after the point (missing ones count 0).
+            const QByteArrayView n = tall[k];
             const qsizetype punkt = n.indexOf('.');
-            sekunder = Heltall(n.left(punkt));
-            millis = Heltall(n.mid(punkt + 1, 3));
+            if (punkt < 0) {
+                sekunder = Heltall(n);
+            } else {
+                sekunder = Heltall(n.first(punkt));
+                char brok[3] = {'0', '0', '0'};
+                const QByteArrayView etter = n.sliced(punkt + 1);
+                for (qsizetype b = 0; b < 3 && b < etter.size(); ++b)
+                    brok[b] = etter[b];
+                millis = Heltall(QByteArrayView(brok, 3));
+            }
         }
     }
     // Fields past their usual range are normalised (PT300S is five minutes);
@@ -111,9 +118,26 @@ QString NullFyll(qint64 verdi, int bredde) {
 }
 
 QByteArray TidTekst(const QTime& tid, char brokskille) {
-    auto to = [](int n) { return QByteArray::number(n).rightJustified(2, '0'); };
-    return to(tid.hour()) + ':' + to(tid.minute()) + ':' + to(tid.second()) + brokskille +
-           QByteArray::number(tid.msec()).rightJustified(3, '0');
+    if (!tid.isValid()) {
+        auto to = [](int n) { return QByteArray::number(n).rightJustified(2, '0'); };
+        return to(tid.hour()) + ':' + to(tid.minute()) + ':' + to(tid.second()) + brokskille +
+               QByteArray::number(tid.msec()).rightJustified(3, '0');
+    }
+    // Written digit by digit: chapter lists call this for every chapter.
+    char ut[12];
+    const auto to = [&ut](int pos, int n) {
+        ut[pos] = char('0' + n / 10 % 10);
+        ut[pos + 1] = char('0' + n % 10);
+    };
+    to(0, tid.hour());
+    ut[2] = ':';
+    to(3, tid.minute());
+    ut[5] = ':';
+    to(6, tid.second());
+    ut[8] = brokskille;
+    ut[9] = char('0' + tid.msec() / 100 % 10);
+    to(10, tid.msec() % 100);
+    return QByteArray(ut, 12);
 }
 
 } // namespace vmt

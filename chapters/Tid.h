@@ -23,9 +23,9 @@ class Konverteringsfeil : public std::runtime_error {
 
 // A whole decimal number in 32 bits: leading blanks and one sign allowed,
 // then digits only (a trailing blank is not a number).
-std::optional<qint32> LesHeltall(const QByteArray& tekst);
+std::optional<qint32> LesHeltall(QByteArrayView tekst);
 // The same, or Konverteringsfeil "'tekst' er ikke en gyldig heltallsverdi".
-qint32 Heltall(const QByteArray& tekst);
+qint32 Heltall(QByteArrayView tekst);
 
 // An ISO 8601 style duration ("PT1H2M3.25S", "1 t 30 min") in milliseconds.
 // Any non-negative field value is accepted and carried over: PT300S is five
