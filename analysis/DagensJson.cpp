@@ -81,11 +81,22 @@ QByteArray JsonObjektTekst(const QByteArray& tekst, qsizetype fra) {
     return {};
 }
 
+qint64 JsonSekunder(const QJsonValue& verdi) {
+    const double s = verdi.toDouble(-1);
+    // The comparison is false for NaN too.
+    return s >= 0 && s <= 1e9 ? qint64(s) : 0;
+}
+
 std::optional<qint64> IsoVarighetMs(const QString& tekst) {
     static const QRegularExpression iso(
         QStringLiteral("^P(?:(\\d+)D)?(?:T(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+(?:[.,]\\d+)?)S)?)?$"));
     const QRegularExpressionMatch m = iso.match(tekst.trimmed());
     if (!m.hasMatch() || tekst.trimmed().size() < 3) return std::nullopt;
+    // Fields of ten digits or more are no programme's length, and would
+    // overflow the sum below.
+    for (int i = 1; i <= 4; ++i)
+        if (m.captured(i).section(QLatin1Char('.'), 0, 0).section(QLatin1Char(','), 0, 0).size() > 9)
+            return std::nullopt;
     const qint64 dager = m.captured(1).toLongLong();
     const qint64 timer = m.captured(2).toLongLong();
     const qint64 minutter = m.captured(3).toLongLong();

@@ -47,6 +47,10 @@ QJsonValue KrevFelt(Vindu& v, const JsonDokument& d, const QString& sti);
 // to its matching "}", strings and escapes respected. Empty when none closes.
 QByteArray JsonObjektTekst(const QByteArray& tekst, qsizetype fra);
 
+// A count of seconds given as a JSON number, whole seconds; 0 for anything
+// that is no finite number from 0 to a billion (about 31 years).
+qint64 JsonSekunder(const QJsonValue& verdi);
+
 // An ISO 8601 duration ("PT1H2M3.25S", "P1DT2H") in milliseconds; nothing
 // when the text is no such duration.
 std::optional<qint64> IsoVarighetMs(const QString& tekst);

@@ -133,7 +133,7 @@ DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side
     const QString episode = Tekst(video.rot, "episodeTitle");
     if (!episode.isEmpty() && episode != p.tittel)
         p.tittel = p.tittel.isEmpty() ? episode : p.tittel + QStringLiteral(" - ") + episode;
-    p.sekunder = qint64(video.rot.value(QLatin1String("contentDuration")).toDouble());
+    p.sekunder = JsonSekunder(video.rot.value(QLatin1String("contentDuration")));
     return p;
 }
 

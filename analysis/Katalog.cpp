@@ -24,12 +24,12 @@ QString Tekst(const QJsonObject& o, const QString& sti) {
 
 // "duration" comes as seconds, as an ISO 8601 text or as an object holding either.
 qint64 Sekunder(const QJsonValue& verdi) {
-    if (verdi.isDouble()) return qint64(verdi.toDouble());
+    if (verdi.isDouble()) return JsonSekunder(verdi);
     if (verdi.isString()) return IsoVarighetMs(verdi.toString()).value_or(0) / 1000;
     if (verdi.isObject()) {
         const QJsonObject o = verdi.toObject();
         if (o.value(QLatin1String("seconds")).isDouble())
-            return qint64(o.value(QLatin1String("seconds")).toDouble());
+            return JsonSekunder(o.value(QLatin1String("seconds")));
         return Sekunder(o.value(QLatin1String("iso8601")));
     }
     return 0;

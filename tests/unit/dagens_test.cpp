@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vmt;
 
 void PrintTo(const QString& s, std::ostream* os) {
@@ -161,8 +163,17 @@ TEST(DagensLesere, VarighetOgUndertekstvalg) {
     EXPECT_EQ(IsoVarighetMs(QStringLiteral("PT0S")), 0);
     EXPECT_EQ(IsoVarighetMs(QStringLiteral("P1DT1M")), 86460000);
     EXPECT_EQ(IsoVarighetMs(QStringLiteral("PT12,5S")), 12500);
-    for (const char* feil : {"", "P", "PT", "1:02:03", "PT1X", "PT-1S"})
+    EXPECT_EQ(IsoVarighetMs(QStringLiteral("PT999999999S")), qint64(999999999) * 1000);
+    // Fields too large for any programme, which would overflow the sum.
+    for (const char* feil : {"", "P", "PT", "1:02:03", "PT1X", "PT-1S", "P9999999999999999999DT1S",
+                             "PT99999999999999999H", "PT1e300S", "PT1234567890.5S"})
         EXPECT_FALSE(IsoVarighetMs(QString::fromLatin1(feil)).has_value()) << feil;
+
+    // Seconds as JSON numbers: hostile values give 0, not a negative or wrapped length.
+    EXPECT_EQ(JsonSekunder(QJsonValue(1800.7)), 1800);
+    for (const QJsonValue& feil : {QJsonValue(-5), QJsonValue(1e300), QJsonValue(QStringLiteral("x")),
+                                   QJsonValue(std::numeric_limits<double>::infinity())})
+        EXPECT_EQ(JsonSekunder(feil), 0) << feil.toVariant().toString().toStdString();
 
     const DagensUndertekst nor{"a", "nor", "nb", "Norsk", false};
     const DagensUndertekst ttv{"b", "ttv", "nb", "Teksting", false};
