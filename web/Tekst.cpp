@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <array>
+#include <bitset>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -211,9 +214,20 @@ QString DekodHtml(const QString& tekst) {
             a[i] = {QString::fromUtf16(kErstatninger[i].fra), QString::fromUtf16(kErstatninger[i].til)};
         return a;
     }();
+    // The rows' first characters, to pass over the whole table in one look
+    // at the text when none of them occurs.
+    static const auto forsteTegn = [] {
+        auto b = std::make_unique<std::bitset<65536>>();
+        for (const auto& rad : tabell)
+            b->set(rad.first.front().unicode());
+        return b;
+    }();
     QString t = tekst;
-    for (const auto& [fra, til] : tabell)
-        if (t.contains(fra.front())) t = erstattAlle(t, fra, til);
+    const bool noeATabellere =
+        std::any_of(t.cbegin(), t.cend(), [](QChar c) { return forsteTegn->test(c.unicode()); });
+    if (noeATabellere)
+        for (const auto& [fra, til] : tabell)
+            if (t.contains(fra.front())) t = erstattAlle(t, fra, til);
 
     if (auto dekodet = standardEntiteter(t)) t = std::move(*dekodet);
 
