@@ -163,6 +163,8 @@ class Behandler(http.server.BaseHTTPRequestHandler):
         return h.rsplit(":", 1)[0] if ":" in h else h
 
     def logg_foresporsel(self):
+        # One handler object serves one connection, request after request.
+        self.antall = getattr(self, "antall", 0) + 1
         self.logg.skriv(
             {
                 "method": self.command,
@@ -170,6 +172,8 @@ class Behandler(http.server.BaseHTTPRequestHandler):
                 "host": self.vert(),
                 "path": self.path,
                 "headers": [[k, v] for k, v in self.headers.items()],
+                "client_port": self.client_address[1],
+                "on_connection": self.antall,
             }
         )
 
