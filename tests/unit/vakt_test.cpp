@@ -2,6 +2,7 @@
 
 #include "download/Nedlasting.h"
 #include "download/Vakt.h"
+#include "platform/Fjerning.h"
 #include "platform/Prosess.h"
 #include "support/TestVindu.h"
 
@@ -246,6 +247,34 @@ TEST(VentMensPumper, ArbeidPaAnnenTradVekkerVentingen) {
         EXPECT_GE(runder, 1); // the events ran at least once, after the last round too
     }
     EXPECT_FALSE(reddet);
+}
+
+// Small files go at once; a large one goes on a worker thread while the
+// events run, and the call returns only once it is gone.
+TEST(FjernFil, SmaOgStoreFilerBorteNarKalletReturnerer) {
+    TestVindu v;
+    struct Tilfelle {
+        const char* navn;
+        qint64 storrelse; // -1: no such file
+        bool fjernet;
+    };
+    const Tilfelle tilfeller[] = {
+        {"liten.txt", 10, true},
+        {"tom.txt", 0, true},
+        {"stor.mkv", 64LL * 1024 * 1024, true},
+        {"mangler.mkv", -1, false},
+    };
+    for (const Tilfelle& t : tilfeller) {
+        SCOPED_TRACE(t.navn);
+        const QString sti = v.temp + QLatin1Char('/') + QLatin1String(t.navn);
+        if (t.storrelse >= 0) {
+            QFile f(sti);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(t.storrelse)); // sparse: the size is what counts
+        }
+        EXPECT_EQ(FjernFil(v, sti), t.fjernet);
+        EXPECT_FALSE(QFile::exists(sti));
+    }
 }
 
 } // namespace
