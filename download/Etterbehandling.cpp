@@ -6,6 +6,7 @@
 #include "download/Lydmeta.h"
 #include "download/Sluttnavn.h"
 #include "download/Vakt.h"
+#include "platform/Fjerning.h"
 #include "platform/NavneLaas.h"
 #include "platform/Prosess.h"
 #include "shell/UrlInntak.h"
@@ -173,7 +174,7 @@ bool SluttfilLaget(const QString& sluttfil) {
 }
 
 void BeholdEtterFeil(Vindu& v, const QString& sluttfil, const QStringList& kilder) {
-    if (QFileInfo::exists(sluttfil) && QFile::remove(sluttfil))
+    if (QFileInfo::exists(sluttfil) && FjernFil(v, sluttfil))
         v.LoggLinje(QStringLiteral("Fjernet den ufullstendige filen ") + sluttfil);
     QStringList finnes;
     for (const QString& f : kilder)
@@ -200,7 +201,7 @@ void Etterbehandling(Vindu& v, Jobb& j) {
                          j.program.KapFilnavn, j.MetaFilnavn, j.program.BildeFilnavn});
     } else if (BeholdFiler(v)) {
         v.LoggLinje(QStringLiteral("Debug: ") + j.NedlastFilnavn + QStringLiteral(" ble ikke slettet"));
-    } else if (QFileInfo::exists(j.NedlastFilnavn) && !QFile::remove(j.NedlastFilnavn)) {
+    } else if (QFileInfo::exists(j.NedlastFilnavn) && !FjernFil(v, j.NedlastFilnavn)) {
         v.LoggLinje(QStringLiteral("Feil! Kunne ikke slette temp-filen ") + j.NedlastFilnavn +
                     QStringLiteral("! Forventet for vlclib."));
     }

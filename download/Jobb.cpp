@@ -1,6 +1,7 @@
 #include "download/Jobb.h"
 
 #include "download/Nedlasting.h"
+#include "platform/Fjerning.h"
 #include "shell/Vindu.h"
 #include "web/HentSide.h"
 
@@ -37,7 +38,7 @@ bool SlettMedMindreBeholdt(Vindu& v, const QString& fil) {
         return true;
     }
     if (fil.isEmpty() || !QFile::exists(fil)) return true;
-    return QFile::remove(fil);
+    return FjernFil(v, fil);
 }
 
 void AvbrytJobb(Vindu& v) {

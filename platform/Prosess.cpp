@@ -172,8 +172,11 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
     QByteArray hale;
     aktive().insert(&r, &p);
     QElapsedTimer stoppet;
+    // The program's output and end arrive as events (QProcess watches its
+    // pipes and its end in the event loop), so the wait sleeps there; the
+    // timer of VentMensPumper serves the kill 2 s after the polite stop.
     VentMensPumper(
-        r, [&p] { return p.state() == QProcess::NotRunning || p.waitForFinished(50); },
+        r, [&p] { return p.state() == QProcess::NotRunning; },
         [&] {
             if (k.feilFil.isEmpty()) behold(hale, p.readAllStandardOutput());
             if (!killMe || p.state() == QProcess::NotRunning) return;

@@ -87,8 +87,9 @@ struct ProsessUtfall {
     QString grunn() const;
 };
 
-// Starts the program hidden, lets the window run every 50 ms until it ends,
-// and stops it when killMe is set (the watchdog's stop request: asked to stop
+// Starts the program hidden, lets the window's events run until it ends (the
+// thread sleeps in the event loop, woken at once by the program's output and
+// end), and stops it when killMe is set (the watchdog's stop request: asked to stop
 // first, killed 2 s later). Clears killMe and sets sisteTid (the watchdog's
 // time of last growth) at the start. The program's diagnostic output goes to
 // k.feilFil when given; otherwise only its last lines are kept in memory.

@@ -24,12 +24,22 @@ class Rapport {
     virtual void settOpptatt(bool opptatt) = 0;
     // True once the window is closing: no new transfer or program starts.
     virtual bool lukkes() const { return false; }
+    // Sleeps until an event arrives for this thread (a timer, input, a
+    // child's output or end, a wake-up from another thread) and lets the
+    // events run. The thread answers every event the moment it comes.
+    virtual void ventPaHendelse();
 };
 
-// Waits while the sink's events run: vent() waits a short while and tells
-// whether the work has ended; the events run after every round (also the
-// last), then etterRunde(), until vent() has said so.
-void VentMensPumper(Rapport& r, const std::function<bool()>& vent,
-                    const std::function<void()>& etterRunde = {});
+// Waits while the sink's events run, until ferdig() says the work has ended.
+// Between rounds the thread sleeps in the event loop: the work wakes it by an
+// event when it ends (a QObject's signal, or VekkVenter() from another
+// thread), and a timer wakes it every vekkMs for checks that no event
+// announces. The events run after every round (also the last), then
+// etterRunde().
+void VentMensPumper(Rapport& r, const std::function<bool()>& ferdig,
+                    const std::function<void()>& etterRunde = {}, int vekkMs = 100);
+
+// Wakes the waits of the application's main thread; safe from any thread.
+void VekkVenter();
 
 } // namespace vmt

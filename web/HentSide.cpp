@@ -2,6 +2,7 @@
 
 #include "platform/Prosess.h"
 #include "web/Foresporsel.h"
+#include "web/Tilkoblinger.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -11,8 +12,6 @@
 #include <curl/curl.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,8 +23,6 @@ namespace {
 constexpr long TilkoblingMs = 15000;
 constexpr qint64 LeseFristMs = 15000;
 constexpr long MaksOmdirigeringer = 10;
-
-std::once_flag curlStartet;
 
 // One transfer: the worker thread fills it, the caller reads it after the join.
 struct Overforing {
@@ -53,8 +50,7 @@ struct Overforing {
     CURLcode kode = CURLE_OK;
 
     std::mutex laas;
-    std::condition_variable ferdigSignal;
-    bool ferdig = false;
+    bool ferdig = false; // the worker wakes the waiting thread once it is set
 };
 
 // A redirect may not take a request that began on https to plain http, where
@@ -204,16 +200,18 @@ void overfor(Rapport& r, CURL* c, Overforing* op) {
     std::thread arbeider([c, op] {
         const CURLcode kode = curl_easy_perform(c);
         fullforFil(*op, kode == CURLE_OK && op->status < 400);
-        std::lock_guard<std::mutex> l(op->laas);
-        op->kode = kode;
-        op->ferdig = true;
-        op->ferdigSignal.notify_all();
+        {
+            std::lock_guard<std::mutex> l(op->laas);
+            op->kode = kode;
+            op->ferdig = true;
+        }
+        VekkVenter();
     });
     Overforing* const ytre = aktive().value(&r); // a fetch this one runs inside
     aktive().insert(&r, op);
     VentMensPumper(r, [op] {
-        std::unique_lock<std::mutex> l(op->laas);
-        return op->ferdigSignal.wait_for(l, std::chrono::milliseconds(10), [op] { return op->ferdig; });
+        std::lock_guard<std::mutex> l(op->laas);
+        return op->ferdig;
     });
     if (ytre)
         aktive().insert(&r, ytre);
@@ -281,7 +279,7 @@ QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool
         return resultat;
     };
 
-    std::call_once(curlStartet, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURLSH* const deling = DelteTilkoblinger();
     std::unique_ptr<CURL, CurlSlett> handtak(curl_easy_init());
     if (!handtak) return slutt(QStringLiteral("Kan ikke starte HTTP-klienten"));
 
@@ -303,6 +301,9 @@ QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool
     const Foresporsel f = LagForesporsel(url, referer, accept);
     o->gjeldende = QUrl(QString::fromLatin1(f.adresse));
     std::unique_ptr<curl_slist, ListeSlett> hodeListe(settOpp(handtak.get(), f, o.get()));
+    // A fresh handle per call (headers, cookies and settings start anew), on
+    // the connections the earlier calls left open.
+    if (deling) curl_easy_setopt(handtak.get(), CURLOPT_SHARE, deling);
     overfor(r, handtak.get(), o.get());
 
     const QString feil = Feiltekst(*o, lagreSom);

@@ -1,5 +1,6 @@
 #pragma once
-// The system's only HTTP client: one GET per call, on a fresh handle.
+// The system's only HTTP client: one GET per call, on a fresh handle; the
+// calls of a run share open connections, DNS answers and TLS sessions.
 
 #include "platform/Rapport.h"
 

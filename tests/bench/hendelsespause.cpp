@@ -26,6 +26,21 @@ struct Pause {
 class MaaltVindu : public TestVindu {
   public:
     void pump() override {
+        merk();
+        TestVindu::pump();
+        forrige = klokke.nsecsElapsed();
+        forrigeLogg = logg.size();
+        ++pumper;
+    }
+    // Asleep in the event loop the thread answers every event as it comes:
+    // no gap runs on while it waits there.
+    void ventPaHendelse() override {
+        merk();
+        TestVindu::ventPaHendelse();
+        forrige = klokke.nsecsElapsed();
+        forrigeLogg = logg.size();
+    }
+    void merk() {
         const qint64 na = klokke.nsecsElapsed();
         Pause& p = nedlaster ? nedlasting : analyse;
         if (forrige >= 0 && na - forrige > p.lengst) {
@@ -33,10 +48,6 @@ class MaaltVindu : public TestVindu {
             p.etter = logg.value(forrigeLogg - 1);
             p.under = logg.mid(forrigeLogg).join(QStringLiteral("\" \""));
         }
-        TestVindu::pump();
-        forrige = klokke.nsecsElapsed();
-        forrigeLogg = logg.size();
-        ++pumper;
     }
     void settFremdriftTimer(bool pa) override {
         if (pa) nedlaster = true;

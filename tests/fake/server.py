@@ -128,12 +128,17 @@ class Behandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "FalskTjener/1.0"
     sys_version = ""
+    # The head and the body go out in separate writes: without this a kept-open
+    # connection waits for the client's delayed acknowledgement (some 40 ms)
+    # before each body, which no real server does.
+    disable_nagle_algorithm = True
 
     # Set per listener by lag_tjener().
     verden = None
     logg = None
     skjema = "http"
     forsinkelse = 0.0  # seconds waited before answering each request (network latency)
+    tilkobling = 0.0  # seconds waited once on every new connection (its handshakes)
 
     def log_message(self, format, *args):
         pass
@@ -163,6 +168,8 @@ class Behandler(http.server.BaseHTTPRequestHandler):
         return h.rsplit(":", 1)[0] if ":" in h else h
 
     def logg_foresporsel(self):
+        # One handler object serves one connection, request after request.
+        self.antall = getattr(self, "antall", 0) + 1
         self.logg.skriv(
             {
                 "method": self.command,
@@ -170,6 +177,8 @@ class Behandler(http.server.BaseHTTPRequestHandler):
                 "host": self.vert(),
                 "path": self.path,
                 "headers": [[k, v] for k, v in self.headers.items()],
+                "client_port": self.client_address[1],
+                "on_connection": self.antall,
             }
         )
 
@@ -209,6 +218,8 @@ class Behandler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.logg_foresporsel()
+        if self.tilkobling and self.antall == 1:
+            time.sleep(self.tilkobling)
         if self.forsinkelse:
             time.sleep(self.forsinkelse)
         sti, _, sporring = self.path.partition("?")
@@ -379,11 +390,11 @@ def lag_sertifikat(mappe, verter):
     return sert, nokkel
 
 
-def lag_tjener(verden, logg, skjema, kontekst=None, forsinkelse=0.0):
+def lag_tjener(verden, logg, skjema, kontekst=None, forsinkelse=0.0, tilkobling=0.0):
     klasse = type(
         "Behandler_" + skjema,
         (Behandler,),
-        {"verden": verden, "logg": logg, "skjema": skjema, "forsinkelse": forsinkelse},
+        {"verden": verden, "logg": logg, "skjema": skjema, "forsinkelse": forsinkelse, "tilkobling": tilkobling},
     )
     tjener = Tjener(("127.0.0.1", 0), klasse)
     if kontekst is not None:
@@ -398,6 +409,9 @@ def main():
     p.add_argument("--log", help="one JSON object per request")
     p.add_argument("--cert-dir", help="where the test CA (ca.pem) and server certificate are made")
     p.add_argument("--delay-ms", type=float, default=0, help="waits this long before answering every request")
+    p.add_argument(
+        "--connect-delay-ms", type=float, default=0, help="waits this long more before the first answer on a connection"
+    )
     a = p.parse_args()
 
     if not a.world:
@@ -411,8 +425,9 @@ def main():
     kontekst.load_cert_chain(sert, nokkel)
 
     forsinkelse = max(0.0, a.delay_ms) / 1000.0
-    vanlig = lag_tjener(verden, logg, "http", forsinkelse=forsinkelse)
-    sikker = lag_tjener(verden, logg, "https", kontekst, forsinkelse)
+    tilkobling = max(0.0, a.connect_delay_ms) / 1000.0
+    vanlig = lag_tjener(verden, logg, "http", forsinkelse=forsinkelse, tilkobling=tilkobling)
+    sikker = lag_tjener(verden, logg, "https", kontekst, forsinkelse, tilkobling)
     verden.http_port = vanlig.server_address[1]
     verden.https_port = sikker.server_address[1]
 

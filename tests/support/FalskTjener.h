@@ -38,7 +38,8 @@ class FalskTjener {
     void stolPaSertifikat();
 
     // The requests logged so far, oldest first: {"method", "scheme", "host",
-    // "path" (with query), "headers": [[name, value], ...] in the order sent}.
+    // "path" (with query), "headers": [[name, value], ...] in the order sent,
+    // "client_port" and "on_connection" (the request's number on its connection)}.
     QList<QJsonObject> foresporsler() const;
     void tomLogg();
 

@@ -321,3 +321,37 @@ TEST_F(HentSideTest, OmdirigeringFraHttpsTilHttpAvvises) {
                     .startsWith("<!DOCTYPE html>"));
     EXPECT_TRUE(feilLinjer(v).isEmpty()) << v.logg.join('\n').toStdString();
 }
+
+// Calls to a host already reached go out on the connection the first call
+// opened (over TLS too); nothing else carries over to the next call: neither
+// the server's cookies nor the player-settings cookies, Referer or Origin. A
+// kept TLS connection or session never stands in for the certificate check.
+TEST_F(HentSideTest, SammeVertGjenbrukerForbindelsenMenIkkeKakerEllerHoder) {
+    qputenv("SSL_CERT_FILE", QFile::encodeName(t.caFil()));
+    const QString sikker = t.sikkerAdresse(QStringLiteral("side.localhost"));
+    for (const QString& rot : {t.adresse(QStringLiteral("side.localhost")), sikker}) {
+        SCOPED_TRACE(rot.toStdString());
+        t.tomLogg();
+        // The server's cookie goes along on the redirect within the call.
+        const QByteArray forste = HentSide(v, rot + QStringLiteral("/_/setcookie"),
+                                           QStringLiteral("https://tv.vmt.no/serie/x"), false);
+        EXPECT_TRUE(forste.contains("falsk=kake")) << forste.constData();
+        EXPECT_TRUE(forste.contains("VMT_PLAYER_SETTINGS_TV=")) << forste.constData();
+        const QByteArray andre = HentSide(v, rot + QStringLiteral("/_/echo"), QString(), false);
+        EXPECT_FALSE(andre.contains("Cookie:")) << andre.constData();
+        EXPECT_FALSE(andre.contains("Referer:")) << andre.constData();
+        EXPECT_FALSE(andre.contains("Origin:")) << andre.constData();
+
+        const QList<QJsonObject> f = t.foresporsler();
+        ASSERT_EQ(f.size(), 3); // the cookie, its redirect, the second call
+        for (int i = 0; i < f.size(); ++i) {
+            EXPECT_EQ(f[i].value("client_port").toInt(), f[0].value("client_port").toInt()) << i;
+            EXPECT_EQ(f[i].value("on_connection").toInt(), i + 1);
+        }
+    }
+    EXPECT_TRUE(feilLinjer(v).isEmpty()) << v.logg.join('\n').toStdString();
+
+    qunsetenv("SSL_CERT_FILE");
+    EXPECT_TRUE(HentSide(v, sikker + QStringLiteral("/_/echo"), QString(), false).isEmpty());
+    EXPECT_EQ(feilLinjer(v).size(), 1);
+}

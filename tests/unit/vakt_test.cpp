@@ -2,6 +2,7 @@
 
 #include "download/Nedlasting.h"
 #include "download/Vakt.h"
+#include "platform/Fjerning.h"
 #include "platform/Prosess.h"
 #include "support/TestVindu.h"
 
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
+#include <thread>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -214,6 +217,64 @@ TEST(KjorProsess, ProgramSomOverserStoppSignaletDrepes) {
     k.valg("-c").sitert("trap '' TERM; while :; do sleep 0.1; done");
     EXPECT_TRUE(KjorMedVakt(v, k));
     EXPECT_LT(tid.elapsed(), 60000); // not the whole 600 s
+}
+
+// Work that ends on another thread wakes the waiting thread itself, whenever
+// its wake-up comes (before, during or after the pump): no round is left to
+// the timer, set here to an hour. A lost wake-up would leave the wait to the
+// rescue after 20 s, which the test reports.
+TEST(VentMensPumper, ArbeidPaAnnenTradVekkerVentingen) {
+    TestVindu v;
+    bool reddet = false;
+    for (int i = 0; i < 200 && !reddet; ++i) {
+        std::atomic<bool> ferdig{false};
+        QTimer redning;
+        redning.setSingleShot(true);
+        QObject::connect(&redning, &QTimer::timeout, [&] {
+            reddet = true;
+            ferdig = true;
+        });
+        redning.start(20000);
+        std::thread arbeid([&ferdig, i] {
+            if (i % 2) std::this_thread::sleep_for(std::chrono::microseconds(50 * (i % 7)));
+            ferdig = true;
+            VekkVenter();
+        });
+        int runder = 0;
+        VentMensPumper(
+            v, [&ferdig] { return ferdig.load(); }, [&runder] { ++runder; }, 3600000);
+        arbeid.join();
+        EXPECT_GE(runder, 1); // the events ran at least once, after the last round too
+    }
+    EXPECT_FALSE(reddet);
+}
+
+// Small files go at once; a large one goes on a worker thread while the
+// events run, and the call returns only once it is gone.
+TEST(FjernFil, SmaOgStoreFilerBorteNarKalletReturnerer) {
+    TestVindu v;
+    struct Tilfelle {
+        const char* navn;
+        qint64 storrelse; // -1: no such file
+        bool fjernet;
+    };
+    const Tilfelle tilfeller[] = {
+        {"liten.txt", 10, true},
+        {"tom.txt", 0, true},
+        {"stor.mkv", 64LL * 1024 * 1024, true},
+        {"mangler.mkv", -1, false},
+    };
+    for (const Tilfelle& t : tilfeller) {
+        SCOPED_TRACE(t.navn);
+        const QString sti = v.temp + QLatin1Char('/') + QLatin1String(t.navn);
+        if (t.storrelse >= 0) {
+            QFile f(sti);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(t.storrelse)); // sparse: the size is what counts
+        }
+        EXPECT_EQ(FjernFil(v, sti), t.fjernet);
+        EXPECT_FALSE(QFile::exists(sti));
+    }
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#include "platform/Fjerning.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <thread>
+
+namespace vmt {
+
+namespace {
+// Below this a removal is quick enough to make on the spot.
+constexpr qint64 StorFil = 16 * 1024 * 1024;
+} // namespace
+
+bool FjernFil(Rapport& r, const QString& sti) {
+    const QFileInfo fi(sti);
+    if (!fi.isFile() || fi.size() < StorFil) return QFile::remove(sti);
+    std::atomic<bool> ferdig{false};
+    bool fjernet = false;
+    std::thread arbeider([&] {
+        fjernet = QFile::remove(sti);
+        ferdig = true;
+        VekkVenter();
+    });
+    VentMensPumper(r, [&ferdig] { return ferdig.load(); });
+    arbeider.join();
+    return fjernet;
+}
+
+} // namespace vmt

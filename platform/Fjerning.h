@@ -1,0 +1,15 @@
+#pragma once
+// Removing files without holding the window: freeing the blocks of a large
+// file takes the file system a tenth of a second or more per hundred MB.
+
+#include "platform/Rapport.h"
+
+#include <QString>
+
+namespace vmt {
+
+// Removes the file; true when it is gone. A large file is removed on a worker
+// thread while the sink's events run; the call returns once it is gone.
+bool FjernFil(Rapport& r, const QString& sti);
+
+} // namespace vmt
