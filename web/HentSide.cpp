@@ -31,7 +31,14 @@ struct Overforing {
 
     QByteArray statusLinje; // of the response being received
     QByteArray hoder;       // its header lines, each with CR LF
+    // The body, with the final response's header block in front of it when
+    // the caller asked for the headers (medHoder): put there as the body
+    // starts, so a large page is never copied to join the two.
     QByteArray kropp;
+    bool medHoder = false;
+    bool kroppStartet = false;
+    qsizetype hodeLengde = 0;
+    qint64 lengde = -1; // Content-Length of the response, -1 when not given
     long status = 0;
     bool skrivefeil = false;
     bool tidsavbrudd = false;
@@ -77,6 +84,9 @@ size_t hodeMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
         o.statusLinje = linje;
         o.hoder.clear();
         o.kropp.clear();
+        o.kroppStartet = false;
+        o.hodeLengde = 0;
+        o.lengde = -1;
         const QList<QByteArray> deler = linje.split(' ');
         o.status = deler.size() > 1 ? deler[1].toLong() : 0;
         if (o.fil) {
@@ -88,6 +98,11 @@ size_t hodeMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
             linje.first(9).compare("location:", Qt::CaseInsensitive) == 0 &&
             !sikkerOmdirigering(o, linje.mid(9)))
             return 0; // ends the transfer before the redirect is followed
+        if (linje.size() > 15 && linje.first(15).compare("content-length:", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 l = linje.mid(15).trimmed().toLongLong(&ok);
+            o.lengde = ok && l >= 0 ? l : -1;
+        }
         o.hoder += linje + "\r\n";
     }
     return n;
@@ -102,7 +117,18 @@ size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
         o.skrivefeil = true;
         return CURL_WRITEFUNC_ERROR;
     }
-    if (o.iMinnet) o.kropp.append(data, qsizetype(n));
+    if (!o.iMinnet) return n;
+    if (!o.kroppStartet) {
+        o.kroppStartet = true;
+        // Room for the whole answer at once where its length is known (a
+        // length past 256 MB is left to grow as it comes).
+        constexpr qint64 MaksForhand = qint64(256) << 20;
+        if (o.lengde > 0 && o.lengde <= MaksForhand)
+            o.kropp.reserve(qsizetype(o.lengde) + o.hoder.size() + 2);
+        if (o.medHoder) o.kropp.append(o.hoder).append("\r\n");
+        o.hodeLengde = o.kropp.size();
+    }
+    o.kropp.append(data, qsizetype(n));
     return n;
 }
 
@@ -189,7 +215,9 @@ void fullforFil(Overforing& o, bool lyktes) {
     } else if (!o.lagreSom.isEmpty() && lyktes) {
         QSaveFile ut(o.lagreSom);
         ut.setDirectWriteFallback(false);
-        o.filLagret = ut.open(QIODevice::WriteOnly) && ut.write(o.kropp) == o.kropp.size() && ut.commit();
+        const qint64 storrelse = o.kropp.size() - o.hodeLengde;
+        o.filLagret = ut.open(QIODevice::WriteOnly) &&
+                      ut.write(o.kropp.constData() + o.hodeLengde, storrelse) == storrelse && ut.commit();
         if (!o.filLagret) o.lagreFeil = ut.errorString();
     }
 }
@@ -287,6 +315,7 @@ QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool
     const bool tilFil = !lagreSom.isEmpty();
     const bool bareFil = tilFil && mottak == Mottak::BareFil;
     o->iMinnet = !bareFil;
+    o->medHoder = medHoder;
     if (tilFil && !bareFil) o->lagreSom = lagreSom;
     std::unique_ptr<QSaveFile> fil;
     if (bareFil) {
@@ -312,8 +341,8 @@ QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool
     // still gives an empty result, which callers read as "not found".
     const QByteArray hodeBlokk = o->hoder + "\r\n";
     if (bareFil) return slutt(QString(), o->filTom ? QByteArray() : hodeBlokk);
-    if (o->kropp.isEmpty()) return slutt(QString());
-    return slutt(QString(), medHoder ? hodeBlokk + o->kropp : o->kropp);
+    if (o->kropp.size() == o->hodeLengde) return slutt(QString());
+    return slutt(QString(), std::move(o->kropp));
 }
 
 void AvbrytHenting(Rapport& r) {
