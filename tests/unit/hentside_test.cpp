@@ -135,10 +135,15 @@ TEST_F(HentSideTest, MedHoderGirSisteSvarsHoderForanKroppen) {
     for (const QString& url : {maal, a("side.localhost", "/_/redirect?to=") +
                                          QString::fromLatin1(QUrl::toPercentEncoding(maal))}) {
         SCOPED_TRACE(url.toStdString());
-        const QByteArray tekst = HentSide(v, url, QString(), true);
+        // Saved beside, the file holds the body alone.
+        const QString sti = fil(QStringLiteral("med-hoder.html"));
+        const QByteArray tekst = HentSide(v, url, QString(), true, sti);
         const qsizetype skille = tekst.indexOf("\r\n\r\n");
         ASSERT_GT(skille, 0) << tekst.constData();
         EXPECT_TRUE(tekst.mid(skille + 4).startsWith("<!DOCTYPE html>"));
+        QFile lagret(sti);
+        ASSERT_TRUE(lagret.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lagret.readAll(), tekst.mid(skille + 4));
         const QByteArray hoder = tekst.left(skille + 2);
         EXPECT_FALSE(hoder.startsWith("HTTP/"));
         EXPECT_TRUE(hoder.contains("Content-Type: text/html\r\n"));
