@@ -522,8 +522,12 @@ void TForm1::Timer1Timer() {
     if (!m_urlTimerPa || taHoldtAdresse()) return;
     if (tekst && m_utklippEndret) {
         m_utklippEndret = false;
+        m_koFra.clear();
         taSammeAdresseIgjen(*tekst);
     }
+    // The address the last queue came from opens its list again only when
+    // copied again, not because a held address was taken after the queue.
+    if (tekst && !m_koFra.isEmpty() && StottetAdresse(*tekst) == m_koFra) return;
     vmt::Timer1Timer(*this, tekst, m_urlTimer);
 }
 

@@ -191,7 +191,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     bool m_urlTimerPa = false;    // the URL timer as the work asks it
     bool m_koKjorer = false;      // an episode queue runs
     bool m_koVenter = false;      // a queue is chosen and starts at the event loop's next turn
-    QString m_koFra;              // the address the running queue came from
+    QString m_koFra;              // the address the running (or last) queue came from
     QString m_utklippVedKo;       // the clipboard's address when the queue started
     QString m_holdtAdresse;       // copied or dropped while the queue ran; taken after it
 

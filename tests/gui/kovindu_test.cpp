@@ -213,9 +213,9 @@ class KoVinduTest : public QObject {
     // fetched, the window comes back, and a link dropped meanwhile is taken.
     void avbrytKoen() {
         auto w = lag();
-        w->settUrl(adresse(QStringLiteral("/serie/stoppserie")));
+        QGuiApplication::clipboard()->setText(adresse(QStringLiteral("/serie/stoppserie")));
+        QTRY_VERIFY(w->findChild<Episodeliste*>());
         auto* liste = w->findChild<Episodeliste*>();
-        QVERIFY(liste);
         const QString annen = adresse(QStringLiteral("/analyse/programid"));
         bool avbrutt = false;
         Prover prover(*w, [&](const Prove& p) {
@@ -247,6 +247,10 @@ class KoVinduTest : public QObject {
         QTRY_COMPARE(w->url(), annen);
         ventTilAnalysenErFerdig(*w);
         QVERIFY(w->startAktiv());
+        // The series address, still on the clipboard, does not open its list again.
+        QTest::qWait(300);
+        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/tv/catalog/series/stoppserie")), 1);
+        QCOMPARE(w->url(), annen);
     }
 
     // Where the clipboard cannot be watched it is not read while the window
