@@ -33,9 +33,22 @@ void KjorEpisode(Vindu& v, const KoEpisode& e) {
         t.koNavn.clear();
         return;
     }
-    if (p.adresse == e.adresse && p.forhandsvalg >= 0 && p.forhandsvalg < p.strommer.size())
+    if (t.koAvbrutt) {
+        // Stopped while the episode was analysed: its streams are not offered.
+        t.koNavn.clear();
+        AvsluttJobbUtenFil(v);
+        return;
+    }
+    if (p.adresse == e.adresse && p.forhandsvalg >= 0 && p.forhandsvalg < p.strommer.size()) {
+        t.avbruttAvBruker = false;
         LastNed(v, p, p.forhandsvalg, e.navn);
+        if (t.avbruttAvBruker && !v.lukkes()) AvsluttAvbruttJobb(v);
+    }
     t.koNavn.clear();
+}
+
+void LoggStoppet(Vindu& v, int gjenstar, int antall) {
+    v.LoggLinje(QStringLiteral("Køen ble stoppet; %1 av %2 episoder gjenstår").arg(gjenstar).arg(antall));
 }
 
 } // namespace
@@ -80,20 +93,22 @@ KoResultat KjorKo(Vindu& v, const QVector<KoEpisode>& ko) {
     KoResultat r;
     Tilstand& t = v.tilstand();
     t.koAvbrutt = false;
-    for (int i = 0; i < ko.size(); ++i) {
+    // Each episode's analysis notes its own address; afterwards the address
+    // the queue came from is the one the intake has taken.
+    const QString forKo = t.SisteUrl;
+    const int antall = int(ko.size());
+    for (int i = 0; i < antall; ++i) {
         if (t.koAvbrutt || v.lukkes()) {
             r.avbrutt = true;
-            v.LoggLinje(QStringLiteral("Køen ble stoppet; %1 av %2 episoder gjenstår")
-                            .arg(ko.size() - i)
-                            .arg(ko.size()));
+            LoggStoppet(v, antall - i, antall);
             break;
         }
         // No address from the clipboard or a drop starts between episodes.
         v.settUrlTimer(false);
         v.settSlippmal(false);
+        v.visKoPlass(i + 1, antall);
         const KoEpisode& e = ko[i];
-        const QString teller = QStringLiteral("Episode %1 av %2").arg(i + 1).arg(ko.size());
-        v.settFremdriftHint(teller);
+        const QString teller = QStringLiteral("Episode %1 av %2").arg(i + 1).arg(antall);
         if (!Ferdigfil(v, e.navn).isEmpty()) {
             v.LoggLinje(teller + QStringLiteral(": ") + e.navn +
                         QStringLiteral(" finnes fra før, hopper over"));
@@ -104,11 +119,17 @@ KoResultat KjorKo(Vindu& v, const QVector<KoEpisode>& ko) {
         KjorEpisode(v, e);
         if (!Ferdigfil(v, e.navn).isEmpty()) {
             ++r.laget;
+        } else if (t.koAvbrutt || v.lukkes()) {
+            // Stopped during this episode: what it left is kept and named by the job.
+            r.avbrutt = true;
+            LoggStoppet(v, antall - i, antall);
+            break;
         } else {
             r.feilet << e.navn;
             v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble ikke lagret").arg(e.navn, e.adresse));
         }
     }
+    t.SisteUrl = forKo;
     v.settUrlTimer(true);
     v.settSlippmal(true);
     v.LoggLinje(QStringLiteral("Køen er ferdig: %1 lagret, %2 fantes fra før, %3 feilet")
@@ -117,6 +138,8 @@ KoResultat KjorKo(Vindu& v, const QVector<KoEpisode>& ko) {
                     .arg(r.feilet.size()));
     for (const QString& navn : r.feilet)
         v.LoggLinje(QStringLiteral("Feilet: ") + navn);
+    // Last: the window may take an address it held while the queue ran.
+    v.visKoPlass(0, 0);
     return r;
 }
 
@@ -138,6 +161,9 @@ bool KjorSerieAdresse(Vindu& v, const QString& adresse) {
                         .arg(adresse));
         return false;
     }
+    // The address is taken: the intake does not offer it again while it
+    // stays on the clipboard.
+    v.tilstand().SisteUrl = adresse;
     const QVector<KoEpisode> ko = KoFraKatalog(k);
     KoResultat r;
     if (kommandolinje) {

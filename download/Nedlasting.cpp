@@ -72,18 +72,21 @@ bool HentEkstraLydspor(Vindu& v, Jobb& j, const QVector<Lydspor>& alle) {
 void Button6Click(Vindu& v) {
     v.tilstand().avbruttAvBruker = false;
     LastNed(v, v.tilstand().program, v.valgtStrom(), v.tittel());
-    if (v.tilstand().avbruttAvBruker && !v.lukkes()) {
-        // The job stopped where it stood; the window comes back as after any job.
-        v.tilstand().avbruttAvBruker = false;
-        v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
-        AvsluttJobbUtenFil(v);
-    }
+    if (v.tilstand().avbruttAvBruker && !v.lukkes()) AvsluttAvbruttJobb(v);
+}
+
+void AvsluttAvbruttJobb(Vindu& v) {
+    // The job stopped where it stood; the window comes back as after any job.
+    v.tilstand().avbruttAvBruker = false;
+    v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
+    AvsluttJobbUtenFil(v);
 }
 
 void AvbrytNedlasting(Vindu& v) {
+    // A running queue stops after the episode at hand, also between jobs.
+    AvbrytKo(v);
     if (!JobbKjorer(v)) return;
     v.tilstand().avbruttAvBruker = true;
-    AvbrytKo(v);
     AvbrytJobb(v);
 }
 

@@ -9,9 +9,13 @@ class Vindu;
 struct Program;
 
 void Button6Click(Vindu& v);
-// "Avbryt": stops the running job (and a running queue) and keeps what was
-// downloaded; the job's caller then gives the window back.
+// "Avbryt": stops the running job (and a running queue, which ends after the
+// episode at hand when no job runs) and keeps what was downloaded; the job's
+// caller then gives the window back.
 void AvbrytNedlasting(Vindu& v);
+// For the job's caller once a job stopped by "Avbryt" has returned: says so
+// and gives the window back.
+void AvsluttAvbruttJobb(Vindu& v);
 void Timer2Timer(Vindu& v);
 
 // For the window's close: stops the running job's program and transfer,

@@ -54,6 +54,13 @@ bool ReparerSvtAdresse(QString& url) {
     return true;
 }
 
+QString StottetAdresse(const QString& tekst) {
+    QString a = tekst.trimmed();
+    if (!erStottet(a)) return {};
+    ReparerSvtAdresse(a);
+    return a;
+}
+
 QString ReparertArgument(const QString& argument) {
     QString a = argument.trimmed();
     if (erStottet(a)) ReparerSvtAdresse(a);

@@ -27,6 +27,10 @@ bool LagretAvAnnenKopi(Vindu& v, const QString& url);
 // Appends "?type=embed" to an SVT address that lacks it; true when changed.
 bool ReparerSvtAdresse(QString& url);
 
+// The text, trimmed and repaired as GyldigUrl would, when it is a supported
+// programme address; empty otherwise. Takes no lock.
+QString StottetAdresse(const QString& tekst);
+
 // The first command-line argument as GyldigUrl would repair it.
 QString ReparertArgument(const QString& argument);
 

@@ -57,6 +57,12 @@ class Vindu : public Rapport {
     virtual void settFremdrift(int posisjon) = 0;
     // Hint text of ProgressBar1 ("Forventet filstørrelse ca. " + n + " MB").
     virtual void settFremdriftHint(const QString& tekst) { (void)tekst; }
+    // The running queue's place ("Episode 3 av 12"), shown beside the
+    // progress bar for the whole episode; antall 0 when the queue has ended.
+    virtual void visKoPlass(int episode, int antall) {
+        (void)episode;
+        (void)antall;
+    }
 
     // Brings the window to the front, makes "  Nedlasting  " the active tab
     // and turns that tab's hint off.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vmt {
@@ -102,13 +103,30 @@ QVector<KoEpisode> Episodeliste::valgte() const {
     return ut;
 }
 
+void Episodeliste::accept() {
+    if (kanStarte && !kanStarte()) return;
+    QDialog::accept();
+}
+
 // The list is not modal: the window stays in use while the user chooses.
 bool TForm1::visEpisodeliste(const Katalog& katalog) {
     auto* liste = new Episodeliste(katalog, this);
     liste->setAttribute(Qt::WA_DeleteOnClose);
+    // One queue at a time; a second list waits, open, for the first to end.
+    liste->kanStarte = [this] {
+        if (!m_koKjorer && !m_koVenter) return true;
+        LoggLinje(QStringLiteral("Feil! En kø kjører allerede; start denne når den er ferdig."));
+        return false;
+    };
+    // The queue runs from the event loop, once the list has closed and gone:
+    // it lets events run for minutes, and the list is deleted on close.
     connect(liste, &QDialog::accepted, this, [this, liste] {
         const QVector<KoEpisode> ko = liste->valgte();
-        KjorKo(*this, ko);
+        m_koVenter = true;
+        QTimer::singleShot(0, this, [this, ko] {
+            m_koVenter = false;
+            if (!m_lukkes) KjorKo(*this, ko);
+        });
     });
     liste->show();
     return true;

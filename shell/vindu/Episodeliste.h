@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QVector>
 
+#include <functional>
+
 class QCheckBox;
 
 namespace vmt {
@@ -21,6 +23,10 @@ class Episodeliste : public QDialog {
     QVector<KoEpisode> valgte() const;
     // Every check box, in list order (for tests).
     const QVector<QCheckBox*>& bokser() const { return m_bokser; }
+    // Asked when "Last ned valgte" is pressed; false keeps the list open.
+    std::function<bool()> kanStarte;
+
+    void accept() override;
 
   private:
     QVector<QCheckBox*> m_bokser;

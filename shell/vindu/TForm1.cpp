@@ -180,7 +180,7 @@ void TForm1::FormCreate() {
             LoggLinje(QStringLiteral("Feil! Sti til mkvpropedit.exe ikke korrekt!"), true);
     }
 
-    Timer1->start();
+    settUrlTimer(true);
 
     QDir().mkpath(LabeledEditUt->text());
     QDir().mkpath(LabeledEditTemp->text());
@@ -195,6 +195,7 @@ void TForm1::FormCreate() {
 void TForm1::FormDestroy() {
     if (m_nedlagt) return;
     m_nedlagt = true;
+    m_urlTimerPa = false;
     Timer1->stop();
     Timer2->stop();
     // The settings first, so that a failure to save them reaches the log.
@@ -206,8 +207,14 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::visAvbryt(bool synlig) {
-    ButtonAvbryt->setVisible(synlig);
-    ButtonAvbryt->setEnabled(synlig);
+    // A running queue keeps its "Avbryt" between the episodes' jobs.
+    const bool vis = synlig || m_koKjorer;
+    ButtonAvbryt->setVisible(vis);
+    ButtonAvbryt->setEnabled(vis);
+    ButtonAvbryt->setToolTip(
+        m_koKjorer ? u("Stopper køen. Lagrede episoder blir liggende, og det som er lastet ned av denne "
+                       "episoden, blir liggende i temp-katalogen.")
+                   : u("Stopper nedlastingen. Det som er lastet ned, blir liggende i temp-katalogen."));
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
@@ -487,10 +494,8 @@ void TForm1::SettOppsettAktiv(bool aktiv) {
 // --- Timers and drops
 
 void TForm1::settUrlTimer(bool pa) {
-    if (pa)
-        Timer1->start();
-    else
-        Timer1->stop();
+    m_urlTimerPa = pa;
+    settUrlTimerTilstand();
 }
 
 void TForm1::settFremdriftTimer(bool pa) {
@@ -505,27 +510,44 @@ void TForm1::settSlippmal(bool pa) {
 }
 
 void TForm1::Timer1Timer() {
-    std::optional<QString> tekst;
-    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && data->hasText())
-        tekst = data->text();
+    // Unreadable now (see utklippOvervakes): only a waiting command-line
+    // address has anything to do.
+    const bool argumentVenter = !m_urlTimer.argumentTatt && !m_argumenter.value(0).isEmpty();
+    if (!kanLeseUtklipp() && !argumentVenter) return;
+    const std::optional<QString> tekst = kanLeseUtklipp() ? utklippTekst() : std::nullopt;
+    if (m_koKjorer) {
+        if (tekst) holdAdresse(*tekst, false);
+        return;
+    }
+    if (!m_urlTimerPa || taHoldtAdresse()) return;
     if (tekst && m_utklippEndret) {
         m_utklippEndret = false;
+        m_koFra.clear();
         taSammeAdresseIgjen(*tekst);
     }
+    // The address the last queue came from opens its list again only when
+    // copied again, not because a held address was taken after the queue.
+    if (tekst && !m_koFra.isEmpty() && StottetAdresse(*tekst) == m_koFra) return;
     vmt::Timer1Timer(*this, tekst, m_urlTimer);
 }
 
 void TForm1::DropURLTarget1Drop(const QString& adresse) {
+    if (m_koKjorer) {
+        holdAdresse(adresse, true);
+        return;
+    }
     taSammeAdresseIgjen(adresse);
     vmt::DropURLTarget1Drop(*this, adresse);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* e) {
-    if (m_slippAktiv && (e->mimeData()->hasUrls() || e->mimeData()->hasText())) e->acceptProposedAction();
+    // While a queue runs a dropped link is held for the queue's end.
+    if ((m_slippAktiv || m_koKjorer) && (e->mimeData()->hasUrls() || e->mimeData()->hasText()))
+        e->acceptProposedAction();
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* e) {
-    if (m_slippAktiv) e->acceptProposedAction();
+    if (m_slippAktiv || m_koKjorer) e->acceptProposedAction();
 }
 
 QString TForm1::adresseFraSlipp(const QMimeData* data) {
@@ -535,7 +557,7 @@ QString TForm1::adresseFraSlipp(const QMimeData* data) {
 }
 
 void TForm1::dropEvent(QDropEvent* e) {
-    if (!m_slippAktiv) return;
+    if (!m_slippAktiv && !m_koKjorer) return;
     const QString adresse = adresseFraSlipp(e->mimeData());
     e->acceptProposedAction();
     if (!adresse.isEmpty()) DropURLTarget1Drop(adresse);

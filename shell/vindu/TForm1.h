@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -83,6 +84,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     void varsleFerdig(const QString& fil) override;
     bool lukkes() const override { return m_lukkes; }
     void settFremdriftHint(const QString& tekst) override;
+    void visKoPlass(int episode, int antall) override; // in TForm1Ko.cpp
     bool avslutningBedt() const override { return m_avsluttKode >= 0; }
     bool harSkjerm() const override;
     void skrivLoggVedSlutt() override { m_skrivLoggVedSlutt = true; }
@@ -133,7 +135,16 @@ class TForm1 final : public QMainWindow, public Vindu {
     // replace it; without a display nobody is asked.
     std::function<bool()> bekreftLukkingUnderJobb;
 
+    // False where the clipboard cannot be watched while the window lacks the
+    // focus (Wayland): it is then read only while the window is active, and
+    // once each time the window gains the focus. Tests set it.
+    bool utklippOvervakes = true;
+    // Ctrl+V on the window outside editable fields: the clipboard's address
+    // goes to the intake as if it had just been copied.
+    void limInnAdresse();
+
   protected:
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -157,6 +168,13 @@ class TForm1 final : public QMainWindow, public Vindu {
     void tilpassSkjerm();
     bool taSammeAdresseIgjen(const QString& adresse);
 
+    // Addresses that come while a queue runs (TForm1Ko.cpp).
+    void settUrlTimerTilstand();
+    bool kanLeseUtklipp() const;
+    std::optional<QString> utklippTekst() const;
+    void holdAdresse(const QString& tekst, bool bevisst);
+    bool taHoldtAdresse();
+
     Tilstand m_tilstand;
     QStringList m_argumenter;
     UrlTimerTilstand m_urlTimer;
@@ -170,6 +188,12 @@ class TForm1 final : public QMainWindow, public Vindu {
     bool m_analyseFeilet = false; // the last analysis ended with nothing to take
     bool m_jobbStartet = false;   // a download ran inside the analysis now ending
     bool m_utklippEndret = false; // something was copied since the last analysis ended
+    bool m_urlTimerPa = false;    // the URL timer as the work asks it
+    bool m_koKjorer = false;      // an episode queue runs
+    bool m_koVenter = false;      // a queue is chosen and starts at the event loop's next turn
+    QString m_koFra;              // the address the running (or last) queue came from
+    QString m_utklippVedKo;       // the clipboard's address when the queue started
+    QString m_holdtAdresse;       // copied or dropped while the queue ran; taken after it
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabNedlasting = nullptr;
@@ -180,6 +204,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     QButtonGroup* m_radioKnapper = nullptr;
     QPushButton* Button6 = nullptr;
     QPushButton* ButtonAvbryt = nullptr;
+    QLabel* LabelKo = nullptr; // "Episode 3 av 12" while a queue runs
     QLabel* Label1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
 

@@ -146,6 +146,11 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     ButtonAvbryt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ButtonAvbryt->setVisible(false);
     connect(ButtonAvbryt, &QPushButton::clicked, this, [this] { AvbrytNedlasting(*this); });
+    LabelKo = new QLabel(fane);
+    LabelKo->setObjectName(QStringLiteral("LabelKo"));
+    LabelKo->setToolTip(u("Episoden som lastes ned nå, og hvor mange køen har"));
+    LabelKo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    LabelKo->setVisible(false);
     Label1 = new QLabel(fane);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setToolTip(u("Følg med på filens størrelse under nedlasting eller annen behandling"));
@@ -156,6 +161,7 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     ProgressBar1->setTextVisible(false);
     bunn->addWidget(ButtonAvbryt);
     bunn->addWidget(Button6);
+    bunn->addWidget(LabelKo);
     bunn->addWidget(Label1);
     bunn->addWidget(ProgressBar1, 1);
     layout->addLayout(bunn);

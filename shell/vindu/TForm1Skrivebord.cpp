@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -108,6 +109,13 @@ void TForm1::ordneSkrivebord() {
     // Runs after the analysis, which is connected first and runs inside the change.
     connect(LabeledEditUrl, &QLineEdit::textChanged, this, [this](const QString& a) { analyseEndret(a); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_utklippEndret = true; });
+
+    // Wayland gives the clipboard only to the window that has the focus.
+    utklippOvervakes = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    // Editable fields keep their own paste: they take the shortcut first.
+    auto* lim = new QShortcut(QKeySequence::Paste, this);
+    lim->setContext(Qt::WindowShortcut);
+    connect(lim, &QShortcut::activated, this, [this] { limInnAdresse(); });
 }
 
 void TForm1::analyseEndret(const QString& adresse) {
@@ -131,7 +139,8 @@ bool TForm1::taSammeAdresseIgjen(const QString& adresse) {
 }
 
 void TForm1::oppdaterStart() {
-    Button6->setEnabled(m_startOnsket && valgtStrom() >= 0);
+    // The queue starts each episode's download itself.
+    Button6->setEnabled(m_startOnsket && valgtStrom() >= 0 && !m_koKjorer);
 }
 
 void TForm1::ordneStromfokus() {

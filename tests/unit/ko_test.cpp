@@ -2,6 +2,7 @@
 // from the command line saved episode by episode through the fake services.
 
 #include "download/Ko.h"
+#include "download/Nedlasting.h"
 #include "support/FalskTjener.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
@@ -91,4 +92,48 @@ TEST(Ko, SerieFraKommandolinjen) {
     igjenVindu.settUrl(adresse);
     EXPECT_EQ(igjenVindu.avsluttKode, 0) << Feilmelding(igjenVindu).toStdString();
     EXPECT_TRUE(igjenVindu.loggHar(QStringLiteral("0 lagret, 3 fantes fra før, 0 feilet")));
+}
+
+namespace {
+// Presses "Avbryt" as soon as the first episode begins, before its analysis.
+class AvbrytendeVindu : public TestVindu {
+  public:
+    void LoggLinje(const QString& tekst, bool visLogg = false) override {
+        TestVindu::LoggLinje(tekst, visLogg);
+        if (tekst.startsWith(QLatin1String("Episode 1 av "))) AvbrytNedlasting(*this);
+    }
+    void visKoPlass(int episode, int antall) override {
+        plasser << QStringLiteral("%1/%2").arg(episode).arg(antall);
+    }
+    QStringList plasser;
+};
+} // namespace
+
+// "Avbryt" with no job running yet: the episode's analysis ends, its stream is
+// not downloaded, no later episode starts, and the window is given back.
+TEST(Ko, AvbrytForNedlastingen) {
+    TestVindu forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    FalskTjener tjener({Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag"),
+                        QStringLiteral(KILDEMAPPE "/tests/fake/katalog")});
+    ASSERT_TRUE(tjener.kjorer());
+    tjener.brukSomEndepunkter();
+
+    AvbrytendeVindu w;
+    const QString adresse =
+        tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/koserie");
+    w.args = {adresse};
+    w.settUrl(adresse);
+
+    EXPECT_EQ(w.avsluttKode, 1) << Feilmelding(w).toStdString();
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Køen ble stoppet; 3 av 3 episoder gjenstår")))
+        << Feilmelding(w).toStdString();
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Køen er ferdig: 0 lagret, 0 fantes fra før, 0 feilet")));
+    EXPECT_FALSE(w.loggHar(QStringLiteral("Starter nedlasting")));
+    EXPECT_FALSE(w.loggHar(QStringLiteral("Episode 2 av 3")));
+    EXPECT_TRUE(QDir(w.ut).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(w.plasser, QStringList({QStringLiteral("1/3"), QStringLiteral("0/0")}));
+    EXPECT_TRUE(w.timer1 && w.slippmal && w.urlErAktiv);
+    EXPECT_FALSE(w.opptatt);
+    EXPECT_TRUE(w.strommer.isEmpty());
 }

@@ -1,0 +1,330 @@
+// The episode queue inside the real main window on the offscreen platform: a
+// series address opens the list, "Last ned valgte" runs the queue with its
+// counter beside the bar and an "Avbryt" of its own, and an address copied or
+// dropped meanwhile is held until the queue has ended. Also the clipboard
+// where it cannot be watched: read when the window gains the focus, and on
+// Ctrl+V.
+
+#include "download/Jobb.h"
+#include "shell/vindu/Episodeliste.h"
+#include "shell/vindu/TForm1.h"
+#include "support/FalskTjener.h"
+#include "support/Testmedier.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using namespace vmt;
+
+namespace {
+
+QStringList loggtekster(TForm1& w) {
+    QStringList ut;
+    auto* liste = w.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    for (int i = 0; i < liste->count(); ++i)
+        ut << liste->item(i)->text().mid(14);
+    return ut;
+}
+
+bool loggHar(TForm1& w, const QString& bit) {
+    for (const QString& l : loggtekster(w))
+        if (l.contains(bit)) return true;
+    return false;
+}
+
+int foresporslerEtter(const FalskTjener& tjener, const QString& sti) {
+    int n = 0;
+    for (const QJsonObject& f : tjener.foresporsler())
+        n += f.value(QStringLiteral("path")).toString() == sti;
+    return n;
+}
+
+template <typename T> T* finn(QObject& w, const char* navn) {
+    return w.findChild<T*>(QLatin1String(navn));
+}
+
+void ventTilAnalysenErFerdig(TForm1& w) {
+    QTRY_VERIFY(finn<QTimer>(w, "Timer1")->isActive() && QApplication::overrideCursor() == nullptr);
+}
+
+// What the bottom row of the download tab showed, sampled while the queue ran.
+struct Prove {
+    QString ko;  // the counter label, empty when hidden
+    QString str; // the size text, empty when hidden
+    bool avbryt = false;
+    bool start = false;
+};
+
+// Samples the bottom row every few milliseconds (the queue lets events run)
+// and calls hver on each sample.
+class Prover : public QObject {
+  public:
+    Prover(TForm1& w, std::function<void(const Prove&)> hver) : m_w(w), m_hver(std::move(hver)) {
+        auto* t = new QTimer(this);
+        connect(t, &QTimer::timeout, this, [this] { ta(); });
+        t->start(20);
+    }
+    QList<Prove> prover;
+
+  private:
+    void ta() {
+        auto* ko = finn<QLabel>(m_w, "LabelKo");
+        auto* str = finn<QLabel>(m_w, "Label1");
+        Prove p{ko->isVisible() ? ko->text() : QString(), str->isVisible() ? str->text() : QString(),
+                finn<QPushButton>(m_w, "ButtonAvbryt")->isVisible(),
+                finn<QPushButton>(m_w, "Button6")->isEnabled()};
+        prover << p;
+        if (m_hver) m_hver(p);
+    }
+    TForm1& m_w;
+    std::function<void(const Prove&)> m_hver;
+};
+
+} // namespace
+
+class KoVinduTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> rot;
+    std::unique_ptr<FalskTjener> tjener;
+    QString temp, config, ut, grunnmappe;
+
+    std::unique_ptr<TForm1> lag() {
+        auto w = std::make_unique<TForm1>(QStringList{});
+        finn<QLineEdit>(*w, "LabeledEditUt")->setText(ut);
+        w->tilstand().VideoDir = ut;
+        w->show();
+        if (!QTest::qWaitForWindowActive(w.get())) qWarning("vinduet ble ikke aktivt");
+        return w;
+    }
+
+    QString adresse(const QString& sti) const {
+        return tjener->adresse(QStringLiteral("tv.vmt.localhost")) + sti;
+    }
+
+  private slots:
+    void initTestCase() {
+        grunnmappe = QDir::tempPath();
+        QVERIFY(Testmedier::hent().klar);
+    }
+
+    void init() {
+        rot = std::make_unique<QTemporaryDir>(grunnmappe + QStringLiteral("/kovindu-XXXXXX"));
+        temp = rot->path() + QStringLiteral("/tmp");
+        config = rot->path() + QStringLiteral("/config");
+        ut = rot->path() + QStringLiteral("/ut");
+        QDir().mkpath(temp);
+        QDir().mkpath(ut);
+        qputenv("TMPDIR", temp.toUtf8());
+        qputenv("HOME", rot->path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", rot->path().toUtf8());
+        QGuiApplication::clipboard()->clear();
+        tjener = std::make_unique<FalskTjener>(QStringList{Testmedier::hent().verden,
+                                                           QStringLiteral(KILDEMAPPE "/tests/fake/idag"),
+                                                           QStringLiteral(KILDEMAPPE "/tests/fake/katalog")});
+        QVERIFY(tjener->kjorer());
+        tjener->brukSomEndepunkter();
+    }
+
+    void cleanup() {
+        QGuiApplication::clipboard()->clear();
+        tjener.reset();
+    }
+
+    // A series address opens its list in the window, which stays in use; the
+    // chosen episodes run one at a time with "Episode N av M" beside the bar
+    // for the whole episode, Start held back and "Avbryt" on show. An address
+    // copied meanwhile is held and taken once the queue has ended.
+    void listeOgKoIVinduet() {
+        auto w = lag();
+        const QString serie = adresse(QStringLiteral("/serie/koserie"));
+        QGuiApplication::clipboard()->setText(serie);
+        QTRY_VERIFY(w->findChild<Episodeliste*>());
+        auto* liste = w->findChild<Episodeliste*>();
+        QVERIFY(liste->isVisible());
+        QCOMPARE(liste->windowTitle(), QStringLiteral("Koserien"));
+        QCOMPARE(int(liste->bokser().size()), 4);
+        QVERIFY(!liste->bokser()[3]->isEnabled()); // expired
+        // The list does not lock the window, and the address, still on the
+        // clipboard, does not open a second list.
+        ventTilAnalysenErFerdig(*w);
+        QVERIFY(w->urlAktiv());
+        QTest::qWait(300);
+        QCOMPARE(int(w->findChildren<Episodeliste*>().size()), 1);
+
+        finn<QPushButton>(*liste, "AlleVelgIngen")->click();
+        liste->bokser()[0]->setChecked(true);
+        liste->bokser()[1]->setChecked(true); // no manifest: fails, the queue goes on
+
+        const QString annen = adresse(QStringLiteral("/analyse/programid"));
+        bool kopiert = false;
+        Prover prover(*w, [&](const Prove& p) {
+            if (!kopiert && p.ko == QLatin1String("Episode 1 av 2") && JobbKjorer(*w)) {
+                kopiert = true;
+                QGuiApplication::clipboard()->setText(annen + QStringLiteral("\n"));
+            }
+        });
+        finn<QPushButton>(*liste, "LastNedValgte")->click(); // the queue starts from the event loop
+        QTRY_VERIFY_WITH_TIMEOUT(loggHar(*w, QStringLiteral("Køen er ferdig")), 120000);
+        QVERIFY2(kopiert, qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
+
+        QVERIFY(QFile::exists(ut + QStringLiteral("/Koserien - sesong 1, episode 01 - Første.mkv")));
+        QVERIFY(loggHar(*w, QStringLiteral("Køen er ferdig: 1 lagret, 0 fantes fra før, 1 feilet")));
+        QStringList tellere;
+        for (const Prove& p : std::as_const(prover.prover)) {
+            if (p.ko.isEmpty()) continue;
+            if (!tellere.contains(p.ko)) tellere << p.ko;
+            QVERIFY(p.avbryt);
+            QVERIFY(!p.start);
+        }
+        QCOMPARE(tellere, (QStringList{QStringLiteral("Episode 1 av 2"), QStringLiteral("Episode 2 av 2")}));
+        // The counter is gone with the queue; so is "Avbryt".
+        QVERIFY(!finn<QLabel>(*w, "LabelKo")->isVisible());
+        QVERIFY(!finn<QPushButton>(*w, "ButtonAvbryt")->isVisible());
+
+        // Held, said once, and not analysed inside the queue.
+        int holdt = 0;
+        for (const QString& l : loggtekster(*w))
+            holdt += l == QStringLiteral("Køen kjører; adressen tas når den er ferdig: ") + annen;
+        QCOMPARE(holdt, 1);
+        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/analyse/programid")), 0);
+        QTRY_COMPARE(w->url(), annen);
+        ventTilAnalysenErFerdig(*w);
+        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/analyse/programid")), 1);
+        QVERIFY(w->antallStrommer() > 0);
+        QVERIFY(w->startAktiv());
+    }
+
+    // "Avbryt" during the first episode's download stops the queue there: the
+    // download stays in the temporary folder, the second episode is never
+    // fetched, the window comes back, and a link dropped meanwhile is taken.
+    void avbrytKoen() {
+        auto w = lag();
+        QGuiApplication::clipboard()->setText(adresse(QStringLiteral("/serie/stoppserie")));
+        QTRY_VERIFY(w->findChild<Episodeliste*>());
+        auto* liste = w->findChild<Episodeliste*>();
+        const QString annen = adresse(QStringLiteral("/analyse/programid"));
+        bool avbrutt = false;
+        Prover prover(*w, [&](const Prove& p) {
+            const bool lastes =
+                !QDir(temp).entryList({QStringLiteral("*temp-video.mkv")}, QDir::Files).isEmpty();
+            // The counter stays beside the size text while the episode downloads.
+            if (avbrutt || p.ko != QLatin1String("Episode 1 av 2") || !lastes || p.str.isEmpty()) return;
+            avbrutt = true;
+            w->DropURLTarget1Drop(annen);
+            finn<QPushButton>(*w, "ButtonAvbryt")->click();
+        });
+        finn<QPushButton>(*liste, "LastNedValgte")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(loggHar(*w, QStringLiteral("Køen er ferdig")), 120000);
+        QVERIFY(avbrutt);
+
+        const QStringList logg = loggtekster(*w);
+        for (const char* linje : {"Nedlastingen ble avbrutt.", "Køen ble stoppet; 2 av 2 episoder gjenstår",
+                                  "Køen er ferdig: 0 lagret, 0 fantes fra før, 0 feilet",
+                                  "Info: Beholder de midlertidige filene: "})
+            QVERIFY2(loggHar(*w, QString::fromUtf8(linje)), linje);
+        QVERIFY(!QDir(temp).entryList({QStringLiteral("*temp-video.mkv")}, QDir::Files).isEmpty());
+        QVERIFY(QDir(ut).entryList(QDir::Files).isEmpty());
+        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/program/KOST10000212")), 0);
+        QVERIFY(!finn<QLabel>(*w, "LabelKo")->isVisible());
+        QVERIFY(!finn<QPushButton>(*w, "ButtonAvbryt")->isVisible());
+        QVERIFY(w->urlAktiv());
+
+        QVERIFY(loggHar(*w, QStringLiteral("Køen kjører; adressen tas når den er ferdig: ") + annen));
+        QTRY_COMPARE(w->url(), annen);
+        ventTilAnalysenErFerdig(*w);
+        QVERIFY(w->startAktiv());
+        // The series address, still on the clipboard, does not open its list again.
+        QTest::qWait(300);
+        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/tv/catalog/series/stoppserie")), 1);
+        QCOMPARE(w->url(), annen);
+    }
+
+    // Where the clipboard cannot be watched it is not read while the window
+    // lacks the focus, and is read as soon as the window gains it.
+    void utklippVedFokus_data() {
+        QTest::addColumn<bool>("overvakes");
+        QTest::newRow("kan overvåkes") << true;
+        QTest::newRow("kan ikke overvåkes") << false;
+    }
+
+    void utklippVedFokus() {
+        QFETCH(bool, overvakes);
+        auto w = lag();
+        w->utklippOvervakes = overvakes;
+        QWidget annet;
+        annet.show();
+        annet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&annet));
+        QVERIFY(!w->isActiveWindow());
+
+        const QString sti = QStringLiteral("/analyse/programid");
+        QGuiApplication::clipboard()->setText(adresse(sti));
+        QTest::qWait(300);
+        QCOMPARE(foresporslerEtter(*tjener, sti), overvakes ? 1 : 0);
+
+        ventTilAnalysenErFerdig(*w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_COMPARE(foresporslerEtter(*tjener, sti), 1);
+    }
+
+    // Ctrl+V on the window hands the clipboard's address to the intake as if
+    // just copied (so an address that failed is tried again); editable fields
+    // keep their own paste; text that is no address is said to be none.
+    void ctrlV() {
+        auto w = lag();
+        w->utklippOvervakes = false;
+        const QString sti = QStringLiteral("/analyse/finnes-ikke");
+        const QString feiler = adresse(sti);
+        QGuiApplication::clipboard()->setText(feiler);
+        QTRY_COMPARE(foresporslerEtter(*tjener, sti), 1);
+        ventTilAnalysenErFerdig(*w);
+        QTest::qWait(200);
+        QCOMPARE(foresporslerEtter(*tjener, sti), 1); // only on the clipboard: not again
+
+        auto* fane = finn<QWidget>(*w, "TabSheet1");
+        QTest::keyClick(fane, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(foresporslerEtter(*tjener, sti), 2);
+        ventTilAnalysenErFerdig(*w);
+
+        auto* url = finn<QLineEdit>(*w, "LabeledEditUrl");
+        url->setFocus();
+        QTest::keyClick(url, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(foresporslerEtter(*tjener, sti), 3);
+        ventTilAnalysenErFerdig(*w);
+
+        finn<QTabWidget>(*w, "PageControl1")->setCurrentIndex(1);
+        auto* ffmpeg = finn<QLineEdit>(*w, "LabeledEditFfmpeg");
+        const QString forFfmpeg = ffmpeg->text();
+        ffmpeg->setFocus();
+        ffmpeg->selectAll();
+        QTest::keyClick(ffmpeg, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(ffmpeg->text(), feiler);
+        QTest::qWait(200);
+        QCOMPARE(foresporslerEtter(*tjener, sti), 3);
+        ffmpeg->setText(forFfmpeg);
+
+        finn<QTabWidget>(*w, "PageControl1")->setCurrentIndex(0);
+        QGuiApplication::clipboard()->setText(QStringLiteral("ikke en adresse"));
+        QTest::keyClick(fane, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(loggtekster(*w).last(),
+                 QStringLiteral("Utklippstavlen har ingen adresse programmet kan ta."));
+    }
+};
+
+QTEST_MAIN(KoVinduTest)
+#include "kovindu_test.moc"
