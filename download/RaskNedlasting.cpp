@@ -18,9 +18,13 @@ namespace vmt {
 
 Biter RaskInnValg() {
     // Each input's reader runs ahead of the muxer: with the default queue of
-    // eight packets the muxer waits on whichever input it needs next.
+    // eight packets the muxer keeps waiting on whichever input it needs next
+    // (a pass of both playlists takes twice as long). 512 packets are as fast
+    // as 4096 and hold at most some 20 s of 1080p video. ffmpeg's persistent
+    // and parallel HTTP connections are on by default for HTTP/1.1 servers;
+    // turning them off or forcing them changed nothing measurable.
     Biter b;
-    b.valg(QStringLiteral("-thread_queue_size 4096"));
+    b.valg(QStringLiteral("-thread_queue_size 512"));
     return b;
 }
 

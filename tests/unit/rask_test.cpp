@@ -163,7 +163,7 @@ TEST_P(SammeSomToPass, EttPassGirSammeSporSomNedlastingOgRemux) {
     // One ffmpeg pass read the playlists; no download went through the temporary folder.
     EXPECT_TRUE(v.loggHar("Starter rask nedlasting via ffmpeg.exe"));
     EXPECT_FALSE(v.loggHar("KUN VIDEO") || v.loggHar("KUN AUDIO") || v.loggHar("Remux i ffmpeg"));
-    EXPECT_TRUE(v.loggHar("-thread_queue_size 4096 -i \"" + base() + "video.m3u8\""));
+    EXPECT_TRUE(v.loggHar("-thread_queue_size 512 -i \"" + base() + "video.m3u8\""));
     EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + mkv + " opprettet"));
     const QStringList temp = filer(v.temp);
     EXPECT_TRUE(temp.filter(".vtt").size() == temp.size()) << temp.join(' ').toStdString();
