@@ -17,9 +17,7 @@
 
 namespace vmt {
 
-namespace {
-
-void loggUtfall(Vindu& v, const QString& sluttfil, bool finnes) {
+void LoggUtfall(Vindu& v, const QString& sluttfil, bool finnes) {
     if (finnes) {
         v.LoggLinje(QStringLiteral("Nedlasting og remuxing fullført - ") + sluttfil +
                     QStringLiteral(" opprettet"));
@@ -29,6 +27,8 @@ void loggUtfall(Vindu& v, const QString& sluttfil, bool finnes) {
         v.LoggLinje(QStringLiteral("Feil! Filen ") + sluttfil + QStringLiteral(" ble ikke opprettet!"), true);
     }
 }
+
+namespace {
 
 QString medEndelse(const QString& sti, const QString& endelse) {
     const qsizetype skille = sti.lastIndexOf(QLatin1Char('/'));
@@ -61,33 +61,14 @@ QVector<RemuxSpor> tekstspor(Vindu& v, Jobb& j) {
 void videoGren(Vindu& v, Jobb& j) {
     Tilstand& t = v.tilstand();
     t.UtFilnavn = Sluttfil(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
-    const QVector<RemuxSpor> flereTekster = tekstspor(v, j);
+    const QVector<RemuxSpor> flereTekster = ForberedUndertekster(v, j);
     if (j.avbrutt) return;
 
-    if (!j.program.VttFilnavn.isEmpty() && j.program.SrtFilnavn.isEmpty()) {
-        v.LoggLinje(QStringLiteral("Konvertering i ffmpeg.exe av teksting fra .vtt til .srt..."));
-        j.program.SrtFilnavn = medEndelse(j.program.VttFilnavn, QStringLiteral(".srt"));
-        KjorSteg(v, j, SrtKommando(v.ffmpegSti(), j.program.VttFilnavn, j.program.SrtFilnavn));
-        if (j.avbrutt) return;
-        j.program.VttFilnavn.clear(); // the WebVTT file itself stays
-        if (!QFileInfo::exists(j.program.SrtFilnavn)) {
-            j.program.SrtFilnavn.clear();
-            v.LoggLinje(QStringLiteral("Feil! Greide ikke å konvertere til .srt"));
-        }
-    }
-
     v.LoggLinje(QStringLiteral("Remux i ffmpeg.exe - kan fikse feil, gjøre om lydformat og lignende..."));
-    VideoRemux r;
-    r.ffmpeg = v.ffmpegSti();
+    VideoRemux r = VideoRemuxFor(v, j, flereTekster);
     r.nedlastet = j.NedlastFilnavn;
     r.lyd = j.EkstraInput.isEmpty() ? QString() : j.LydFilnavn;
-    r.srt = j.program.SrtFilnavn;
-    if (!j.program.UndertekstSprak.isEmpty()) r.sprak = j.program.UndertekstSprak;
-    r.rekodAAC = v.valg(Valg::RekodAAC);
-    r.undertekstAuto = v.valg(Valg::UndertekstAutoPaa);
     r.utfil = t.UtFilnavn;
-    r.lydspor = j.lydspor;
-    r.tekstspor = flereTekster;
     KjorSteg(v, j, RemuxKommando(r), t.UtFilnavn);
     if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
 
@@ -106,6 +87,39 @@ void videoGren(Vindu& v, Jobb& j) {
     for (const RemuxSpor& s : flereTekster)
         SlettMedMindreBeholdt(v, s.fil);
 }
+
+} // namespace
+
+QVector<RemuxSpor> ForberedUndertekster(Vindu& v, Jobb& j) {
+    const QVector<RemuxSpor> flereTekster = tekstspor(v, j);
+    if (j.avbrutt) return {};
+    if (!j.program.VttFilnavn.isEmpty() && j.program.SrtFilnavn.isEmpty()) {
+        v.LoggLinje(QStringLiteral("Konvertering i ffmpeg.exe av teksting fra .vtt til .srt..."));
+        j.program.SrtFilnavn = medEndelse(j.program.VttFilnavn, QStringLiteral(".srt"));
+        KjorSteg(v, j, SrtKommando(v.ffmpegSti(), j.program.VttFilnavn, j.program.SrtFilnavn));
+        if (j.avbrutt) return {};
+        j.program.VttFilnavn.clear(); // the WebVTT file itself stays
+        if (!QFileInfo::exists(j.program.SrtFilnavn)) {
+            j.program.SrtFilnavn.clear();
+            v.LoggLinje(QStringLiteral("Feil! Greide ikke å konvertere til .srt"));
+        }
+    }
+    return flereTekster;
+}
+
+VideoRemux VideoRemuxFor(Vindu& v, const Jobb& j, const QVector<RemuxSpor>& flereTekster) {
+    VideoRemux r;
+    r.ffmpeg = v.ffmpegSti();
+    r.srt = j.program.SrtFilnavn;
+    if (!j.program.UndertekstSprak.isEmpty()) r.sprak = j.program.UndertekstSprak;
+    r.rekodAAC = v.valg(Valg::RekodAAC);
+    r.undertekstAuto = v.valg(Valg::UndertekstAutoPaa);
+    r.lydspor = j.lydspor;
+    r.tekstspor = flereTekster;
+    return r;
+}
+
+namespace {
 
 void lydGren(Vindu& v, Jobb& j) {
     Tilstand& t = v.tilstand();
@@ -205,7 +219,7 @@ void Etterbehandling(Vindu& v, Jobb& j) {
         v.LoggLinje(QStringLiteral("Feil! Kunne ikke slette temp-filen ") + j.NedlastFilnavn +
                     QStringLiteral("! Forventet for vlclib."));
     }
-    loggUtfall(v, t.UtFilnavn, laget);
+    LoggUtfall(v, t.UtFilnavn, laget);
     AvsluttJobb(v, j, laget, !laget);
 }
 

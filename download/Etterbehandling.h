@@ -2,6 +2,7 @@
 // The second half of the download job: the final file from the temporary
 // download, the clean-up, the result message and the window given back.
 
+#include "download/Kommandoer.h"
 #include "platform/Prosess.h"
 
 #include <QString>
@@ -46,6 +47,19 @@ QString Sluttfil(const QString& mappe, const QString& tittel, const QString& end
 // 1: No space left on device"); for a step on the final file the reason is
 // kept in j.sluttFeil.
 ProsessUtfall KjorSteg(Vindu& v, Jobb& j, const Kommando& k, const QString& sluttfil = QString());
+
+// The subtitles ready for the remux: with several offered tracks each one
+// converted to SRT (returned, the default marked); with one, the WebVTT file
+// converted into j.program.SrtFilnavn unless an SRT file came with it.
+QVector<RemuxSpor> ForberedUndertekster(Vindu& v, Jobb& j);
+// The video remux's tracks, codecs, languages and flags for the job; inputs
+// and output are the caller's.
+VideoRemux VideoRemuxFor(Vindu& v, const Jobb& j, const QVector<RemuxSpor>& flereTekster);
+
+// The result in the log: "Nedlasting og remuxing fullført - " + file +
+// " opprettet" (shown in the file manager with VisNedlastet), or "Feil! Filen
+// … ble ikke opprettet!" with the log brought forward.
+void LoggUtfall(Vindu& v, const QString& sluttfil, bool finnes);
 
 // True when the final step left a file with content.
 bool SluttfilLaget(const QString& sluttfil);

@@ -4,9 +4,12 @@ namespace vmt {
 
 namespace {
 
-Kommando ffmpegMed(const QString& ffmpeg, const QString& inn) {
+// innValg go before the first input (the one-pass job's reading options).
+Kommando ffmpegMed(const QString& ffmpeg, const QString& inn, const Biter& innValg = Biter()) {
     Kommando k(ffmpeg);
-    k.valg(QStringLiteral("-hide_banner -nostats -i")).sitert(inn);
+    k.valg(QStringLiteral("-hide_banner -nostats"));
+    k.legg(innValg);
+    k.valg(QStringLiteral("-i")).sitert(inn);
     return k;
 }
 
@@ -50,11 +53,11 @@ void sporMerker(Kommando& k, const QString& slag, int i, const RemuxSpor& s, con
 }
 
 Kommando FlersporKommando(const VideoRemux& r) {
-    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet);
+    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg);
     QVector<RemuxSpor> lyd = r.lydspor;
     if (lyd.isEmpty() && !r.lyd.isEmpty()) lyd << RemuxSpor{r.lyd, {}, {}, true};
     for (const RemuxSpor& s : lyd)
-        k.valg(QStringLiteral("-i")).sitert(s.fil);
+        k.legg(r.nettInnValg).valg(QStringLiteral("-i")).sitert(s.fil);
     for (const RemuxSpor& s : r.tekstspor)
         k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(s.fil);
     k.valg(QStringLiteral("-map 0:v:0"));
@@ -79,6 +82,7 @@ Kommando FlersporKommando(const VideoRemux& r) {
                                                  : QStringLiteral("default");
         sporMerker(k, QStringLiteral("s"), i, s, flagg);
     }
+    k.legg(r.utValg);
     ut(k, r.utfil);
     return k;
 }
@@ -87,8 +91,8 @@ Kommando FlersporKommando(const VideoRemux& r) {
 
 Kommando RemuxKommando(const VideoRemux& r) {
     if (!r.tekstspor.isEmpty() || r.lydspor.size() > 1) return FlersporKommando(r);
-    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet);
-    if (!r.lyd.isEmpty()) k.valg(QStringLiteral("-i")).sitert(r.lyd);
+    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg);
+    if (!r.lyd.isEmpty()) k.legg(r.nettInnValg).valg(QStringLiteral("-i")).sitert(r.lyd);
     if (!r.srt.isEmpty()) k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(r.srt);
     k.valg(QStringLiteral("-vcodec copy"));
     k.valg(r.rekodAAC ? QStringLiteral("-codec:a libmp3lame -qscale:a 2") : QStringLiteral("-acodec copy"));
@@ -101,6 +105,7 @@ Kommando RemuxKommando(const VideoRemux& r) {
         k.valg(r.undertekstAuto ? QStringLiteral("-disposition:s:s:0 default+forced")
                                 : QStringLiteral("-disposition:s:s:0 default"));
     }
+    k.legg(r.utValg);
     ut(k, r.utfil);
     return k;
 }
@@ -112,7 +117,7 @@ Kommando KapittelKommando(const QString& mkvpropedit, const QString& mkv, const 
 }
 
 Kommando RemuxKommando(const LydRemux& r) {
-    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet);
+    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg);
     int inndata = 1;
     if (!r.meta.isEmpty()) {
         k.valg(QStringLiteral("-f ffmetadata -i")).sitert(r.meta);

@@ -44,6 +44,12 @@ struct VideoRemux {
     // has the one-track form above.
     QVector<RemuxSpor> lydspor;
     QVector<RemuxSpor> tekstspor;
+
+    // Options before each input of the stream and its audio: empty when they
+    // are downloaded files, reading options when they are playlist addresses.
+    Biter nettInnValg;
+    // Further output options, last before the output.
+    Biter utValg;
 };
 Kommando RemuxKommando(const VideoRemux& r);
 
@@ -59,6 +65,7 @@ struct LydRemux {
     bool hack2 = false;
     Biter replayValg;
     QString utfil;
+    Biter nettInnValg; // before the stream's input, as for VideoRemux
 };
 Kommando RemuxKommando(const LydRemux& r);
 

@@ -13,8 +13,11 @@
 
 #include <limits>
 
+#include <id3v2tag.h>
 #include <mp4file.h>
 #include <mp4tag.h>
+#include <mpegfile.h>
+#include <textidentificationframe.h>
 
 namespace vmt {
 
@@ -198,6 +201,25 @@ bool SkrivM4aReplayGain(const QString& fil, const QString& gain, const QString& 
     f.tag()->setItem("----:com.apple.iTunes:replaygain_track_gain", TagLib::MP4::Item(tekst(gain)));
     f.tag()->setItem("----:com.apple.iTunes:replaygain_track_peak", TagLib::MP4::Item(tekst(peak)));
     return f.save();
+}
+
+bool SkrivMp3ReplayGain(const QString& fil, const QString& gain, const QString& peak) {
+    TagLib::MPEG::File f(QFile::encodeName(fil).constData());
+    if (!f.isValid()) return false;
+    TagLib::ID3v2::Tag* tag = f.ID3v2Tag(true);
+    for (const auto& [navn, verdi] :
+         {std::pair{"replaygain_track_gain", gain}, std::pair{"replaygain_track_peak", peak}}) {
+        const TagLib::String beskrivelse(navn);
+        if (auto* gammel = TagLib::ID3v2::UserTextIdentificationFrame::find(tag, beskrivelse))
+            tag->removeFrame(gammel);
+        auto* ramme = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::UTF8);
+        ramme->setDescription(beskrivelse);
+        ramme->setText(TagLib::String(verdi.toStdString(), TagLib::String::UTF8));
+        tag->addFrame(ramme);
+    }
+    // Only the ID3v2 tag, as ffmpeg wrote it: no ID3v1 copy is added.
+    return f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                  TagLib::File::DoNotDuplicate);
 }
 
 } // namespace vmt

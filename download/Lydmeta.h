@@ -35,6 +35,9 @@ ReplayGainVerdier ReplayGainMaling(Vindu& v, Jobb& j, const QString& lyd);
 // Writes the two values as iTunes free-form tags into an M4A file, leaving
 // its other tags and its cover as they are.
 bool SkrivM4aReplayGain(const QString& fil, const QString& gain, const QString& peak);
+// The same as ID3v2 user text frames (TXXX) of an MP3 file, named as ffmpeg
+// names them; other frames, the cover among them, stay.
+bool SkrivMp3ReplayGain(const QString& fil, const QString& gain, const QString& peak);
 
 // A text file's lines (UTF-8, byte-order mark dropped; CR LF, LF or CR).
 QStringList LesLinjerUtf8(const QString& fil);

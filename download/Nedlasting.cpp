@@ -7,6 +7,7 @@
 #include "download/Ko.h"
 #include "download/Kommandoer.h"
 #include "download/Plass.h"
+#include "download/RaskNedlasting.h"
 #include "download/Vakt.h"
 #include "platform/Prosess.h"
 #include "shell/UrlInntak.h"
@@ -147,6 +148,11 @@ void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {
     }
     if (v.valg(Valg::Debug))
         v.LoggLinje(QStringLiteral("Debug: Stream ") + j.StreamLenke + QStringLiteral(" valgt"));
+    if (t.raskNedlasting) {
+        v.settFremdriftTimer(true);
+        RaskNedlasting(v, j, alleLyd);
+        return;
+    }
 
     j.NedlastFilnavn =
         TempFilnavn(v, j.ErVideo ? QStringLiteral("temp-video.mkv") : QStringLiteral("temp-audio.m4a"));

@@ -230,6 +230,7 @@ Oppsett LesOppsett(const QString& gammelFil, const QString& nyFil, const Oppsett
     }
     if (const auto v = p.verdi(kValg, NokkelAlleLydspor)) o.spor.alleLydspor = heltall(*v).value_or(0) != 0;
     if (const auto v = p.verdi(kValg, NokkelForetrukketTeksting)) o.spor.teksting = TekstingFra(v->trimmed());
+    if (const auto v = p.verdi(kValg, NokkelRaskNedlasting)) o.raskNedlasting = heltall(*v).value_or(0) != 0;
     o.x = tall(kPos, "X", standard.x);
     o.y = tall(kPos, "Y", standard.y);
     o.b = tall(kPos, "B", standard.b);
@@ -256,6 +257,8 @@ bool LagreOppsett(const QString& fil, const Oppsett& o) {
         p.skriv(kValg, NokkelAlleLydspor, o.spor.alleLydspor ? QStringLiteral("1") : QStringLiteral("0"));
     if (o.spor.teksting != ForetrukketTeksting::Tjenesten || p.verdi(kValg, NokkelForetrukketTeksting))
         p.skriv(kValg, NokkelForetrukketTeksting, TekstingTekst(o.spor.teksting));
+    if (o.raskNedlasting || p.verdi(kValg, NokkelRaskNedlasting))
+        p.skriv(kValg, NokkelRaskNedlasting, o.raskNedlasting ? QStringLiteral("1") : QStringLiteral("0"));
     p.skriv(kPos, QStringLiteral("X"), QString::number(o.x));
     p.skriv(kPos, QStringLiteral("Y"), QString::number(o.y));
     p.skriv(kPos, QStringLiteral("B"), QString::number(o.b));

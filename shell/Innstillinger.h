@@ -14,6 +14,7 @@ struct Oppsett {
     QString ffmpeg, mkvpropedit, ut, temp;
     std::array<bool, AntallValg> valg{}; // indexed by int(Valg)
     Sporvalg spor;                       // in [Valg] beside the options
+    bool raskNedlasting = false;         // in [Valg], written once turned on
     int x = 0, y = 0, b = 0, h = 0;      // window left, top, outer width, outer height
 };
 

@@ -30,6 +30,8 @@ struct Tilstand {
     std::shared_ptr<NavneLaas> NavnMutex;
     // The track settings, as the settings tab holds them (read at the moment of use).
     Sporvalg spor;
+    // "Rask nedlasting (alt i én omgang)", as the settings tab holds it.
+    bool raskNedlasting = false;
     // While a queue runs an episode: the final file's name it wants, which
     // wins over the title the analysis finds; empty otherwise.
     QString koNavn;

@@ -34,6 +34,9 @@ struct Sporvalg {
 };
 inline const QString NokkelAlleLydspor = QStringLiteral("AlleLydspor");
 inline const QString NokkelForetrukketTeksting = QStringLiteral("ForetrukketTeksting");
+// "Rask nedlasting": the stream, its audio and subtitles made into the final
+// file by one ffmpeg pass instead of download, remux and clean-up.
+inline const QString NokkelRaskNedlasting = QStringLiteral("RaskNedlasting");
 // "tjenesten", "ttv", "nor"; an unknown text reads as the service's choice.
 QString TekstingTekst(ForetrukketTeksting t);
 ForetrukketTeksting TekstingFra(const QString& tekst);

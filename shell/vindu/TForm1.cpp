@@ -247,6 +247,7 @@ void TForm1::lesOppsettInnIVinduet() {
     standard.b = width();
     standard.h = height();
     standard.spor = m_tilstand.spor;
+    standard.raskNedlasting = m_tilstand.raskNedlasting;
 
     const QString gammel = gammelInnstillingsfil(QCoreApplication::applicationFilePath());
     const Oppsett o = LesOppsett(gammel, innstillingsfil(), standard);
@@ -258,6 +259,8 @@ void TForm1::lesOppsettInnIVinduet() {
         m_bokser[i]->setChecked(o.valg[i]);
     m_tilstand.spor = o.spor;
     m_sporvalg->vis();
+    m_tilstand.raskNedlasting = o.raskNedlasting;
+    m_raskNedlasting->setChecked(o.raskNedlasting);
     move(o.x, o.y);
     const QSize storrelse = FormCanResize(QSize(o.b, o.h));
     resize(storrelse);
@@ -276,6 +279,7 @@ void TForm1::lagreOppsettFraVinduet() {
     for (int i = 0; i < AntallValg; ++i)
         o.valg[i] = m_bokser[i]->isChecked();
     o.spor = m_tilstand.spor;
+    o.raskNedlasting = m_tilstand.raskNedlasting;
     o.x = x();
     o.y = y();
     o.b = width();
@@ -485,6 +489,7 @@ void TForm1::SettOppsettAktiv(bool aktiv) {
                    Valg::ReplayGain, Valg::DebugFiler})
         boks(v)->setEnabled(aktiv);
     m_sporvalg->setEnabled(aktiv);
+    m_raskNedlasting->setEnabled(aktiv);
     const Qt::CursorShape peker = aktiv ? Qt::ArrowCursor : Qt::BusyCursor;
     LinkLabel5->setCursor(peker);
     LinkLabel6->setCursor(peker);

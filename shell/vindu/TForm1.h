@@ -222,6 +222,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     QLabel* LinkLabel6 = nullptr;
     QCheckBox* m_bokser[AntallValg] = {};
     SporvalgBoks* m_sporvalg = nullptr;
+    QCheckBox* m_raskNedlasting = nullptr; // edits m_tilstand.raskNedlasting
 
     QListWidget* ListBox1 = nullptr;
     QTimer* Timer1 = nullptr;

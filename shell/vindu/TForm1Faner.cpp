@@ -228,6 +228,13 @@ void TForm1::byggOppsettFane(QWidget* fane) {
         ++i;
     }
     boks(Valg::RekodAAC)->setEnabled(false);
+    m_raskNedlasting = new QCheckBox(u("Rask nedlasting (alt i én omgang)"), valgGruppe);
+    m_raskNedlasting->setObjectName(NokkelRaskNedlasting);
+    m_raskNedlasting->setToolTip(u("Ett ffmpeg-pass henter bilde, lyd og teksting rett inn i den ferdige "
+                                   "filen, uten midlertidige filer"));
+    m_raskNedlasting->setChecked(m_tilstand.raskNedlasting);
+    connect(m_raskNedlasting, &QCheckBox::toggled, this, [this](bool pa) { m_tilstand.raskNedlasting = pa; });
+    valgLayout->addWidget(m_raskNedlasting);
     valgLayout->addStretch(1);
     avansertLayout->addStretch(1);
     rad->addWidget(valgGruppe);

@@ -1,0 +1,185 @@
+#include "download/RaskNedlasting.h"
+
+#include "analysis/Spor.h"
+#include "download/Etterbehandling.h"
+#include "download/Jobb.h"
+#include "download/Kommandoer.h"
+#include "download/Lydmeta.h"
+#include "download/Sluttnavn.h"
+#include "shell/Vindu.h"
+#include "web/Tekst.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace vmt {
+
+Biter RaskInnValg() {
+    // Each input's reader runs ahead of the muxer: with the default queue of
+    // eight packets the muxer keeps waiting on whichever input it needs next
+    // (a pass of both playlists takes twice as long). 512 packets are as fast
+    // as 4096 and hold at most some 20 s of 1080p video. ffmpeg's persistent
+    // and parallel HTTP connections are on by default for HTTP/1.1 servers;
+    // turning them off or forcing them changed nothing measurable.
+    Biter b;
+    b.valg(QStringLiteral("-thread_queue_size 512"));
+    return b;
+}
+
+QString UferdigNavn(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd) {
+    return Sluttnavn(mappe, tittel, QStringLiteral(".ufullstendig") + endelse, lyd);
+}
+
+bool GiEndeligNavn(const QString& uferdig, const QString& sluttfil) {
+    // rename() replaces the target in one step, as "-y" overwrote it before.
+    return std::rename(QFile::encodeName(uferdig).constData(), QFile::encodeName(sluttfil).constData()) == 0;
+}
+
+namespace {
+
+// The pass and its judgement: ended by itself with status 0, no write error
+// in its output, a file with content.
+bool kjorPass(Vindu& v, Jobb& j, const Kommando& k, const QString& uferdig) {
+    v.tilstand().UtFilnavn = uferdig;
+    v.settFremdriftTimer(true);
+    KjorSteg(v, j, k, uferdig);
+    if (j.avbrutt) return false;
+    return j.sluttFeil.isEmpty() && SluttfilLaget(uferdig);
+}
+
+// After a failed pass: the unfinished file goes, the files the pass read
+// stay for another try, named in the log; a command-line run ends with 1.
+void passFeilet(Vindu& v, Jobb& j, const QString& uferdig, const QString& sluttfil) {
+    v.tilstand().UtFilnavn = sluttfil;
+    BeholdEtterFeil(v, uferdig,
+                    {j.program.SrtFilnavn, j.program.VttFilnavn, j.program.KapFilnavn, j.MetaFilnavn,
+                     j.program.BildeFilnavn});
+    LoggUtfall(v, sluttfil, false);
+    AvsluttJobb(v, j, false, true);
+}
+
+// The finished file under its final name, then the common end.
+void fullfor(Vindu& v, Jobb& j, const QString& uferdig, const QString& sluttfil) {
+    Tilstand& t = v.tilstand();
+    t.UtFilnavn = sluttfil;
+    if (!GiEndeligNavn(uferdig, sluttfil)) {
+        v.LoggLinje(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") +
+                        sluttfil,
+                    true);
+        AvsluttJobb(v, j, false, true);
+        return;
+    }
+    LoggUtfall(v, sluttfil, true);
+    AvsluttJobb(v, j, true);
+}
+
+void stoppet(const QString& uferdig) {
+    // The window closed or the user stopped the job between two steps.
+    if (QFileInfo::exists(uferdig)) QFile::remove(uferdig);
+}
+
+void raskVideo(Vindu& v, Jobb& j) {
+    Tilstand& t = v.tilstand();
+    const QString sluttfil = Sluttfil(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
+    const QString uferdig = UferdigNavn(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
+    stoppet(uferdig); // left by an earlier run that did not end
+    t.UtFilnavn = uferdig;
+    const QVector<RemuxSpor> flereTekster = ForberedUndertekster(v, j);
+    if (j.avbrutt) return;
+
+    VideoRemux r = VideoRemuxFor(v, j, flereTekster);
+    r.nedlastet = j.StreamLenke;
+    r.lyd = j.LydLenke;
+    r.utfil = uferdig;
+    r.nettInnValg = RaskInnValg();
+    // The downloaded rendition came as an MP4 file, whose audio track is
+    // marked to play by default; a playlist's is not.
+    if (!r.lyd.isEmpty() && r.lydspor.size() <= 1) r.utValg.valg(QStringLiteral("-disposition:a:0 default"));
+    v.LoggLinje(
+        QStringLiteral("Starter rask nedlasting via ffmpeg.exe - bilde, lyd og teksting i én omgang..."));
+    if (!kjorPass(v, j, RemuxKommando(r), uferdig)) {
+        if (j.avbrutt) return stoppet(uferdig);
+        return passFeilet(v, j, uferdig, sluttfil);
+    }
+
+    if (!j.program.KapFilnavn.isEmpty() && !v.mkvpropeditSti().isEmpty()) {
+        v.LoggLinje(QStringLiteral("Starter mkvpropedit.exe for å legge inn kapitler..."));
+        KjorSteg(v, j, KapittelKommando(v.mkvpropeditSti(), uferdig, j.program.KapFilnavn), uferdig);
+        if (j.avbrutt) return stoppet(uferdig);
+        if (!j.sluttFeil.isEmpty()) return passFeilet(v, j, uferdig, sluttfil);
+    }
+    SlettMedMindreBeholdt(v, j.program.SrtFilnavn);
+    for (const RemuxSpor& s : flereTekster)
+        SlettMedMindreBeholdt(v, s.fil);
+    fullfor(v, j, uferdig, sluttfil);
+}
+
+// The chapter file as an ffmetadata file of chapters alone: the pass takes
+// the programme's own tags from the stream, as the remux did.
+void kapittelMeta(Vindu& v, Jobb& j) {
+    j.MetaFilnavn = TempFilnavn(v, QStringLiteral("-meta.txt"));
+    const QStringList linjer = MetaMedKapitler({QStringLiteral(";FFMETADATA1")},
+                                               LesLinjerUtf8(j.program.KapFilnavn), j.program.Sekunder);
+    if (!SkrivLinjerUtf8(j.MetaFilnavn, linjer)) {
+        v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive ") + j.MetaFilnavn +
+                    QStringLiteral(", ingen kapitler"));
+        j.MetaFilnavn.clear();
+    }
+}
+
+// Replay gain measured on the finished file and written into its tags.
+void replayGain(Vindu& v, Jobb& j, const QString& fil, bool mp3) {
+    v.tilstand().UtFilnavn.clear(); // the measurement writes nothing to watch
+    const ReplayGainVerdier rg = ReplayGainMaling(v, j, fil);
+    if (j.avbrutt || !rg.funnet) return;
+    const bool skrevet =
+        mp3 ? SkrivMp3ReplayGain(fil, rg.gain, rg.peak) : SkrivM4aReplayGain(fil, rg.gain, rg.peak);
+    if (!skrevet) v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive Replay Gain-merker i ") + fil);
+}
+
+void raskLyd(Vindu& v, Jobb& j) {
+    Tilstand& t = v.tilstand();
+    LydRemux r;
+    r.rekodAAC = v.valg(Valg::RekodAAC);
+    const QString endelse = r.rekodAAC ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
+    const QString sluttfil = Sluttfil(t.VideoDir, j.Tittel, endelse, true);
+    const QString uferdig = UferdigNavn(t.VideoDir, j.Tittel, endelse, true);
+    stoppet(uferdig);
+    if (!j.program.KapFilnavn.isEmpty()) kapittelMeta(v, j);
+
+    r.ffmpeg = v.ffmpegSti();
+    r.nedlastet = j.StreamLenke;
+    r.meta = j.MetaFilnavn;
+    if (!j.program.BildeFilnavn.isEmpty() && QFileInfo::exists(j.program.BildeFilnavn))
+        r.bilde = j.program.BildeFilnavn;
+    r.hack2 = v.valg(Valg::FfmpegHack2);
+    r.utfil = uferdig;
+    r.nettInnValg = RaskInnValg();
+    v.LoggLinje(
+        QStringLiteral("Starter rask nedlasting via ffmpeg.exe - lyd, omslag og kapitler i én omgang..."));
+    if (!kjorPass(v, j, RemuxKommando(r), uferdig)) {
+        if (j.avbrutt) return stoppet(uferdig);
+        return passFeilet(v, j, uferdig, sluttfil);
+    }
+    if (v.valg(Valg::ReplayGain)) {
+        replayGain(v, j, uferdig, r.rekodAAC);
+        if (j.avbrutt) return stoppet(uferdig);
+    }
+    fullfor(v, j, uferdig, sluttfil);
+}
+
+} // namespace
+
+void RaskNedlasting(Vindu& v, Jobb& j, const QVector<Lydspor>& alleLyd) {
+    if (alleLyd.size() > 1)
+        for (const Lydspor& s : alleLyd)
+            j.lydspor << RemuxSpor{s.adresse, s.sprak, s.navn, j.lydspor.isEmpty()};
+    if (j.ErVideo)
+        raskVideo(v, j);
+    else
+        raskLyd(v, j);
+}
+
+} // namespace vmt
