@@ -146,6 +146,10 @@ void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd) {
         v.LoggLinje(QStringLiteral("Info: ffmpeg.exe eksporterte ingen metadata, legger inn bare kapitlene"));
         eksport << QStringLiteral(";FFMETADATA1");
     }
+    SkrivKapittelMeta(v, j, eksport);
+}
+
+void SkrivKapittelMeta(Vindu& v, Jobb& j, const QStringList& eksport) {
     const QStringList linjer =
         MetaMedKapitler(eksport, LesLinjerUtf8(j.program.KapFilnavn), j.program.Sekunder);
     if (!SkrivLinjerUtf8(j.MetaFilnavn, linjer)) {

@@ -19,6 +19,9 @@ QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kapit
 
 // Writes MetaFilnavn from the audio's exported metadata and KapFilnavn.
 void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd);
+// The ffmetadata file j.MetaFilnavn: the export's lines with the chapter
+// file's chapters added. Cleared, with a message, when it cannot be written.
+void SkrivKapittelMeta(Vindu& v, Jobb& j, const QStringList& eksport);
 
 struct ReplayGainVerdier {
     QString gain; // with its unit, "-4.51 dB"

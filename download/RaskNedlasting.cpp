@@ -120,13 +120,7 @@ void raskVideo(Vindu& v, Jobb& j) {
 // the programme's own tags from the stream, as the remux did.
 void kapittelMeta(Vindu& v, Jobb& j) {
     j.MetaFilnavn = TempFilnavn(v, QStringLiteral("-meta.txt"));
-    const QStringList linjer = MetaMedKapitler({QStringLiteral(";FFMETADATA1")},
-                                               LesLinjerUtf8(j.program.KapFilnavn), j.program.Sekunder);
-    if (!SkrivLinjerUtf8(j.MetaFilnavn, linjer)) {
-        v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive ") + j.MetaFilnavn +
-                    QStringLiteral(", ingen kapitler"));
-        j.MetaFilnavn.clear();
-    }
+    SkrivKapittelMeta(v, j, {QStringLiteral(";FFMETADATA1")});
 }
 
 // Replay gain measured on the finished file and written into its tags.
