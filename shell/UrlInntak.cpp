@@ -62,9 +62,8 @@ QString StottetAdresse(const QString& tekst) {
 }
 
 QString ReparertArgument(const QString& argument) {
-    QString a = argument.trimmed();
-    if (erStottet(a)) ReparerSvtAdresse(a);
-    return a;
+    const QString stottet = StottetAdresse(argument);
+    return stottet.isEmpty() ? argument.trimmed() : stottet;
 }
 
 bool UrlFraKommandolinjen(const Vindu& v) {
