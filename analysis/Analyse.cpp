@@ -158,6 +158,9 @@ void LabeledEditUrlChange(Vindu& v) {
     if (!mappe.isEmpty()) {
         v.LoggLinje(QStringLiteral("Feil! Manger skrivetilgang til katalogen ") + mappe, true);
     } else {
+        // Documents fetched ahead live as long as the run that may ask for them.
+        Forhandshenting forhand(v);
+        k.forhand = &forhand;
         // An error no stage handles (a number that cannot be read, a file that
         // cannot be created) stops the run; the window is given back first.
         try {
@@ -167,6 +170,7 @@ void LabeledEditUrlChange(Vindu& v) {
         } catch (...) {
             feil = QStringLiteral("Ukjent feil under analysen.");
         }
+        k.forhand = nullptr;
         if (!feil.isEmpty()) v.LoggLinje(QStringLiteral("Feil! ") + feil, true);
     }
 

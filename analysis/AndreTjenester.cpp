@@ -90,16 +90,21 @@ void AssetSteg(Vindu& v, Kjoring& k) {
     k.Tittel = RensAssettittel(VerdiEtter(k.SideTekst, "\"title\":\""));
 }
 
-void SideSteg(Vindu& v, Kjoring& k) {
+QByteArray MedieLenkeEtterSiden(const QString& adresse, const Kjoring& k) {
     const QByteArray& side = k.SideTekst;
+    QByteArray lenke = k.MediaLenke;
     if (side.contains("data-hls-media=")) {
         const QByteArrayView fra =
             QByteArrayView(side).sliced(std::max<qsizetype>(side.indexOf("data-hls-media=\""), 0));
-        k.MediaLenke = kutt::Foran(fra.sliced(fra.indexOf('"') + 1), "\"");
+        lenke = kutt::Foran(fra.sliced(fra.indexOf('"') + 1), "\"");
     }
-    if (!k.MediaLenke.contains("master.m3u8") && ErSvtRot(v.tilstand().program.adresse))
-        k.MediaLenke = SvtSpilleliste(side);
-    if (k.MediaLenke.isEmpty() && side.contains("hdsUrl\":\"")) k.MediaLenke = HdsAdresse(k);
+    if (!lenke.contains("master.m3u8") && ErSvtRot(adresse)) lenke = SvtSpilleliste(side);
+    if (lenke.isEmpty() && side.contains("hdsUrl\":\"")) lenke = HdsAdresse(k);
+    return lenke;
+}
+
+void SideSteg(Vindu& v, Kjoring& k) {
+    k.MediaLenke = MedieLenkeEtterSiden(v.tilstand().program.adresse, k);
 }
 
 QString AssettittelForFil(const QByteArray& tittel) {

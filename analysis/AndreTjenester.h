@@ -18,6 +18,8 @@ bool ErAssetAdresse(const QString& adresse);
 void AssetSteg(Vindu& v, Kjoring& k);
 // The HLS attribute, the SVT playlist search and the HDS address.
 void SideSteg(Vindu& v, Kjoring& k);
+// The media address SideSteg leaves for the page at adresse.
+QByteArray MedieLenkeEtterSiden(const QString& adresse, const Kjoring& k);
 // An asset title made fit for a file name: entities repaired, ":", "\"",
 // "?" and "|" replaced, blanks collapsed; "/" stays.
 QString AssettittelForFil(const QByteArray& tittel);

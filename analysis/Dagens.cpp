@@ -7,6 +7,7 @@
 #include "analysis/Kjoring.h"
 #include "analysis/Omslag.h"
 #include "analysis/Spor.h"
+#include "analysis/Strommer.h"
 #include "analysis/Tittel.h"
 #include "chapters/Kapitler.h"
 #include "chapters/Tid.h"
@@ -30,11 +31,30 @@ DagensProgram KjorRute(Vindu& v, const Kjoring& k) {
     auto har = [&adresse](const QString& vert) { return !vert.isEmpty() && adresse.contains(vert + u'/'); };
     if (har(e.SvtPlay) || har(e.SvtFlow) || har(e.OppetArkiv)) return DagensSvt(v, adresse, k.SideTekst);
     if (ErAssetAdresse(adresse) || har(e.VgtvTv)) return DagensVg(v, adresse, k.SideTekst);
-    if (har(e.Domene) || har(e.BarneDomene)) return DagensVmt(v, adresse, k.SideTekst);
+    if (har(e.Domene) || har(e.BarneDomene)) return DagensVmt(v, adresse, k.SideTekst, &k);
     return {};
 }
 
-// Every offered track, when there are several; the download chooses the default.
+// Every offered track is fetched when there are several and no other source
+// has filled a slot; the download chooses the default.
+bool HenterAlleUndertekster(const Program& program, const DagensProgram& p) {
+    return p.alleUndertekster && p.undertekster.size() > 1 && program.VttFilnavn.isEmpty() &&
+           program.SrtFilnavn.isEmpty();
+}
+
+// The subtitle tracks HentUndertekst asks for.
+QList<int> UndertekstValg(const Program& program, const DagensProgram& p) {
+    QList<int> valg;
+    if (HenterAlleUndertekster(program, p)) {
+        for (int i = 0; i < p.undertekster.size(); ++i)
+            valg << i;
+    } else if (const int valgt = ValgtUndertekst(p.undertekster);
+               valgt >= 0 && program.VttFilnavn.isEmpty()) {
+        valg << valgt;
+    }
+    return valg;
+}
+
 void HentAlleUndertekster(Vindu& v, const DagensProgram& p) {
     Program& program = v.tilstand().program;
     for (int i = 0; i < p.undertekster.size(); ++i) {
@@ -54,8 +74,7 @@ void HentAlleUndertekster(Vindu& v, const DagensProgram& p) {
 // The WebVTT file, as the programme documents' WebVTT sources fetch it.
 void HentUndertekst(Vindu& v, const DagensProgram& p) {
     Tilstand& t = v.tilstand();
-    if (p.alleUndertekster && p.undertekster.size() > 1 && t.program.VttFilnavn.isEmpty() &&
-        t.program.SrtFilnavn.isEmpty()) {
+    if (HenterAlleUndertekster(t.program, p)) {
         HentAlleUndertekster(v, p);
         return;
     }
@@ -83,6 +102,19 @@ void LagreKapitler(Vindu& v, Kjoring& k, const DagensProgram& p) {
     if (kapFilnavn.isEmpty()) kapFilnavn = LagreKapittelliste(StegFra(v), k.Tittel, liste, DagensKilde);
 }
 
+// The cover, the subtitles and the master playlist depend only on the
+// documents read so far: they start at once, and the steps below take them
+// in their order.
+void HentNesteForut(Vindu& v, const Kjoring& k, const DagensProgram& p) {
+    const Program& program = v.tilstand().program;
+    if (!p.omslag.isEmpty()) k.hentForut(Win1252(TilWin1252(p.omslag)), program.adresse, false);
+    for (const int i : UndertekstValg(program, p))
+        k.hentForut(p.undertekster[i].adresse, program.adresse, false);
+    const QByteArray master = TilWin1252(p.master);
+    if (master.contains("http") && !ErPodkastLenke(master))
+        k.hentForut(Win1252(master), program.adresse, true);
+}
+
 } // namespace
 
 bool DagensSteg(Vindu& v, Kjoring& k) {
@@ -107,6 +139,7 @@ bool DagensSteg(Vindu& v, Kjoring& k) {
         return false;
     }
 
+    HentNesteForut(v, k, p);
     if (!p.tittel.isEmpty()) k.Tittel = DagensTittel(v, p.tittel, p.undertittel);
     if (!p.omslag.isEmpty()) {
         // The document's picture replaces one taken from the page.

@@ -1,5 +1,6 @@
 #include "analysis/DagensJson.h"
 
+#include "analysis/Kjoring.h"
 #include "shell/Vindu.h"
 #include "web/HentSide.h"
 
@@ -21,6 +22,10 @@ JsonKilde& kilde() {
 
 void settJsonKilde(JsonKilde k) {
     kilde() = std::move(k);
+}
+
+void HentJsonForut(Vindu& v, const Kjoring& k, const QString& adresse, const QByteArray& accept) {
+    if (!kilde()) k.hentForut(adresse, v.tilstand().program.adresse, false, accept);
 }
 
 JsonDokument HentJson(Vindu& v, const QString& adresse, const QByteArray& accept) {

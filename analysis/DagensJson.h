@@ -15,6 +15,7 @@
 namespace vmt {
 
 class Vindu;
+struct Kjoring;
 
 // The media type the broadcaster's web player asks its programme API for;
 // without it the API answers a reduced quality ladder.
@@ -30,6 +31,10 @@ struct JsonDokument {
 // Accept header) and parse the body. A failed request is logged by the
 // fetcher; a body that is no JSON object is logged here.
 JsonDokument HentJson(Vindu& v, const QString& adresse, const QByteArray& accept = QByteArray());
+// Starts the request a later HentJson with the same arguments makes, beside
+// whatever runs now (nothing while a document source is set).
+void HentJsonForut(Vindu& v, const Kjoring& k, const QString& adresse,
+                   const QByteArray& accept = QByteArray());
 
 // Tests and the fuzzing build hand the readers their documents without a
 // server: while set, HentJson takes the body from this function (an empty

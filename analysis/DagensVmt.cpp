@@ -110,7 +110,7 @@ QString VmtIdentifikator(const QString& adresse, const QByteArray& side) {
     return trygg.match(fraSiden).hasMatch() ? fraSiden : QString();
 }
 
-DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side) {
+DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side, const Kjoring* k) {
     DagensProgram p;
     const QString id = VmtIdentifikator(adresse, side);
     if (id.isEmpty()) {
@@ -131,6 +131,10 @@ DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side
     const QString api = endepunkter().ProgramApi;
     v.LoggLinje(QStringLiteral("Leter etter %1 %2 i programgrensesnittet...").arg(slag, id));
 
+    // The metadata needs only the identifier: it comes in beside the manifest,
+    // and is read only once the manifest has a stream.
+    const QString metadataAdresse = api + QStringLiteral("/playback/metadata/%1/%2").arg(slag, id);
+    if (k) HentJsonForut(v, *k, metadataAdresse, ProgramApiAccept);
     const JsonDokument manifest =
         HentJson(v, api + QStringLiteral("/playback/manifest/%1/%2").arg(slag, id), ProgramApiAccept);
     if (!manifest.ok) {
@@ -140,8 +144,7 @@ DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side
     LesManifest(v, manifest, p);
     if (p.master.isEmpty() && p.mp3.isEmpty()) return p;
 
-    const JsonDokument metadata =
-        HentJson(v, api + QStringLiteral("/playback/metadata/%1/%2").arg(slag, id), ProgramApiAccept);
+    const JsonDokument metadata = HentJson(v, metadataAdresse, ProgramApiAccept);
     if (metadata.ok) LesMetadata(metadata, p);
     return p;
 }

@@ -11,6 +11,7 @@
 namespace vmt {
 
 class Vindu;
+struct Kjoring;
 
 // The programme identifier: a path segment of four capitals and eight digits,
 // or "l_" + a UUID (a podcast episode); else initialState.selectedEpisodePrfId
@@ -19,6 +20,6 @@ QString VmtIdentifikator(const QString& adresse, const QByteArray& side);
 
 // Programme (TV or radio) or podcast episode; gjelder stays false when no
 // identifier is found.
-DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side);
+DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side, const Kjoring* k = nullptr);
 
 } // namespace vmt

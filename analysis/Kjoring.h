@@ -3,6 +3,8 @@
 // cut from documents stay byte strings (one byte per character); titles are
 // Unicode. Empty means not found.
 
+#include "web/HentSide.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,6 +26,15 @@ struct Kjoring {
     // The first document that claimed to be JSON and could not be read, as
     // "address (reason)"; empty when none. A later failure is then blamed on it.
     QString UlesbartDokument;
+    // The run's documents fetched ahead; none when it is not set.
+    Forhandshenting* forhand = nullptr;
+
+    // Starts a document a later stage will ask for with exactly these
+    // arguments, beside whatever runs now.
+    void hentForut(const QString& url, const QString& referer, bool medHoder,
+                   const QByteArray& accept = QByteArray()) const {
+        if (forhand) forhand->hent(url, referer, medHoder, accept);
+    }
 };
 
 } // namespace vmt

@@ -33,12 +33,14 @@ void OmslagKilde1(Vindu& v, const Kjoring& k) {
     OmslagNedlasting(v, adresse, 1);
 }
 
+QByteArray OmslagAdresse2(const QByteArray& d) {
+    return d.contains("\"imageUrl\":\"") ? SisteVerdiEtter(d, "\"imageUrl\":\"")
+           : d.contains("},{\"url\":\"") ? SisteVerdiEtter(d, "},{\"url\":\"")
+                                         : QByteArray();
+}
+
 void OmslagKilde2(Vindu& v, const Kjoring& k) {
-    const QByteArray& d = k.ProgramDokument;
-    const QByteArray adresse = d.contains("\"imageUrl\":\"") ? SisteVerdiEtter(d, "\"imageUrl\":\"")
-                               : d.contains("},{\"url\":\"") ? SisteVerdiEtter(d, "},{\"url\":\"")
-                                                             : QByteArray();
-    OmslagNedlasting(v, adresse, 2);
+    OmslagNedlasting(v, OmslagAdresse2(k.ProgramDokument), 2);
 }
 
 void OmslagKilde3(Vindu& v, const Kjoring& k) {

@@ -18,6 +18,8 @@ void OmslagKilde1(Vindu& v, const Kjoring& k);
 // Source 2: the last imageUrl of the programme document, else its last
 // "},{"url":"" entry.
 void OmslagKilde2(Vindu& v, const Kjoring& k);
+// The address source 2 asks for; empty when the document names none.
+QByteArray OmslagAdresse2(const QByteArray& programDokument);
 // Source 3: the srcset candidate written before " 960w" in the page; only
 // when no cover is named yet.
 void OmslagKilde3(Vindu& v, const Kjoring& k);

@@ -57,6 +57,8 @@ QByteArray AdresseFraManifest(const QByteArray& lenke, const QByteArray& manifes
     return Serverrot(lenke) + "/i" + id;
 }
 
+const char* const Hdcore = "?hdcore=3.7.0";
+
 // Resolves the manifest between the programme and its master playlist.
 // False when the manifest could not be fetched.
 bool ManifestSteg(Vindu& v, Kjoring& k) {
@@ -66,7 +68,7 @@ bool ManifestSteg(Vindu& v, Kjoring& k) {
         if (debug) v.LoggLinje(QStringLiteral("Debug: Driter i master.m3u8, har playlist.m3u8"));
         return true;
     }
-    k.MediaLenke += "?hdcore=3.7.0";
+    k.MediaLenke += Hdcore;
     if (debug) v.LoggLinje(QStringLiteral("Debug: Sjekker for manifest.m3u8 : ") + Win1252(k.MediaLenke));
     k.ManifestTekst = HentSide(v, Win1252(k.MediaLenke), QString(), true);
     if (k.ManifestTekst.isEmpty()) {
@@ -210,6 +212,17 @@ static QStringList ByggStromliste(Vindu& v, const Kjoring& k, const QByteArray& 
     p.forhandsvalg = Forhandsvalg(valg);
 
     return valg;
+}
+
+bool ErPodkastLenke(const QByteArray& medieLenke) {
+    return medieLenke.contains("/radio/catalog/podcast/") || medieLenke.toUpper().contains(".MP3");
+}
+
+QByteArray ManifestAdresse(const QByteArray& medieLenke, bool masterDirekte) {
+    if (!medieLenke.contains("http") || ErPodkastLenke(medieLenke) || masterDirekte ||
+        medieLenke.contains("playlist.m3u8"))
+        return QByteArray();
+    return medieLenke + Hdcore;
 }
 
 StromUtfall StromSteg(Vindu& v, Kjoring& k) {

@@ -18,6 +18,12 @@ enum class StromUtfall {
 };
 
 StromUtfall StromSteg(Vindu& v, Kjoring& k);
+// An address the stage hands to the podcast download instead of reading a
+// master playlist.
+bool ErPodkastLenke(const QByteArray& medieLenke);
+// The manifest the stage asks for before the master playlist, for a media
+// address as the stage receives it; empty where it asks for none.
+QByteArray ManifestAdresse(const QByteArray& medieLenke, bool masterDirekte);
 
 // The readable item of a stream line: the tag removed, "CLOSED-CAPTIONS=NONE,"
 // and "PROGRAM-ID=1," removed once each, ", " between the attributes.

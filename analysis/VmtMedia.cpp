@@ -5,6 +5,7 @@
 #include "analysis/Klipp.h"
 #include "analysis/Lesbarhet.h"
 #include "analysis/Omslag.h"
+#include "analysis/Strommer.h"
 #include "shell/Vindu.h"
 #include "subtitles/UndertekstKilder.h"
 #include "web/Endepunkter.h"
@@ -22,6 +23,37 @@ QByteArray Vert(const QString& endepunkt) {
 
 QByteArray Hent(Vindu& v, const QByteArray& adresse) {
     return HentSide(v, Win1252(adresse), v.tilstand().program.adresse, true);
+}
+
+// A master playlist's address without its query.
+QByteArray UtenMasterSporring(QByteArray lenke) {
+    const qsizetype master = lenke.indexOf("/master.m3u8?");
+    if (master >= 0) lenke.truncate(master + qsizetype(qstrlen("/master.m3u8")));
+    return lenke;
+}
+
+// Starts a document Hent will ask for.
+void HentForut(Vindu& v, const Kjoring& k, const QByteArray& adresse) {
+    k.hentForut(Win1252(adresse), v.tilstand().program.adresse, true);
+}
+
+// Once the programme document is in, the cover, the subtitles and the
+// manifest the next steps ask for depend on nothing else: they start at once.
+void HentNesteForut(Vindu& v, const Kjoring& k) {
+    const QString side = v.tilstand().program.adresse;
+    const QByteArray omslag = k.ProgramDokument.isEmpty() ? QByteArray() : OmslagAdresse2(k.ProgramDokument);
+    if (!omslag.isEmpty()) k.hentForut(Win1252(omslag), side, false);
+    if (v.tilstand().program.VttFilnavn.isEmpty()) {
+        const QString undertekst = UndertekstAdresseIProgramDokument(k.ProgramDokument);
+        if (!undertekst.isEmpty()) k.hentForut(undertekst, side, false);
+    }
+    // Only an address no later stage replaces: the page's own steps come
+    // first, and one that does not begin with "http" sends the run on to
+    // other documents.
+    const QByteArray media = UtenMasterSporring(MedieLenkeEtterSiden(side, k));
+    const QByteArray manifest =
+        media.startsWith("http") ? ManifestAdresse(media, k.MasterDirekte) : QByteArray();
+    if (!manifest.isEmpty()) k.hentForut(Win1252(manifest), QString(), true);
 }
 
 const char* const IndexPoints = "?includeIndexPoints=true";
@@ -137,6 +169,8 @@ void ProgramDokumentSteg(Vindu& v, Kjoring& k) {
 
     if (!k.MediaLenke.isEmpty()) {
         if (debug) v.LoggLinje(QStringLiteral("Debug: mediaelement-link ") + Win1252(k.MediaLenke));
+        // The second document's address is known already; it comes in beside the first.
+        if (!k.TilleggsLenke.isEmpty() && k.TilleggsLenke != k.MediaLenke) HentForut(v, k, k.TilleggsLenke);
         k.ProgramDokument = Hent(v, k.MediaLenke);
         NoterUlesbart(k, Win1252(k.MediaLenke), k.ProgramDokument);
         if (debug)
@@ -144,6 +178,7 @@ void ProgramDokumentSteg(Vindu& v, Kjoring& k) {
                        QStringLiteral("Debug: Lagrer mediaelement 1 ") + Win1252(k.MediaLenke) +
                            QStringLiteral(" fra nettsiden til "));
         MediaFraDokument(v, k);
+        HentNesteForut(v, k);
         if (!k.ProgramDokument.isEmpty()) OmslagKilde2(v, k);
         QString& vtt = v.tilstand().program.VttFilnavn;
         TtmlFraProgramDokument(StegFra(v), k.ProgramDokument, vtt);
@@ -153,8 +188,7 @@ void ProgramDokumentSteg(Vindu& v, Kjoring& k) {
     SideSteg(v, k);
     OmslagKilde3(v, k);
 
-    const qsizetype master = k.MediaLenke.indexOf("/master.m3u8?");
-    if (master >= 0) k.MediaLenke.truncate(master + qsizetype(qstrlen("/master.m3u8")));
+    k.MediaLenke = UtenMasterSporring(k.MediaLenke);
 }
 
 void AvspillingSteg(Vindu& v, Kjoring& k) {

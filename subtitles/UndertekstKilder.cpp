@@ -32,11 +32,20 @@ QByteArray AdresseEtterSiste(const QByteArray& dokument, const QByteArray& merke
     return slutt < 0 ? QByteArray() : dokument.mid(start, slutt - start);
 }
 
+const QByteArray TtmlMerke = "\"subtitlesUrlPath\":\"";
+const QByteArray VttMerke = "\"webVtt\":\"h";
+
+QString TtmlAdresse(const QByteArray& dokument) {
+    return Win1252(AdresseEtterSiste(dokument, TtmlMerke, false));
+}
+QString VttAdresse(const QByteArray& dokument) {
+    return Win1252(AdresseEtterSiste(dokument, VttMerke, true));
+}
+
 // Sources 2 and 3: the WebVTT file as served, nothing read or changed.
 void HentVtt(const Steg& s, const QByteArray& dokument, int kilde, QString& vttFilnavn) {
-    static const QByteArray merke = "\"webVtt\":\"h";
-    if (!dokument.contains(merke) || !vttFilnavn.isEmpty()) return;
-    const QString adresse = Win1252(AdresseEtterSiste(dokument, merke, true));
+    if (!dokument.contains(VttMerke) || !vttFilnavn.isEmpty()) return;
+    const QString adresse = VttAdresse(dokument);
     vttFilnavn = s.tempFil(QStringLiteral("temp-subs.vtt"));
     if (HentSide(s.rapport, adresse, s.adresse, false, vttFilnavn, Mottak::BareFil).isEmpty()) {
         vttFilnavn.clear();
@@ -73,9 +82,8 @@ bool SkrivListe(const QString& sti, const QList<QByteArray>& linjer) {
 } // namespace
 
 void TtmlFraProgramDokument(const Steg& s, const QByteArray& programDokument, QString& vttFilnavn) {
-    static const QByteArray merke = "\"subtitlesUrlPath\":\"";
-    if (!programDokument.contains(merke) || !vttFilnavn.isEmpty()) return;
-    const QString adresse = Win1252(AdresseEtterSiste(programDokument, merke, false));
+    if (!programDokument.contains(TtmlMerke) || !vttFilnavn.isEmpty()) return;
+    const QString adresse = TtmlAdresse(programDokument);
     vttFilnavn = s.tempFil(QStringLiteral("temp-subs.ttml"));
     const QByteArray ttml = HentSide(s.rapport, adresse, s.adresse, false, vttFilnavn, Mottak::Tekst);
     if (ttml.isEmpty()) {
@@ -93,6 +101,12 @@ void TtmlFraProgramDokument(const Steg& s, const QByteArray& programDokument, QS
         KanIkkeSkrive(sti);
     }
     Debug(s, QStringLiteral("Lagrer subs ttml konvertert til vtt 1 til ") + vttFilnavn);
+}
+
+QString UndertekstAdresseIProgramDokument(const QByteArray& programDokument) {
+    if (programDokument.contains(TtmlMerke)) return TtmlAdresse(programDokument);
+    if (programDokument.contains(VttMerke)) return VttAdresse(programDokument);
+    return QString();
 }
 
 void VttFraProgramDokument(const Steg& s, const QByteArray& programDokument, QString& vttFilnavn) {

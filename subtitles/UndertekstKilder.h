@@ -16,6 +16,9 @@ namespace vmt {
 void TtmlFraProgramDokument(const Steg& s, const QByteArray& programDokument, QString& vttFilnavn);
 // Source 2: WebVTT named by the programme document.
 void VttFraProgramDokument(const Steg& s, const QByteArray& programDokument, QString& vttFilnavn);
+// The address source 1 (else source 2) asks for first; empty when the
+// programme document names neither.
+QString UndertekstAdresseIProgramDokument(const QByteArray& programDokument);
 // Source 3: WebVTT named by the manifest.
 void VttFraManifest(const Steg& s, const QByteArray& manifest, QString& vttFilnavn);
 // The subtitle page (headers and body) as SRT lines: number, timing line and

@@ -11,10 +11,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vmt {
 
@@ -23,6 +26,9 @@ namespace {
 constexpr long TilkoblingMs = 15000;
 constexpr qint64 LeseFristMs = 15000;
 constexpr long MaksOmdirigeringer = 10;
+// A document fetched ahead is held in memory until a call takes it; one
+// larger than this is given up, and the call that asks for it fetches anew.
+constexpr qsizetype MaksForhandMinne = qsizetype(16) << 20;
 
 // One transfer: the worker thread fills it, the caller reads it after the join.
 struct Overforing {
@@ -56,8 +62,16 @@ struct Overforing {
     char feiltekst[CURL_ERROR_SIZE] = {};
     CURLcode kode = CURLE_OK;
 
+    // Fetched ahead (see Forhandshenting): held in memory up to
+    // MaksForhandMinne, and its file is written only once a call has taken it.
+    bool forhand = false;
+    bool forStor = false;
+
     std::mutex laas;
-    bool ferdig = false; // the worker wakes the waiting thread once it is set
+    std::condition_variable vekk; // wakes a worker whose transfer waits to be taken
+    bool tatt = true;             // a call owns the result (false while fetched ahead)
+    bool forkastet = false;       // fetched ahead and dropped: nothing is written
+    bool ferdig = false;          // the worker wakes the waiting thread once it is set
 };
 
 // A redirect may not take a request that began on https to plain http, where
@@ -118,6 +132,10 @@ size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
         return CURL_WRITEFUNC_ERROR;
     }
     if (!o.iMinnet) return n;
+    if (o.forhand && o.kropp.size() + qsizetype(n) > MaksForhandMinne) {
+        o.forStor = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     if (!o.kroppStartet) {
         o.kroppStartet = true;
         // Room for the whole answer at once where its length is known (a
@@ -201,8 +219,7 @@ curl_slist* settOpp(CURL* c, const Foresporsel& f, Overforing* o) {
     return liste;
 }
 
-// Finishes the file on the worker thread: its flush to disk can take long
-// while the disk is busy, and must not hold the window.
+// Finishes the file of a transfer that has ended.
 void fullforFil(Overforing& o, bool lyktes) {
     if (o.fil) {
         if (lyktes) {
@@ -222,19 +239,106 @@ void fullforFil(Overforing& o, bool lyktes) {
     }
 }
 
-// Runs the transfer beside the window's thread; the window keeps handling its
-// events until the request has ended.
-void overfor(Rapport& r, CURL* c, Overforing* op) {
-    std::thread arbeider([c, op] {
-        const CURLcode kode = curl_easy_perform(c);
-        fullforFil(*op, kode == CURLE_OK && op->status < 400);
-        {
-            std::lock_guard<std::mutex> l(op->laas);
-            op->kode = kode;
-            op->ferdig = true;
+// One transfer with all it holds: the handle and its header list, the file
+// it streams to, its thread, and what it was asked for.
+struct Henting {
+    std::unique_ptr<CURL, CurlSlett> handtak;
+    std::unique_ptr<curl_slist, ListeSlett> hodeListe;
+    std::unique_ptr<QSaveFile> fil;
+    Overforing o;
+    std::thread arbeider;
+    QString startFeil; // why it could not begin; nothing runs then
+
+    // What a later call must ask for to take a transfer started ahead.
+    QString url;
+    QString referer;
+    bool medHoder = false;
+    QByteArray accept;
+
+    bool gjelder(const QString& u, const QString& r, bool h, const QByteArray& a) const {
+        return url == u && referer == r && medHoder == h && accept == a;
+    }
+    ~Henting();
+};
+
+Henting::~Henting() {
+    if (!arbeider.joinable()) return;
+    {
+        std::lock_guard<std::mutex> l(o.laas);
+        if (!o.tatt) o.forkastet = o.avbrutt = true;
+    }
+    o.vekk.notify_all();
+    arbeider.join();
+}
+
+// Runs the transfer; a transfer fetched ahead then waits until a call takes
+// it (or it is dropped) before it writes any file, so files appear in the
+// order the calls ask for them. Files are finished here, on the worker: a
+// flush to disk can take long while the disk is busy, and must not hold the
+// window.
+void arbeid(CURL* c, Overforing* op) {
+    const CURLcode kode = curl_easy_perform(c);
+    {
+        std::unique_lock<std::mutex> l(op->laas);
+        op->kode = kode;
+        op->vekk.wait(l, [op] { return op->tatt || op->forkastet; });
+    }
+    fullforFil(*op, kode == CURLE_OK && op->status < 400 && !op->forkastet);
+    {
+        std::lock_guard<std::mutex> l(op->laas);
+        op->ferdig = true;
+    }
+    VekkVenter();
+}
+
+// Sets up one transfer and starts it on its own thread. A body to a file
+// (lagreSom with Mottak::BareFil) streams into a temporary file beside the
+// target, renamed on success.
+std::unique_ptr<Henting> start(const QString& url, const QString& referer, bool medHoder,
+                               const QString& lagreSom, Mottak mottak, const QByteArray& accept,
+                               bool forhand) {
+    auto h = std::make_unique<Henting>();
+    h->url = url;
+    h->referer = referer;
+    h->medHoder = medHoder;
+    h->accept = accept;
+    h->handtak.reset(curl_easy_init());
+    if (!h->handtak) {
+        h->startFeil = QStringLiteral("Kan ikke starte HTTP-klienten");
+        return h;
+    }
+    Overforing& o = h->o;
+    const bool tilFil = !lagreSom.isEmpty();
+    const bool bareFil = tilFil && mottak == Mottak::BareFil;
+    o.iMinnet = !bareFil;
+    o.medHoder = medHoder;
+    o.forhand = forhand;
+    o.tatt = !forhand;
+    if (tilFil && !bareFil) o.lagreSom = lagreSom;
+    if (bareFil) {
+        h->fil = std::make_unique<QSaveFile>(lagreSom);
+        h->fil->setDirectWriteFallback(false);
+        if (!h->fil->open(QIODevice::WriteOnly)) {
+            h->startFeil = QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, h->fil->errorString());
+            return h;
         }
-        VekkVenter();
-    });
+        o.fil = h->fil.get();
+    }
+
+    const Foresporsel f = LagForesporsel(url, referer, accept);
+    o.gjeldende = QUrl(QString::fromLatin1(f.adresse));
+    h->hodeListe.reset(settOpp(h->handtak.get(), f, &o));
+    // A fresh handle per call (headers, cookies and settings start anew), on
+    // the connections the earlier calls left open.
+    if (CURLSH* const deling = DelteTilkoblinger()) curl_easy_setopt(h->handtak.get(), CURLOPT_SHARE, deling);
+    h->arbeider = std::thread(arbeid, h->handtak.get(), &o);
+    return h;
+}
+
+// Waits for the transfer while the window keeps handling its events, with the
+// transfer where AvbrytHenting finds it.
+void vent(Rapport& r, Henting& h) {
+    Overforing* const op = &h.o;
     Overforing* const ytre = aktive().value(&r); // a fetch this one runs inside
     aktive().insert(&r, op);
     VentMensPumper(r, [op] {
@@ -245,7 +349,51 @@ void overfor(Rapport& r, CURL* c, Overforing* op) {
         aktive().insert(&r, ytre);
     else
         aktive().remove(&r);
-    arbeider.join();
+    h.arbeider.join();
+}
+
+// The transfers started ahead that no call has taken yet, with the sink and
+// the Forhandshenting they belong to. Touched by the window's thread only.
+struct Forhand {
+    Rapport* rapport;
+    const Forhandshenting* eier;
+    std::unique_ptr<Henting> henting;
+};
+
+std::vector<Forhand>& forhandsliste() {
+    // Never destroyed: a run the program leaves through exit() must not wait
+    // at exit for a transfer no one will take.
+    static auto* const liste = new std::vector<Forhand>;
+    return *liste;
+}
+
+// Takes the transfer started ahead for exactly this request, if there is one.
+std::unique_ptr<Henting> taForhand(Rapport& r, const QString& url, const QString& referer, bool medHoder,
+                                   const QByteArray& accept) {
+    auto& liste = forhandsliste();
+    const auto f = std::find_if(liste.begin(), liste.end(), [&](const Forhand& f) {
+        return f.rapport == &r && f.henting->gjelder(url, referer, medHoder, accept);
+    });
+    if (f == liste.end()) return nullptr;
+    std::unique_ptr<Henting> h = std::move(f->henting);
+    liste.erase(f);
+    return h;
+}
+
+// Lets a worker whose transfer was started ahead go on: with tatt it writes
+// the file the taking call names, with forkastet nothing.
+void slippFri(Overforing& o, bool tatt, const QString& lagreSom = QString()) {
+    {
+        std::lock_guard<std::mutex> l(o.laas);
+        if (tatt) {
+            o.lagreSom = lagreSom;
+            o.tatt = true;
+        } else {
+            o.forkastet = true;
+            o.avbrutt = true;
+        }
+    }
+    o.vekk.notify_all();
 }
 
 // The common failures in the user's words; curl's own text follows them.
@@ -307,46 +455,86 @@ QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool
         return resultat;
     };
 
-    CURLSH* const deling = DelteTilkoblinger();
-    std::unique_ptr<CURL, CurlSlett> handtak(curl_easy_init());
-    if (!handtak) return slutt(QStringLiteral("Kan ikke starte HTTP-klienten"));
-
-    auto o = std::make_unique<Overforing>();
-    const bool tilFil = !lagreSom.isEmpty();
-    const bool bareFil = tilFil && mottak == Mottak::BareFil;
-    o->iMinnet = !bareFil;
-    o->medHoder = medHoder;
-    if (tilFil && !bareFil) o->lagreSom = lagreSom;
-    std::unique_ptr<QSaveFile> fil;
-    if (bareFil) {
-        // The body streams into a temporary file beside the target, renamed on success.
-        fil = std::make_unique<QSaveFile>(lagreSom);
-        fil->setDirectWriteFallback(false);
-        if (!fil->open(QIODevice::WriteOnly))
-            return slutt(QStringLiteral("Kan ikke skrive %1: %2").arg(lagreSom, fil->errorString()));
-        o->fil = fil.get();
+    // A transfer started ahead for this request is taken over: the call
+    // waits for it and answers as if it had fetched the document itself.
+    std::unique_ptr<Henting> h = taForhand(r, url, referer, medHoder, accept);
+    if (h) {
+        slippFri(h->o, true, lagreSom);
+        vent(r, *h);
+        if (h->o.forStor) h.reset(); // given up as too large to hold: fetched anew below
     }
+    if (!h) {
+        h = start(url, referer, medHoder, lagreSom, mottak, accept, false);
+        if (!h->startFeil.isEmpty()) return slutt(h->startFeil);
+        vent(r, *h);
+    }
+    Overforing& o = h->o;
 
-    const Foresporsel f = LagForesporsel(url, referer, accept);
-    o->gjeldende = QUrl(QString::fromLatin1(f.adresse));
-    std::unique_ptr<curl_slist, ListeSlett> hodeListe(settOpp(handtak.get(), f, o.get()));
-    // A fresh handle per call (headers, cookies and settings start anew), on
-    // the connections the earlier calls left open.
-    if (deling) curl_easy_setopt(handtak.get(), CURLOPT_SHARE, deling);
-    overfor(r, handtak.get(), o.get());
-
-    const QString feil = Feiltekst(*o, lagreSom);
+    const QString feil = Feiltekst(o, lagreSom);
     if (!feil.isEmpty()) return slutt(feil);
     // A successful answer is saved even when its body is empty; an empty body
     // still gives an empty result, which callers read as "not found".
-    const QByteArray hodeBlokk = o->hoder + "\r\n";
-    if (bareFil) return slutt(QString(), o->filTom ? QByteArray() : hodeBlokk);
-    if (o->kropp.size() == o->hodeLengde) return slutt(QString());
-    return slutt(QString(), std::move(o->kropp));
+    const QByteArray hodeBlokk = o.hoder + "\r\n";
+    if (!lagreSom.isEmpty() && mottak == Mottak::BareFil)
+        return slutt(QString(), o.filTom ? QByteArray() : hodeBlokk);
+    if (o.kropp.size() == o.hodeLengde) return slutt(QString());
+    return slutt(QString(), std::move(o.kropp));
 }
 
 void AvbrytHenting(Rapport& r) {
     if (Overforing* o = aktive().value(&r)) o->avbrutt = true;
+    for (Forhand& f : forhandsliste())
+        if (f.rapport == &r) f.henting->o.avbrutt = true;
+}
+
+Forhandshenting::Forhandshenting(Rapport& r) : m_rapport(r) {}
+
+Forhandshenting::~Forhandshenting() {
+    // Each worker is told to stop and write nothing; the window keeps running
+    // while they end (a transfer under way notices within about a second).
+    std::vector<std::unique_ptr<Henting>> egne;
+    auto& liste = forhandsliste();
+    for (auto f = liste.begin(); f != liste.end();) {
+        if (f->eier == this) {
+            egne.push_back(std::move(f->henting));
+            f = liste.erase(f);
+        } else {
+            ++f;
+        }
+    }
+    if (egne.empty()) return;
+    for (const auto& h : egne)
+        slippFri(h->o, false);
+    const auto alleFerdige = [&egne] {
+        for (const auto& h : egne) {
+            std::lock_guard<std::mutex> l(h->o.laas);
+            if (!h->o.ferdig) return false;
+        }
+        return true;
+    };
+    if (!alleFerdige()) VentMensPumper(m_rapport, alleFerdige);
+}
+
+namespace {
+bool& forhandPa() {
+    static bool pa = true;
+    return pa;
+}
+} // namespace
+
+void settForhandshenting(bool pa) {
+    forhandPa() = pa;
+}
+
+void Forhandshenting::hent(const QString& url, const QString& referer, bool medHoder,
+                           const QByteArray& accept) {
+    if (!forhandPa() || m_rapport.lukkes()) return;
+    auto& liste = forhandsliste();
+    for (const Forhand& f : liste)
+        if (f.rapport == &m_rapport && f.henting->gjelder(url, referer, medHoder, accept)) return;
+    std::unique_ptr<Henting> h = start(url, referer, medHoder, QString(), Mottak::Tekst, accept, true);
+    if (!h->startFeil.isEmpty()) return; // the call that asks for it fetches and reports
+    liste.push_back(Forhand{&m_rapport, this, std::move(h)});
 }
 
 } // namespace vmt

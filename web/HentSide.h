@@ -24,8 +24,38 @@ QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool
                     const QString& lagreSom = QString(), Mottak mottak = Mottak::Tekst,
                     const QByteArray& accept = QByteArray());
 
-// Ends the transfer HentSide is waiting for on this sink, if any: that call
-// then fails ("Avbrutt") and leaves no file. For the window's close.
+// Ends the transfer HentSide is waiting for on this sink, if any, and those
+// started ahead for it: such a call then fails ("Avbrutt") and leaves no file.
+// For the window's close.
 void AvbrytHenting(Rapport& r);
+
+// Documents that do not depend on each other are fetched at once: a stage
+// that knows which addresses the next stages will ask for starts them here,
+// and each then runs beside the others. The later HentSide call on the same
+// sink with the same url, referer, medHoder and accept takes its transfer
+// over: it waits for it if it is still under way, then writes the file it
+// names, logs and returns exactly as if it had fetched the document itself,
+// so the log and the files come in the order of the calls. Only for small
+// documents: one is held in memory (up to 16 MB; a larger one is given up and
+// fetched anew by the call). What no call has taken when the object ends is
+// stopped and forgotten, and leaves no file.
+class Forhandshenting {
+  public:
+    explicit Forhandshenting(Rapport& r);
+    ~Forhandshenting();
+    Forhandshenting(const Forhandshenting&) = delete;
+    Forhandshenting& operator=(const Forhandshenting&) = delete;
+
+    // Starts fetching url now; nothing is logged until a call takes it.
+    void hent(const QString& url, const QString& referer, bool medHoder,
+              const QByteArray& accept = QByteArray());
+
+  private:
+    Rapport& m_rapport;
+};
+
+// On by default. Tests that follow the requests one by one at the server
+// turn fetching ahead off; hent() then starts nothing.
+void settForhandshenting(bool pa);
 
 } // namespace vmt

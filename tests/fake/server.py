@@ -179,6 +179,7 @@ class Behandler(http.server.BaseHTTPRequestHandler):
                 "headers": [[k, v] for k, v in self.headers.items()],
                 "client_port": self.client_address[1],
                 "on_connection": self.antall,
+                "time": time.monotonic(),
             }
         )
 

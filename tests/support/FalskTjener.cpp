@@ -12,7 +12,7 @@
 
 namespace vmt {
 
-FalskTjener::FalskTjener(const QStringList& ekstraVerdener) {
+FalskTjener::FalskTjener(const QStringList& ekstraVerdener, const QStringList& valg) {
     const QString mappe = m_mappe.path();
     const QString portFil = mappe + QStringLiteral("/porter");
     QStringList args{QStringLiteral(FALSK_TJENER),
@@ -26,6 +26,7 @@ FalskTjener::FalskTjener(const QStringList& ekstraVerdener) {
                      mappe + QStringLiteral("/sert")};
     for (const QString& v : ekstraVerdener)
         args << QStringLiteral("--world") << v;
+    args << valg;
     m_prosess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_prosess.setStandardOutputFile(QProcess::nullDevice());
     // Debian's interpreter directly: a version-manager shim in PATH costs half a second per start.

@@ -14,8 +14,9 @@ namespace vmt {
 
 class FalskTjener {
   public:
-    // Serves tests/fake/world plus the extra world folders (later ones win).
-    explicit FalskTjener(const QStringList& ekstraVerdener = {});
+    // Serves tests/fake/world plus the extra world folders (later ones win);
+    // valg go to the server as they stand (say "--delay-ms", "200").
+    explicit FalskTjener(const QStringList& ekstraVerdener = {}, const QStringList& valg = {});
     ~FalskTjener();
     FalskTjener(const FalskTjener&) = delete;
     FalskTjener& operator=(const FalskTjener&) = delete;
@@ -39,7 +40,8 @@ class FalskTjener {
 
     // The requests logged so far, oldest first: {"method", "scheme", "host",
     // "path" (with query), "headers": [[name, value], ...] in the order sent,
-    // "client_port" and "on_connection" (the request's number on its connection)}.
+    // "client_port", "on_connection" (the request's number on its connection)
+    // and "time" (the server's clock in seconds at its arrival)}.
     QList<QJsonObject> foresporsler() const;
     void tomLogg();
 

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -76,6 +77,16 @@ void TestVindu::settFremdriftTimer(bool p) {
         m_timer2->timer.start();
     else
         m_timer2->timer.stop();
+}
+
+QStringList TestVindu::sammenlignbarLogg() const {
+    static const QRegularExpression klokke(
+        QStringLiteral("Temp-VmtStr-\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.\\d{3}-"));
+    QStringList ut;
+    for (QString l : logg)
+        ut << l.replace(rot.path(), QStringLiteral("<rot>"))
+                  .replace(klokke, QStringLiteral("Temp-VmtStr-<tid>-"));
+    return ut;
 }
 
 bool TestVindu::loggHar(const QString& bit) const {

@@ -4,6 +4,7 @@
 // URL field runs the analysis handler, as the real window does.
 
 #include "shell/Vindu.h"
+#include "web/HentSide.h"
 
 #include <QMap>
 #include <QStringList>
@@ -67,6 +68,9 @@ class TestVindu : public Vindu {
     QStringList logg;
     // True when some log text contains the piece.
     bool loggHar(const QString& bit) const;
+    // The log as two windows running the same analysis share it: their own
+    // folders and the clock in temporary file names left out.
+    QStringList sammenlignbarLogg() const;
 
     QTemporaryDir rot; // ut/, temp/ and prog/ live here
     Tilstand tilst;
@@ -93,6 +97,15 @@ class TestVindu : public Vindu {
   private:
     class Timer2Pumpe;
     Timer2Pumpe* m_timer2 = nullptr;
+};
+
+// Fetching ahead off while it lives, for tests that follow the requests one
+// by one at the server.
+struct UtenForhandshenting {
+    UtenForhandshenting() { settForhandshenting(false); }
+    ~UtenForhandshenting() { settForhandshenting(true); }
+    UtenForhandshenting(const UtenForhandshenting&) = delete;
+    UtenForhandshenting& operator=(const UtenForhandshenting&) = delete;
 };
 
 } // namespace vmt

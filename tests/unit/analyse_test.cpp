@@ -3,6 +3,7 @@
 
 #include "chapters/Tid.h"
 #include "support//FalskTjener.h"
+#include "support/SammeKjoring.h"
 #include "support/TestVindu.h"
 
 #include <QDir>
@@ -252,8 +253,12 @@ TEST_F(Analyse, RegleneForIdentifikatorOgMedieadresse) {
         tjener->tomLogg();
         TestVindu w;
         const QString adresse = Adr(QString::fromLatin1(r.vert), QString::fromUtf8(r.sti));
-        w.settUrl(adresse);
+        {
+            const UtenForhandshenting enEtterEn;
+            w.settUrl(adresse);
+        }
         const QStringList faktiske = Foresporsler();
+        ForventSammeMedForhandshenting(*tjener, adresse, w, faktiske);
 
         QStringList forventet{QString::fromLatin1(r.vert) + QLatin1Char(' ') + QString::fromUtf8(r.sti)};
         for (const QString& f : r.foresporsler)
@@ -354,7 +359,10 @@ TEST_F(Analyse, StromlisteFraLfMedAbsoluttAdresserOgSporringMedHttp) {
 // The order of the requests and which of them carry the page as referer.
 TEST_F(Analyse, ForesporslerOgReferer) {
     const QString adresse = Adr("tv.vmt.localhost", "/analyse/meta");
-    Kjor(adresse);
+    {
+        const UtenForhandshenting enEtterEn;
+        Kjor(adresse);
+    }
     const QStringList forventet = {
         "tv.vmt.localhost /analyse/meta",
         "psapi.vmt.localhost "
@@ -674,4 +682,26 @@ TEST_F(Analyse, UlesbartDokumentNevnesIkkeRettigheter) {
         << v.logg.join('\n').toStdString();
     EXPECT_FALSE(v.loggHar(QStringLiteral("ikke rettigheter")));
     ForventSluttsteg();
+}
+
+// The documents that do not depend on each other are under way at once: the
+// two programme documents, then the cover and the manifest; the manifest
+// still waits for the document that names it. Every answer takes 300 ms here.
+TEST(AnalyseSamtidig, UavhengigeDokumenterHentesSamtidig) {
+    FalskTjener treg({}, {QStringLiteral("--delay-ms"), QStringLiteral("300")});
+    ASSERT_TRUE(treg.kjorer());
+    treg.brukSomEndepunkter();
+    TestVindu w;
+    w.settUrl(treg.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/meta"));
+    EXPECT_EQ(w.strommer.size(), 2) << w.logg.join('\n').toStdString();
+    const QString dok1 =
+        QStringLiteral("psapi.vmt.localhost "
+                       "/playback/metadata/program/ANAMETA1?eea-portability=true&includeIndexPoints=true");
+    const QString dok2 = QStringLiteral("psapi.vmt.localhost /mediaelement/ANAMETA1?includeIndexPoints=true");
+    const QString omslag = QStringLiteral("bilder.vmt.localhost /analyse/cover.jpg?kilde=2");
+    const QString manifest =
+        QStringLiteral("psapi.vmt.localhost /playback/manifest/program/ANAMETA1?hdcore=3.7.0");
+    EXPECT_LT(Spredning(treg, {dok1, dok2}), 0.25);
+    EXPECT_LT(Spredning(treg, {omslag, manifest}), 0.25);
+    EXPECT_GE(Ankomst(treg, manifest) - Ankomst(treg, dok1), 0.29);
 }

@@ -10,6 +10,7 @@
 #include "analysis/DagensVg.h"
 #include "analysis/DagensVmt.h"
 #include "support/FalskTjener.h"
+#include "support/SammeKjoring.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
 #include "web/Endepunkter.h"
@@ -259,11 +260,15 @@ TEST_F(Dagens, RuterTilStromliste) {
         SCOPED_TRACE(r.navn);
         tjener->tomLogg();
         TestVindu w;
-        w.settUrl(Adr(r.vert, r.sti));
+        {
+            const UtenForhandshenting enEtterEn;
+            w.settUrl(Adr(r.vert, r.sti));
+        }
         QStringList forventet;
         for (const QString& f : r.foresporsler)
             forventet << MedPort(f);
-        EXPECT_TRUE(IRekkefolge(Foresporsler(), forventet));
+        const QStringList enEtterEn = Foresporsler();
+        EXPECT_TRUE(IRekkefolge(enEtterEn, forventet));
         EXPECT_EQ(w.tittelTekst, r.tittel);
         EXPECT_EQ(int(w.strommer.size()), r.strommer) << w.logg.join("\n").toStdString();
         EXPECT_TRUE(w.strommer.value(w.valgt).contains(QLatin1String(r.valgt)))
@@ -275,6 +280,7 @@ TEST_F(Dagens, RuterTilStromliste) {
             EXPECT_EQ(FalskTjener::hode(f, QStringLiteral("Accept")) == QString::fromLatin1(accept), api)
                 << f.value(QStringLiteral("path")).toString().toStdString();
         }
+        ForventSammeMedForhandshenting(*tjener, Adr(r.vert, r.sti), w, enEtterEn);
     }
 }
 
@@ -493,4 +499,28 @@ TEST_F(Dagens, SvtFmp4TilMkv) {
     ASSERT_EQ(tekst.size(), 1);
     EXPECT_EQ(tekst[0].toObject().value("tags").toObject().value("language").toString(), "swe");
     EXPECT_GT(info.value("format").toObject().value("duration").toString().toDouble(), 3.5);
+}
+
+// Today's programme: the metadata comes in beside the manifest, then the
+// cover, both subtitle tracks and the master playlist at once. Every answer
+// takes 300 ms here.
+TEST(DagensSamtidig, UavhengigeDokumenterHentesSamtidig) {
+    FalskTjener treg({Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag")},
+                     {QStringLiteral("--delay-ms"), QStringLiteral("300")});
+    ASSERT_TRUE(treg.kjorer());
+    treg.brukSomEndepunkter();
+    TestVindu w;
+    w.settUrl(treg.adresse(QStringLiteral("tv.vmt.localhost")) + QString::fromLatin1(Episode));
+    EXPECT_EQ(w.strommer.size(), 3) << w.logg.join('\n').toStdString();
+    EXPECT_EQ(w.tilst.program.undertekstspor.size(), 2);
+    const QString manifest = QStringLiteral("psapi.vmt.localhost /playback/manifest/program/DAGS24000103");
+    EXPECT_LT(Spredning(treg, {manifest, QStringLiteral(
+                                             "psapi.vmt.localhost /playback/metadata/program/DAGS24000103")}),
+              0.25);
+    const QString master = QStringLiteral("127.0.0.1 /idag/vmt-master.m3u8?adap=large");
+    EXPECT_LT(Spredning(treg, {QStringLiteral("127.0.0.1 /medier/cover.jpg"),
+                               QStringLiteral("127.0.0.1 /idag/ttv.vtt"),
+                               QStringLiteral("127.0.0.1 /idag/nor.vtt"), master}),
+              0.25);
+    EXPECT_GE(Ankomst(treg, master) - Ankomst(treg, manifest), 0.29);
 }

@@ -360,3 +360,121 @@ TEST_F(HentSideTest, SammeVertGjenbrukerForbindelsenMenIkkeKakerEllerHoder) {
     EXPECT_TRUE(HentSide(v, sikker + QStringLiteral("/_/echo"), QString(), false).isEmpty());
     EXPECT_EQ(feilLinjer(v).size(), 1);
 }
+
+namespace {
+
+// The body after the header block.
+QByteArray kroppAv(const QByteArray& medHoder) {
+    const qsizetype slutt = medHoder.indexOf("\r\n\r\n");
+    return slutt < 0 ? QByteArray() : medHoder.mid(slutt + 4);
+}
+
+// Pumps the sink for a while.
+void pumpI(TestVindu& v, int ms) {
+    QElapsedTimer tid;
+    tid.start();
+    while (tid.elapsed() < ms)
+        v.pump();
+}
+
+} // namespace
+
+// Documents started ahead run at once; the call that asks for one later takes
+// its transfer over, and only then writes its file and logs its failure, as
+// if it had fetched it itself.
+TEST(Forhandshenting, KalletTarOverDokumentetSomKomInnSamtidig) {
+    // Every answer waits 300 ms: requests made one after another arrive that far apart.
+    FalskTjener treg({}, {QStringLiteral("--delay-ms"), QStringLiteral("300")});
+    ASSERT_TRUE(treg.kjorer());
+    TestVindu v;
+    const QString ref = QStringLiteral("http://tv.vmt.localhost/program/X");
+    const QString side = treg.adresse(QStringLiteral("side.localhost")) + QStringLiteral("/side.html");
+    const QString bilde = treg.adresse(QStringLiteral("side.localhost")) + QStringLiteral("/_/bytes?n=5000");
+    const QString mangler =
+        treg.adresse(QStringLiteral("side.localhost")) + QStringLiteral("/finnes-ikke.html");
+    const QString stiSide = v.temp + QStringLiteral("/forut.html");
+    const QString stiBilde = v.temp + QStringLiteral("/forut.jpg");
+    const QByteArray vanlig = HentSide(v, side, ref, true);
+    ASSERT_FALSE(kroppAv(vanlig).isEmpty());
+    treg.tomLogg();
+    {
+        Forhandshenting forhand(v);
+        forhand.hent(side, ref, true);
+        forhand.hent(bilde, ref, false);
+        forhand.hent(mangler, ref, false);
+        pumpI(v, 500); // every answer is in
+        EXPECT_FALSE(QFile::exists(stiSide));
+        EXPECT_TRUE(v.logg.isEmpty()) << v.logg.join('\n').toStdString();
+
+        const QByteArray medHoder = HentSide(v, side, ref, true, stiSide);
+        EXPECT_TRUE(medHoder.contains("Content-Type: text/html")) << medHoder.left(300).constData();
+        EXPECT_EQ(kroppAv(medHoder), kroppAv(vanlig));
+        QFile f(stiSide);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), kroppAv(vanlig)); // the body alone, as the file of a fetch of its own
+
+        const QByteArray hoder = HentSide(v, bilde, ref, false, stiBilde, Mottak::BareFil);
+        EXPECT_TRUE(hoder.contains("Content-Length: 5000\r\n") && hoder.endsWith("\r\n\r\n"))
+            << hoder.constData();
+        EXPECT_EQ(QFileInfo(stiBilde).size(), 5000);
+
+        EXPECT_TRUE(v.logg.isEmpty());
+        EXPECT_TRUE(
+            HentSide(v, mangler, ref, false, v.temp + QStringLiteral("/x"), Mottak::BareFil).isEmpty());
+        EXPECT_EQ(feilLinjer(v), QStringList{QStringLiteral("Feil: HTTP/1.1 404 Not Found")});
+        EXPECT_FALSE(QFile::exists(v.temp + QStringLiteral("/x")));
+        EXPECT_FALSE(v.opptatt);
+    }
+    // One request each, all under way at once.
+    const QList<QJsonObject> f = treg.foresporsler();
+    ASSERT_EQ(f.size(), 3);
+    double forste = 1e18, siste = -1e18;
+    for (const QJsonObject& s : f) {
+        EXPECT_EQ(FalskTjener::hode(s, QStringLiteral("Referer")), ref);
+        forste = std::min(forste, s.value("time").toDouble());
+        siste = std::max(siste, s.value("time").toDouble());
+    }
+    EXPECT_LT(siste - forste, 0.25);
+}
+
+// Only the same request takes a document started ahead; what no call takes
+// ends with its Forhandshenting and leaves nothing behind, also a transfer
+// still under way; one too large to hold is fetched anew by its call; the
+// window's close stops them too.
+TEST_F(HentSideTest, ForutHentetSomIkkeTasForsvinner) {
+    const QString ref = QStringLiteral("http://tv.vmt.localhost/program/X");
+    const QString side = a("side.localhost", "/side.html");
+    const QString stor = a("side.localhost", "/_/bytes?n=20000000");
+    const QString stans = a("side.localhost", "/_/stall");
+    const auto antall = [this](const QString& sti) {
+        int n = 0;
+        for (const QJsonObject& f : t.foresporsler())
+            n += f.value("path").toString() == sti;
+        return n;
+    };
+    t.tomLogg();
+    QElapsedTimer tid;
+    {
+        Forhandshenting forhand(v);
+        forhand.hent(side, ref, true);
+        forhand.hent(stor, QString(), false);
+        forhand.hent(stans, QString(), false);
+        EXPECT_FALSE(HentSide(v, side, QString(), true).isEmpty()); // another referer
+        EXPECT_FALSE(HentSide(v, side, ref, false).isEmpty());      // without the headers
+        EXPECT_EQ(HentSide(v, stor, QString(), false).size(), 20000000);
+        tid.start();
+    }
+    RecordProperty("slutt_ms", int(tid.elapsed()));
+    EXPECT_LT(tid.elapsed(), 5000);
+    EXPECT_EQ(antall(QStringLiteral("/side.html")), 3);
+    EXPECT_EQ(antall(QStringLiteral("/_/bytes?n=20000000")), 2);
+    EXPECT_EQ(antall(QStringLiteral("/_/stall")), 1);
+    EXPECT_TRUE(feilLinjer(v).isEmpty()) << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(QDir(v.temp).entryList(QDir::Files).isEmpty());
+
+    Forhandshenting forhand(v);
+    forhand.hent(stans, QString(), false);
+    AvbrytHenting(v);
+    EXPECT_TRUE(HentSide(v, stans, QString(), false).isEmpty());
+    EXPECT_EQ(feilLinjer(v), QStringList{QStringLiteral("Feil: Avbrutt")});
+}
