@@ -46,12 +46,20 @@ QByteArray filHale(const QString& sti) {
     return f.read(HaleByte);
 }
 
-void stopp(QProcess& p) {
+// A polite stop, and a kill once StoppFrist has passed; the window keeps
+// handling its events meanwhile (the program's end arrives as one of them).
+void stopp(Rapport& r, QProcess& p) {
     if (p.state() == QProcess::NotRunning) return;
     p.terminate();
-    if (p.waitForFinished(StoppFrist)) return;
-    p.kill();
-    p.waitForFinished(StoppFrist);
+    const qint64 start = MonotonMs();
+    bool drept = false;
+    VentMensPumper(
+        r, [&] { return p.state() == QProcess::NotRunning || MonotonMs() - start >= 2 * StoppFrist; },
+        [&] {
+            if (drept || p.state() == QProcess::NotRunning || MonotonMs() - start < StoppFrist) return;
+            p.kill();
+            drept = true;
+        });
 }
 
 } // namespace
@@ -208,7 +216,7 @@ void StoppProsess(Rapport& r) {
     if (!p) return;
     // Marks the run as stopped from outside for its outcome.
     aktive().insert(&r, nullptr);
-    stopp(*p);
+    stopp(r, *p);
 }
 
 qint64 FilStorrelse(const QString& sti) {

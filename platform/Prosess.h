@@ -104,7 +104,8 @@ QString SisteFeillinje(const QStringList& linjer);
 QStringList Utdatalinjer(const QByteArray& utdata);
 
 // Stops the program that KjorProsess is running for this sink, if any, and
-// waits (at most about 2 s) until it has ended.
+// waits until it has ended (killed after 2 s, given up after 4 s) while the
+// sink's events run.
 void StoppProsess(Rapport& r);
 
 // Size of the file in bytes, -1 when there is none. Reads the directory entry

@@ -219,6 +219,36 @@ TEST(KjorProsess, ProgramSomOverserStoppSignaletDrepes) {
     EXPECT_LT(tid.elapsed(), 60000); // not the whole 600 s
 }
 
+// Stopping from outside (the window's close) waits for the program while the
+// window keeps handling its events, and kills one that ignores the polite stop
+// once 2 s have passed (here on a clock running ten times faster).
+TEST(StoppProsess, VinduetLeverMensProgrammetStoppes) {
+    TestVindu v;
+    bool iStopp = false;
+    int tikk = 0;
+    qint64 varighet = -1;
+    QTimer tikker;
+    QObject::connect(&tikker, &QTimer::timeout, [&] { tikk += iStopp; });
+    tikker.start(10);
+    QTimer::singleShot(200, [&] {
+        const qint64 start = MonotonMs();
+        QElapsedTimer ekte;
+        ekte.start();
+        settKlokke([start, ekte] { return start + ekte.elapsed() * 10; });
+        iStopp = true;
+        StoppProsess(v);
+        iStopp = false;
+        varighet = ekte.elapsed();
+        settKlokke({});
+    });
+    Kommando k("/bin/sh");
+    k.valg("-c").sitert("trap '' TERM; while :; do sleep 0.1; done");
+    KjorMedVakt(v, k);
+    EXPECT_GE(varighet, 150); // it was not given up on at once
+    EXPECT_LT(varighet, 3000);
+    EXPECT_GT(tikk, 5);
+}
+
 // Work that ends on another thread wakes the waiting thread itself, whenever
 // its wake-up comes (before, during or after the pump): no round is left to
 // the timer, set here to an hour. A lost wake-up would leave the wait to the
