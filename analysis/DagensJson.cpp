@@ -1,6 +1,5 @@
 #include "analysis/DagensJson.h"
 
-#include "analysis/Kjoring.h"
 #include "shell/Vindu.h"
 #include "web/HentSide.h"
 
@@ -24,8 +23,8 @@ void settJsonKilde(JsonKilde k) {
     kilde() = std::move(k);
 }
 
-void HentJsonForut(Vindu& v, const Kjoring& k, const QString& adresse, const QByteArray& accept) {
-    if (!kilde()) k.hentForut(adresse, v.tilstand().program.adresse, false, accept);
+void HentJsonForut(Vindu& v, Forhandshenting* forhand, const QString& adresse, const QByteArray& accept) {
+    if (forhand && !kilde()) forhand->hent(adresse, v.tilstand().program.adresse, false, accept);
 }
 
 JsonDokument HentJson(Vindu& v, const QString& adresse, const QByteArray& accept) {

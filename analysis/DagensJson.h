@@ -15,7 +15,7 @@
 namespace vmt {
 
 class Vindu;
-struct Kjoring;
+class Forhandshenting;
 
 // The media type the broadcaster's web player asks its programme API for;
 // without it the API answers a reduced quality ladder.
@@ -32,8 +32,8 @@ struct JsonDokument {
 // fetcher; a body that is no JSON object is logged here.
 JsonDokument HentJson(Vindu& v, const QString& adresse, const QByteArray& accept = QByteArray());
 // Starts the request a later HentJson with the same arguments makes, beside
-// whatever runs now (nothing while a document source is set).
-void HentJsonForut(Vindu& v, const Kjoring& k, const QString& adresse,
+// whatever runs now (nothing without forhand or while a document source is set).
+void HentJsonForut(Vindu& v, Forhandshenting* forhand, const QString& adresse,
                    const QByteArray& accept = QByteArray());
 
 // Tests and the fuzzing build hand the readers their documents without a

@@ -1,6 +1,7 @@
 #include "analysis/DagensVmt.h"
 
 #include "analysis/DagensJson.h"
+#include "analysis/Kjoring.h"
 #include "shell/Vindu.h"
 #include "web/Endepunkter.h"
 
@@ -134,7 +135,7 @@ DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side
     // The metadata needs only the identifier: it comes in beside the manifest,
     // and is read only once the manifest has a stream.
     const QString metadataAdresse = api + QStringLiteral("/playback/metadata/%1/%2").arg(slag, id);
-    if (k) HentJsonForut(v, *k, metadataAdresse, ProgramApiAccept);
+    HentJsonForut(v, k ? k->forhand : nullptr, metadataAdresse, ProgramApiAccept);
     const JsonDokument manifest =
         HentJson(v, api + QStringLiteral("/playback/manifest/%1/%2").arg(slag, id), ProgramApiAccept);
     if (!manifest.ok) {

@@ -3,6 +3,7 @@
 #include "analysis/DagensJson.h"
 #include "shell/Vindu.h"
 #include "web/Endepunkter.h"
+#include "web/HentSide.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -42,6 +43,8 @@ struct Leser {
     QSet<QString> sett; // pages already read, so a loop of next links ends
     int antall = 0;
     bool fullt = false; // the bound was reached and said so
+    // The seasons' first pages are named together and come in at once.
+    Forhandshenting* forhand = nullptr;
 };
 
 // A link of the programme API: absolute, or relative with or without a leading "/".
@@ -159,6 +162,10 @@ void Sorter(KatalogSesong& s) {
 void LesTv(Leser& l, const JsonDokument& serie, Katalog& k) {
     const QJsonArray sesonger = JsonFelt(serie.rot, QStringLiteral("_embedded.seasons")).toArray();
     for (const QJsonValue& verdi : sesonger) {
+        const QString href = Tekst(verdi.toObject(), QStringLiteral("_links.self.href"));
+        if (!href.isEmpty()) HentJsonForut(l.v, l.forhand, ApiAdresse(href), ProgramApiAccept);
+    }
+    for (const QJsonValue& verdi : sesonger) {
         const QJsonObject o = verdi.toObject();
         const QString href = Tekst(o, QStringLiteral("_links.self.href"));
         KatalogSesong s;
@@ -181,16 +188,27 @@ void LesTv(Leser& l, const JsonDokument& serie, Katalog& k) {
 void LesRadio(Leser& l, const JsonDokument& serie, const QString& rot, Katalog& k) {
     const QString forsteSide = QStringLiteral("?page=1&pageSize=20&sort=desc");
     const QJsonArray sesonger = JsonFelt(serie.rot, QStringLiteral("_links.seasons")).toArray();
+    // A season's first page; empty for a name that cannot go into an address.
+    const auto forsteSideAv = [&](const QString& navn) {
+        return TryggtNavn.match(navn).hasMatch()
+                   ? rot + QStringLiteral("/seasons/") + navn + QStringLiteral("/episodes") + forsteSide
+                   : QString();
+    };
+    const auto navnAv = [](const QJsonValue& verdi) {
+        return verdi.toObject().value(QLatin1String("name")).toString();
+    };
     for (const QJsonValue& verdi : sesonger) {
-        const QJsonObject o = verdi.toObject();
-        const QString navn = o.value(QLatin1String("name")).toString();
+        const QString navn = navnAv(verdi);
+        if ((l.a.sesong.isEmpty() || navn == l.a.sesong) && !forsteSideAv(navn).isEmpty())
+            HentJsonForut(l.v, l.forhand, forsteSideAv(navn), ProgramApiAccept);
+    }
+    for (const QJsonValue& verdi : sesonger) {
+        const QString navn = navnAv(verdi);
         if (!l.a.sesong.isEmpty() && navn != l.a.sesong) continue;
         KatalogSesong s;
-        s.tittel = o.value(QLatin1String("title")).toString();
+        s.tittel = verdi.toObject().value(QLatin1String("title")).toString();
         s.nummer = SesongNummer(navn);
-        if (TryggtNavn.match(navn).hasMatch())
-            LesSider(l, rot + QStringLiteral("/seasons/") + navn + QStringLiteral("/episodes") + forsteSide,
-                     s.episoder);
+        if (!forsteSideAv(navn).isEmpty()) LesSider(l, forsteSideAv(navn), s.episoder);
         k.sesonger << s;
     }
     if (!sesonger.isEmpty()) return;
@@ -262,7 +280,8 @@ Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
         break;
     }
     v.LoggLinje(QStringLiteral("Leser episodelisten for %1...").arg(a.navn));
-    Leser l{v, a, {}, 0, false};
+    Forhandshenting forhand(v);
+    Leser l{v, a, {}, 0, false, &forhand};
     if (a.slag == KatalogSlag::TvSesong) {
         // A season address: only that season's document.
         KatalogSesong s;

@@ -3,6 +3,7 @@
 
 #include "analysis/Katalog.h"
 #include "support/FalskTjener.h"
+#include "support/SammeKjoring.h"
 #include "support/TestVindu.h"
 #include "web/Endepunkter.h"
 
@@ -196,4 +197,24 @@ TEST_F(Katalogtest, Mangler) {
     const Katalog k = Les(w, Adr("tv.vmt.localhost", "/serie/finnes-ikke"));
     EXPECT_FALSE(k.ok);
     EXPECT_TRUE(w.loggHar(QStringLiteral("Feil")));
+}
+
+// The seasons' first pages are under way at once; a next page still waits for
+// the page that names it, and nothing more is asked for. Every answer takes
+// 300 ms here.
+TEST(KatalogSamtidig, SesongeneHentesSamtidig) {
+    FalskTjener treg({QStringLiteral(KILDEMAPPE "/tests/fake/katalog")},
+                     {QStringLiteral("--delay-ms"), QStringLiteral("300")});
+    ASSERT_TRUE(treg.kjorer());
+    treg.brukSomEndepunkter();
+    TestVindu w;
+    const Katalog k = LesKatalog(w, TolkKatalogAdresse(treg.adresse(QStringLiteral("tv.vmt.localhost")) +
+                                                       QStringLiteral("/serie/kveldsserie")));
+    EXPECT_EQ(k.antall(), 5) << w.logg.join("\n").toStdString();
+    const QString sesong1 = QStringLiteral("psapi.vmt.localhost /tv/catalog/series/kveldsserie/seasons/1");
+    EXPECT_LT(Spredning(treg, {sesong1, QStringLiteral(
+                                            "psapi.vmt.localhost /tv/catalog/series/kveldsserie/seasons/2")}),
+              0.25);
+    EXPECT_GE(Ankomst(treg, sesong1 + QStringLiteral("?page=2")) - Ankomst(treg, sesong1), 0.29);
+    EXPECT_EQ(treg.foresporsler().size(), 4);
 }
