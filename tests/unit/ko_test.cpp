@@ -8,7 +8,9 @@
 #include "support/Testmedier.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +138,49 @@ TEST(Ko, AvbrytForNedlastingen) {
     EXPECT_TRUE(w.timer1 && w.slippmal && w.urlErAktiv);
     EXPECT_FALSE(w.opptatt);
     EXPECT_TRUE(w.strommer.isEmpty());
+}
+
+namespace {
+// Presses "Avbryt" half a second into the first podcast episode's download.
+class PodkastAvbrytendeVindu : public TestVindu {
+  public:
+    void LoggLinje(const QString& tekst, bool visLogg = false) override {
+        TestVindu::LoggLinje(tekst, visLogg);
+        if (tekst == QLatin1String("Fant podcast .mp3, laster ned...") && !trykket) {
+            trykket = true;
+            QTimer::singleShot(500, [this] { AvbrytNedlasting(*this); });
+        }
+    }
+    bool trykket = false;
+};
+} // namespace
+
+// "Avbryt" while a podcast episode of the queue is arriving: the transfer
+// stops and leaves nothing, no later episode starts, and the window is given
+// back.
+TEST(Ko, AvbrytUnderPodkastepisode) {
+    TestVindu forApp;
+    FalskTjener tjener({QStringLiteral(KILDEMAPPE "/tests/fake/katalog")});
+    ASSERT_TRUE(tjener.kjorer());
+    tjener.brukSomEndepunkter();
+
+    PodkastAvbrytendeVindu w;
+    const QString adresse =
+        tjener.adresse(QStringLiteral("radio.vmt.localhost")) + QStringLiteral("/podkast/stopppodden");
+    w.args = {adresse};
+    QElapsedTimer tid;
+    tid.start();
+    w.settUrl(adresse);
+
+    EXPECT_LT(tid.elapsed(), 60000); // not the whole 50 MB at 320 KB/s
+    EXPECT_TRUE(w.trykket) << Feilmelding(w).toStdString();
+    EXPECT_EQ(w.avsluttKode, 1) << Feilmelding(w).toStdString();
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Feil: Avbrutt"))) << Feilmelding(w).toStdString();
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Køen ble stoppet; 2 av 2 episoder gjenstår")))
+        << Feilmelding(w).toStdString();
+    EXPECT_FALSE(w.loggHar(QStringLiteral("Episode 2 av 2")));
+    EXPECT_TRUE(QDir(w.ut).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(w.temp).entryList({QStringLiteral("*.mp3")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(w.timer1 && w.slippmal && w.urlErAktiv);
+    EXPECT_FALSE(w.opptatt);
 }
