@@ -28,6 +28,11 @@ bool JobbKjorer(Vindu& v) {
     return jobber().contains(&v);
 }
 
+bool JobbAvbrutt(Vindu& v) {
+    const Jobb* j = jobber().value(&v);
+    return j && j->avbrutt;
+}
+
 bool BeholdFiler(Vindu& v) {
     return v.valg(Valg::Debug) && v.valg(Valg::DebugFiler);
 }

@@ -55,6 +55,8 @@ class AktivJobb {
 
 // True while a download job runs in this window.
 bool JobbKjorer(Vindu& v);
+// True once the running job has been stopped (Avbryt, close, a signal).
+bool JobbAvbrutt(Vindu& v);
 
 // "Delete F unless kept": with Debug and DebugFiler both on the file is kept
 // and "Debug: " + F + " ble ikke slettet" logged; otherwise it is deleted.

@@ -1,5 +1,6 @@
 #include "download/Vakt.h"
 
+#include "download/Jobb.h"
 #include "download/Nedlasting.h"
 #include "platform/Prosess.h"
 #include "shell/Vindu.h"
@@ -67,6 +68,14 @@ bool StegFeilet(const ProsessUtfall& u) {
 
 ProsessUtfall KjorMedVakt(Vindu& v, const Kommando& k) {
     Tilstand& t = v.tilstand();
+    // A stop that came while the lines before this step let the events run:
+    // the program would otherwise run to its end, since the runner clears the
+    // kill flag an earlier step may have left.
+    if (JobbAvbrutt(v)) {
+        ProsessUtfall ikkeStartet;
+        ikkeStartet.stoppet = true;
+        return ikkeStartet;
+    }
     const ProsessUtfall utfall = KjorProsess(v, k, t.KillMe, t.SisteTid);
     // A step that ran to its end ends with a full bar; one that was stopped does not.
     if (utfall.startet && !utfall.stoppet && !t.KillMe && !v.lukkes()) {

@@ -52,6 +52,7 @@ TestVindu::~TestVindu() {
 
 void TestVindu::LoggLinje(const QString& tekst, bool) {
     logg << tekst;
+    if (vedLogg) vedLogg(tekst);
     pump();
 }
 

@@ -93,6 +93,8 @@ class TestVindu : public Vindu {
     int loggSkrevet = 0;     // calls of skrivLoggVedSlutt
     int analyser = 0;        // number of analysis runs started by settUrl
     bool kjorAnalyse = true; // false: settUrl only records the address
+    // Called with each log text once it is in the log, before the events run.
+    std::function<void(const QString&)> vedLogg;
 
   private:
     class Timer2Pumpe;

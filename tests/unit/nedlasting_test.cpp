@@ -414,6 +414,30 @@ TEST_F(Nedlasting, LukketVinduStopperJobbenOgBeholderNedlastingen) {
     EXPECT_FALSE(v.loggHar("Remux"));
 }
 
+// "Avbryt" pressed while the line before the video step lets the events run:
+// the step does not start, where it would otherwise run to its end first.
+TEST_F(Nedlasting, AvbrytRettForEtStegStarterDetIkke) {
+    v.settValg(Valg::Debug, true);
+    v.settValgtStrom(0);
+    int trykk = 0;
+    v.vedLogg = [&](const QString& linje) {
+        if (!trykk && linje.startsWith(QStringLiteral("Debug: Kjører ")) &&
+            linje.contains(QLatin1String("temp-video"))) {
+            ++trykk;
+            AvbrytNedlasting(v);
+        }
+    };
+    Button6Click(v);
+    v.vedLogg = {};
+    EXPECT_EQ(trykk, 1);
+    EXPECT_TRUE(tempFiler().filter("temp-video.mkv").isEmpty()) << tempFiler().join(' ').toStdString();
+    EXPECT_TRUE(v.loggHar("Nedlastingen ble avbrutt.")) << v.logg.join('\n').toStdString();
+    EXPECT_FALSE(v.loggHar("Starter nedlasting av KUN AUDIO"));
+    EXPECT_TRUE(utFiler().isEmpty());
+    EXPECT_FALSE(JobbKjorer(v));
+    forventVinduetTilbake();
+}
+
 // "Avbryt" during the video download: the program stops, the download stays
 // and is named, and the window comes back as after any job.
 TEST_F(Nedlasting, AvbrytBeholderNedlastingenOgGirVinduetTilbake) {
