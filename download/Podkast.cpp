@@ -80,8 +80,11 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
     visFremdrift(v, RundJevn(double(byte) / MB));
     AdvarOmPlass(v, t.VideoDir, t.TempDir, byte);
 
-    // Straight to the file: an episode can be far larger than memory should hold.
-    HentSide(v, Win1252(k.MediaLenke), v.tilstand().program.adresse, false, mp3, Mottak::BareFil);
+    // Straight to the file: an episode can be far larger than memory should
+    // hold. A stop handled while the line above let the events run found no
+    // transfer to end: the episode is then not asked for.
+    if (!j.avbrutt)
+        HentSide(v, Win1252(k.MediaLenke), v.tilstand().program.adresse, false, mp3, Mottak::BareFil);
     if (j.avbrutt) {
         // The window closed while the file was arriving: it is no longer wanted.
         if (!BeholdFiler(v)) QFile::remove(mp3);

@@ -261,6 +261,22 @@ TEST_F(Podkast, LukketVinduStopperOverforingen) {
     EXPECT_FALSE(v.loggHar("Legger til cover") || v.loggHar("Lagrer podcast"));
 }
 
+// "Avbryt" handled while the line before the transfer lets the events run:
+// the episode is not asked for at all.
+TEST_F(Podkast, AvbrytRettForOverforingenHenterIngenting) {
+    v.vedLogg = [this](const QString& linje) {
+        if (linje == QLatin1String("Fant podcast .mp3, laster ned...")) AvbrytNedlasting(v);
+    };
+    tjener->tomLogg();
+    PodkastNedlasting(v, k);
+    v.vedLogg = {};
+    for (const QJsonObject& f : tjener->foresporsler())
+        EXPECT_FALSE(f.value("path").toString().endsWith("episode.mp3"));
+    EXPECT_TRUE(tempFiler().isEmpty()) << tempFiler().join(' ').toStdString();
+    EXPECT_TRUE(utFiler().isEmpty());
+    EXPECT_FALSE(v.loggHar("Legger til cover") || v.loggHar("Lagrer podcast"));
+}
+
 TEST_F(Nedlasting, StoppetServerStoppesAvVaktaOgJobbenFortsetter) {
     v.settValg(Valg::Debug, true);
     Program& p = v.tilst.program;
