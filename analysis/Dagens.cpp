@@ -78,9 +78,9 @@ void HentUndertekst(Vindu& v, const DagensProgram& p) {
         HentAlleUndertekster(v, p);
         return;
     }
-    const int valgt = ValgtUndertekst(p.undertekster);
-    if (valgt < 0 || !t.program.VttFilnavn.isEmpty()) return;
-    const QString adresse = p.undertekster[valgt].adresse;
+    const QList<int> valgt = UndertekstValg(t.program, p);
+    if (valgt.isEmpty()) return;
+    const QString adresse = p.undertekster[valgt.first()].adresse;
     t.program.VttFilnavn = TempFilnavn(v, QStringLiteral("temp-subs.vtt"));
     if (HentSide(v, adresse, v.tilstand().program.adresse, false, t.program.VttFilnavn, Mottak::BareFil)
             .isEmpty()) {

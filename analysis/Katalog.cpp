@@ -197,18 +197,20 @@ void LesRadio(Leser& l, const JsonDokument& serie, const QString& rot, Katalog& 
     const auto navnAv = [](const QJsonValue& verdi) {
         return verdi.toObject().value(QLatin1String("name")).toString();
     };
+    const auto lesesIkke = [&](const QString& navn) { return !l.a.sesong.isEmpty() && navn != l.a.sesong; };
     for (const QJsonValue& verdi : sesonger) {
         const QString navn = navnAv(verdi);
-        if ((l.a.sesong.isEmpty() || navn == l.a.sesong) && !forsteSideAv(navn).isEmpty())
-            HentJsonForut(l.v, l.forhand, forsteSideAv(navn), ProgramApiAccept);
+        const QString side = forsteSideAv(navn);
+        if (!lesesIkke(navn) && !side.isEmpty()) HentJsonForut(l.v, l.forhand, side, ProgramApiAccept);
     }
     for (const QJsonValue& verdi : sesonger) {
         const QString navn = navnAv(verdi);
-        if (!l.a.sesong.isEmpty() && navn != l.a.sesong) continue;
+        if (lesesIkke(navn)) continue;
         KatalogSesong s;
         s.tittel = verdi.toObject().value(QLatin1String("title")).toString();
         s.nummer = SesongNummer(navn);
-        if (!forsteSideAv(navn).isEmpty()) LesSider(l, forsteSideAv(navn), s.episoder);
+        const QString side = forsteSideAv(navn);
+        if (!side.isEmpty()) LesSider(l, side, s.episoder);
         k.sesonger << s;
     }
     if (!sesonger.isEmpty()) return;

@@ -133,14 +133,7 @@ void lydGren(Vindu& v, Jobb& j) {
     }
 
     v.LoggLinje(QStringLiteral("Remux i ffmpeg.exe - kan fikse feil, gjøre om lydformat og lignende..."));
-    LydRemux r;
-    r.ffmpeg = v.ffmpegSti();
-    r.nedlastet = j.NedlastFilnavn;
-    r.meta = j.MetaFilnavn;
-    if (!j.program.BildeFilnavn.isEmpty() && QFileInfo::exists(j.program.BildeFilnavn))
-        r.bilde = j.program.BildeFilnavn;
-    r.rekodAAC = v.valg(Valg::RekodAAC);
-    r.hack2 = v.valg(Valg::FfmpegHack2);
+    LydRemux r = LydRemuxFor(v, j, j.NedlastFilnavn);
     r.replayValg = j.ReplayValg;
     t.UtFilnavn =
         Sluttfil(t.VideoDir, j.Tittel, r.rekodAAC ? QStringLiteral(".mp3") : QStringLiteral(".m4a"), true);
@@ -272,6 +265,18 @@ void AvsluttJobbUtenFil(Vindu& v) {
     GiVinduTilbake(v);
     if (UrlFraKommandolinjen(v)) v.avslutt(1);
     v.settUrl(QString());
+}
+
+LydRemux LydRemuxFor(Vindu& v, const Jobb& j, const QString& lyd) {
+    LydRemux r;
+    r.ffmpeg = v.ffmpegSti();
+    r.nedlastet = lyd;
+    r.meta = j.MetaFilnavn;
+    if (!j.program.BildeFilnavn.isEmpty() && QFileInfo::exists(j.program.BildeFilnavn))
+        r.bilde = j.program.BildeFilnavn;
+    r.rekodAAC = v.valg(Valg::RekodAAC);
+    r.hack2 = v.valg(Valg::FfmpegHack2);
+    return r;
 }
 
 QString Sluttfil(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd) {

@@ -31,6 +31,11 @@ void Etterbehandling(Vindu& v, Jobb& j);
 // With beholdKilder the chapter, metadata and cover files stay.
 void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes, bool beholdKilder = false);
 
+// The audio remux of the job's audio (a file or a stream address): ffmpeg,
+// the metadata file, the cover when it exists, and the M4A/MP3 settings;
+// the output and the replay-gain options are left to the caller.
+LydRemux LydRemuxFor(Vindu& v, const Jobb& j, const QString& lyd);
+
 // The final file: folder + "/" + title + extension. The name stays inside the
 // folder ("/" and NUL become "_", leading "." and "-" too) and within 255
 // bytes; control characters become "_" (for audio files line breaks become

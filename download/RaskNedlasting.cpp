@@ -135,20 +135,13 @@ void replayGain(Vindu& v, Jobb& j, const QString& fil, bool mp3) {
 
 void raskLyd(Vindu& v, Jobb& j) {
     Tilstand& t = v.tilstand();
-    LydRemux r;
-    r.rekodAAC = v.valg(Valg::RekodAAC);
-    const QString endelse = r.rekodAAC ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
+    const QString endelse = v.valg(Valg::RekodAAC) ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
     const QString sluttfil = Sluttfil(t.VideoDir, j.Tittel, endelse, true);
     const QString uferdig = UferdigNavn(t.VideoDir, j.Tittel, endelse, true);
     stoppet(uferdig);
     if (!j.program.KapFilnavn.isEmpty()) kapittelMeta(v, j);
 
-    r.ffmpeg = v.ffmpegSti();
-    r.nedlastet = j.StreamLenke;
-    r.meta = j.MetaFilnavn;
-    if (!j.program.BildeFilnavn.isEmpty() && QFileInfo::exists(j.program.BildeFilnavn))
-        r.bilde = j.program.BildeFilnavn;
-    r.hack2 = v.valg(Valg::FfmpegHack2);
+    LydRemux r = LydRemuxFor(v, j, j.StreamLenke);
     r.utfil = uferdig;
     r.nettInnValg = RaskInnValg();
     v.LoggLinje(

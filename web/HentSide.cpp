@@ -261,13 +261,27 @@ struct Henting {
     ~Henting();
 };
 
-Henting::~Henting() {
-    if (!arbeider.joinable()) return;
+// Lets a worker whose transfer was started ahead go on: with tatt it writes
+// the file the taking call names, with forkastet nothing.
+void slippFri(Overforing& o, bool tatt, const QString& lagreSom = QString()) {
     {
         std::lock_guard<std::mutex> l(o.laas);
-        if (!o.tatt) o.forkastet = o.avbrutt = true;
+        if (tatt) {
+            o.lagreSom = lagreSom;
+            o.tatt = true;
+        } else {
+            o.forkastet = true;
+            o.avbrutt = true;
+        }
     }
     o.vekk.notify_all();
+}
+
+// Only a transfer started ahead that no call took is still running here (a
+// call joins the one it waits for): it is dropped.
+Henting::~Henting() {
+    if (!arbeider.joinable()) return;
+    slippFri(o, false);
     arbeider.join();
 }
 
@@ -367,33 +381,24 @@ std::vector<Forhand>& forhandsliste() {
     return *liste;
 }
 
+// The transfer started ahead on this sink for exactly this request.
+std::vector<Forhand>::iterator finnForhand(Rapport& r, const QString& url, const QString& referer,
+                                           bool medHoder, const QByteArray& accept) {
+    auto& liste = forhandsliste();
+    return std::find_if(liste.begin(), liste.end(), [&](const Forhand& f) {
+        return f.rapport == &r && f.henting->gjelder(url, referer, medHoder, accept);
+    });
+}
+
 // Takes the transfer started ahead for exactly this request, if there is one.
 std::unique_ptr<Henting> taForhand(Rapport& r, const QString& url, const QString& referer, bool medHoder,
                                    const QByteArray& accept) {
     auto& liste = forhandsliste();
-    const auto f = std::find_if(liste.begin(), liste.end(), [&](const Forhand& f) {
-        return f.rapport == &r && f.henting->gjelder(url, referer, medHoder, accept);
-    });
+    const auto f = finnForhand(r, url, referer, medHoder, accept);
     if (f == liste.end()) return nullptr;
     std::unique_ptr<Henting> h = std::move(f->henting);
     liste.erase(f);
     return h;
-}
-
-// Lets a worker whose transfer was started ahead go on: with tatt it writes
-// the file the taking call names, with forkastet nothing.
-void slippFri(Overforing& o, bool tatt, const QString& lagreSom = QString()) {
-    {
-        std::lock_guard<std::mutex> l(o.laas);
-        if (tatt) {
-            o.lagreSom = lagreSom;
-            o.tatt = true;
-        } else {
-            o.forkastet = true;
-            o.avbrutt = true;
-        }
-    }
-    o.vekk.notify_all();
 }
 
 // The common failures in the user's words; curl's own text follows them.
@@ -530,8 +535,7 @@ void Forhandshenting::hent(const QString& url, const QString& referer, bool medH
                            const QByteArray& accept) {
     if (!forhandPa() || m_rapport.lukkes()) return;
     auto& liste = forhandsliste();
-    for (const Forhand& f : liste)
-        if (f.rapport == &m_rapport && f.henting->gjelder(url, referer, medHoder, accept)) return;
+    if (finnForhand(m_rapport, url, referer, medHoder, accept) != liste.end()) return;
     std::unique_ptr<Henting> h = start(url, referer, medHoder, QString(), Mottak::Tekst, accept, true);
     if (!h->startFeil.isEmpty()) return; // the call that asks for it fetches and reports
     liste.push_back(Forhand{&m_rapport, this, std::move(h)});
