@@ -147,6 +147,18 @@ void FalskTjener::tomLogg() {
     if (f.exists()) f.resize(0);
 }
 
+QStringList FalskTjener::vertOgSti() const {
+    QStringList ut;
+    for (const QJsonObject& f : foresporsler())
+        ut << vertOgSti(f);
+    return ut;
+}
+
+QString FalskTjener::vertOgSti(const QJsonObject& f) {
+    return f.value(QStringLiteral("host")).toString() + QLatin1Char(' ') +
+           f.value(QStringLiteral("path")).toString();
+}
+
 QString FalskTjener::hode(const QJsonObject& foresporsel, const QString& navn) {
     for (const QJsonValue& h : foresporsel.value(QStringLiteral("headers")).toArray()) {
         const QJsonArray par = h.toArray();

@@ -43,6 +43,9 @@ class FalskTjener {
     // "client_port", "on_connection" (the request's number on its connection)
     // and "time" (the server's clock in seconds at its arrival)}.
     QList<QJsonObject> foresporsler() const;
+    // The same requests as "host path" (path with query).
+    QStringList vertOgSti() const;
+    static QString vertOgSti(const QJsonObject& foresporsel);
     void tomLogg();
 
     // The value of a request header (first match, case-insensitive), or a null string.

@@ -1,8 +1,9 @@
 #pragma once
-// The documents of an analysis that do not depend on each other are fetched
-// at once. Tests that follow the requests one by one run the analysis with
-// that off, then call this: the same analysis with it on must make the same
-// requests (in another order), write the same log and end the same way.
+// Following an analysis's requests at the fake server. The documents that do
+// not depend on each other are fetched at once; tests that follow the
+// requests one by one run the analysis with that off, then check that the
+// same analysis with it on makes the same requests (in another order), writes
+// the same log and ends the same way.
 
 #include "support/FalskTjener.h"
 #include "support/TestVindu.h"
@@ -14,12 +15,26 @@
 
 namespace vmt {
 
+// True when the expected requests were made in this order (others may stand
+// between them). An expected entry ending in "*" matches by its beginning.
+inline ::testing::AssertionResult IRekkefolge(const QStringList& faktiske, const QStringList& forventet) {
+    qsizetype i = 0;
+    for (const QString& f : forventet) {
+        const bool prefiks = f.endsWith(QLatin1Char('*'));
+        const QString m = prefiks ? f.chopped(1) : f;
+        while (i < faktiske.size() && !(prefiks ? faktiske[i].startsWith(m) : faktiske[i] == m))
+            ++i;
+        if (i == faktiske.size())
+            return ::testing::AssertionFailure() << "mangler " << f.toStdString() << " i rekken:\n  "
+                                                 << faktiske.join("\n  ").toStdString();
+        ++i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // "host path" of every request since the log was emptied, sorted.
 inline QStringList SorterteForesporsler(const FalskTjener& tjener) {
-    QStringList ut;
-    for (const QJsonObject& f : tjener.foresporsler())
-        ut << f.value(QStringLiteral("host")).toString() + QLatin1Char(' ') +
-                  f.value(QStringLiteral("path")).toString();
+    QStringList ut = tjener.vertOgSti();
     ut.sort();
     return ut;
 }
@@ -28,10 +43,7 @@ inline QStringList SorterteForesporsler(const FalskTjener& tjener) {
 // seconds); NaN when it was not made.
 inline double Ankomst(const FalskTjener& tjener, const QString& foresporsel) {
     for (const QJsonObject& f : tjener.foresporsler())
-        if (f.value(QStringLiteral("host")).toString() + QLatin1Char(' ') +
-                f.value(QStringLiteral("path")).toString() ==
-            foresporsel)
-            return f.value(QStringLiteral("time")).toDouble();
+        if (FalskTjener::vertOgSti(f) == foresporsel) return f.value(QStringLiteral("time")).toDouble();
     ADD_FAILURE() << "ingen forespørsel " << foresporsel.toStdString();
     return std::numeric_limits<double>::quiet_NaN();
 }

@@ -76,25 +76,7 @@ QString MedPort(QString tekst) {
 
 // "host path" of every request since the log was emptied.
 QStringList Foresporsler() {
-    QStringList ut;
-    for (const QJsonObject& f : tjener->foresporsler())
-        ut << f.value(QStringLiteral("host")).toString() + QLatin1Char(' ') +
-                  f.value(QStringLiteral("path")).toString();
-    return ut;
-}
-
-// True when the expected requests were made in this order (others may stand between).
-::testing::AssertionResult IRekkefolge(const QStringList& faktiske, const QStringList& forventet) {
-    qsizetype i = 0;
-    for (const QString& f : forventet) {
-        while (i < faktiske.size() && faktiske[i] != f)
-            ++i;
-        if (i == faktiske.size())
-            return ::testing::AssertionFailure() << "mangler " << f.toStdString() << " i rekken:\n  "
-                                                 << faktiske.join("\n  ").toStdString();
-        ++i;
-    }
-    return ::testing::AssertionSuccess();
+    return tjener->vertOgSti();
 }
 
 class Dagens : public ::testing::Test {

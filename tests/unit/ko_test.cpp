@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace vmt;
 
 void PrintTo(const QString& s, std::ostream* os) {
@@ -44,6 +46,16 @@ namespace {
 QString Feilmelding(const TestVindu& w) {
     return w.logg.join("\n");
 }
+
+// The fake services of a queue (the catalogue, today's documents and the
+// generated media) as the endpoints.
+std::unique_ptr<FalskTjener> Kotjener() {
+    auto tjener = std::make_unique<FalskTjener>(
+        QStringList{Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag"),
+                    QStringLiteral(KILDEMAPPE "/tests/fake/katalog")});
+    if (tjener->kjorer()) tjener->brukSomEndepunkter();
+    return tjener;
+}
 } // namespace
 
 // Three episodes and one that is no longer available: the first is made, the
@@ -52,10 +64,8 @@ QString Feilmelding(const TestVindu& w) {
 TEST(Ko, SerieFraKommandolinjen) {
     TestVindu forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
-    FalskTjener tjener({Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag"),
-                        QStringLiteral(KILDEMAPPE "/tests/fake/katalog")});
-    ASSERT_TRUE(tjener.kjorer());
-    tjener.brukSomEndepunkter();
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
 
     TestVindu w;
     const QString forste = w.ut + QStringLiteral("/Koserien - sesong 1, episode 01 - Første.mkv");
@@ -66,7 +76,7 @@ TEST(Ko, SerieFraKommandolinjen) {
     finnes.close();
 
     const QString adresse =
-        tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/koserie");
+        tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/koserie");
     w.args = {adresse};
     w.settUrl(adresse);
 
@@ -116,14 +126,12 @@ class AvbrytendeVindu : public TestVindu {
 TEST(Ko, AvbrytForNedlastingen) {
     TestVindu forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
-    FalskTjener tjener({Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag"),
-                        QStringLiteral(KILDEMAPPE "/tests/fake/katalog")});
-    ASSERT_TRUE(tjener.kjorer());
-    tjener.brukSomEndepunkter();
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
 
     AvbrytendeVindu w;
     const QString adresse =
-        tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/koserie");
+        tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/koserie");
     w.args = {adresse};
     w.settUrl(adresse);
 
@@ -160,13 +168,13 @@ class PodkastAvbrytendeVindu : public TestVindu {
 // back.
 TEST(Ko, AvbrytUnderPodkastepisode) {
     TestVindu forApp;
-    FalskTjener tjener({QStringLiteral(KILDEMAPPE "/tests/fake/katalog")});
-    ASSERT_TRUE(tjener.kjorer());
-    tjener.brukSomEndepunkter();
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
 
     PodkastAvbrytendeVindu w;
     const QString adresse =
-        tjener.adresse(QStringLiteral("radio.vmt.localhost")) + QStringLiteral("/podkast/stopppodden");
+        tjener->adresse(QStringLiteral("radio.vmt.localhost")) + QStringLiteral("/podkast/stopppodden");
     w.args = {adresse};
     QElapsedTimer tid;
     tid.start();
