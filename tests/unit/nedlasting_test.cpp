@@ -9,6 +9,7 @@
 #include "download/Podkast.h"
 #include "platform/Prosess.h"
 #include "support/FalskTjener.h"
+#include "support/Medietest.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
 
@@ -33,18 +34,8 @@ using namespace vmt;
 
 namespace {
 
-class Nedlasting : public testing::Test {
+class Nedlasting : public Medietest {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(Testmedier::hent().klar);
-        tjener = new FalskTjener({Testmedier::hent().verden});
-        ASSERT_TRUE(tjener->kjorer());
-    }
-    static void TearDownTestSuite() {
-        delete tjener;
-        tjener = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_FALSE(v.ffmpeg.isEmpty());
         v.kjorAnalyse = false;
@@ -52,10 +43,6 @@ class Nedlasting : public testing::Test {
         v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/DNPR1");
         v.tilst.program.Sekunder = 4;
         settStromliste(v, base());
-    }
-
-    static QString base() {
-        return tjener->adresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/");
     }
 
     // A copy in the temporary folder, as the analysis would have left it.
@@ -83,7 +70,6 @@ class Nedlasting : public testing::Test {
         EXPECT_TRUE(v.tilst.program.ParamListe.isEmpty());
     }
 
-    static inline FalskTjener* tjener = nullptr;
     TestVindu v;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/Prosess.h"
 #include "shell/Innstillinger.h"
 #include "support/FalskTjener.h"
+#include "support/Medietest.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
 #include "web/Tekst.h"
@@ -37,24 +38,8 @@ namespace {
 
 const QString Tittel = QStringLiteral("Dagsrevyen 21 - Fjernsyn for alle");
 
-FalskTjener* tjener = nullptr;
-
-QString base() {
-    return tjener->adresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/");
-}
-
-class Rask : public testing::Test {
+class Rask : public Medietest {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(Testmedier::hent().klar);
-        tjener = new FalskTjener({Testmedier::hent().verden});
-        ASSERT_TRUE(tjener->kjorer());
-    }
-    static void TearDownTestSuite() {
-        delete tjener;
-        tjener = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_FALSE(v.ffmpeg.isEmpty());
         ASSERT_FALSE(v.mkvpropedit.isEmpty());
@@ -179,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Variant{"AlleLydsporOgFlereTekster",
                             [](TestVindu& w) {
                                 QStringList l = w.tilst.program.ParamListe;
-                                l.insert(5, base() +
+                                l.insert(5, Medietest::base() +
                                                 "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"Synstolk\","
                                                 "LANGUAGE=\"no\",URI=\"lyd.m3u8\"");
                                 settStromliste(w, l);

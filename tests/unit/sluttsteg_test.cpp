@@ -9,6 +9,7 @@
 #include "download/Plass.h"
 #include "download/Vakt.h"
 #include "support/FalskTjener.h"
+#include "support/Medietest.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
 
@@ -64,17 +65,8 @@ QString feilendeVerktoy(const QString& mappe) {
     return sti;
 }
 
-class Sluttsteg : public testing::Test {
+class Sluttsteg : public Medietest {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(Testmedier::hent().klar);
-        tjener = new FalskTjener({Testmedier::hent().verden});
-        ASSERT_TRUE(tjener->kjorer());
-    }
-    static void TearDownTestSuite() {
-        delete tjener;
-        tjener = nullptr;
-    }
     void SetUp() override {
         ASSERT_FALSE(v.ffmpeg.isEmpty());
         v.kjorAnalyse = false;
@@ -82,7 +74,7 @@ class Sluttsteg : public testing::Test {
         v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/FULL1");
         v.args = QStringList{v.urlTekst};
         v.tilst.program.Sekunder = 4;
-        settStromliste(v, tjener->adresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/"));
+        settStromliste(v, base());
     }
     QString kopi(const QString& fra, const QString& navn) {
         const QString til = v.temp + QLatin1Char('/') + navn;
@@ -91,7 +83,6 @@ class Sluttsteg : public testing::Test {
     }
     QStringList tempFiler() const { return QDir(v.temp).entryList(QDir::Files); }
 
-    static inline FalskTjener* tjener = nullptr;
     TestVindu v;
 };
 
