@@ -6,6 +6,7 @@
 // Ctrl+V.
 
 #include "download/Jobb.h"
+#include "gui/Vinduhjelp.h"
 #include "shell/vindu/Episodeliste.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
@@ -30,35 +31,6 @@
 using namespace vmt;
 
 namespace {
-
-QStringList loggtekster(TForm1& w) {
-    QStringList ut;
-    auto* liste = w.findChild<QListWidget*>(QStringLiteral("ListBox1"));
-    for (int i = 0; i < liste->count(); ++i)
-        ut << liste->item(i)->text().mid(14);
-    return ut;
-}
-
-bool loggHar(TForm1& w, const QString& bit) {
-    for (const QString& l : loggtekster(w))
-        if (l.contains(bit)) return true;
-    return false;
-}
-
-int foresporslerEtter(const FalskTjener& tjener, const QString& sti) {
-    int n = 0;
-    for (const QJsonObject& f : tjener.foresporsler())
-        n += f.value(QStringLiteral("path")).toString() == sti;
-    return n;
-}
-
-template <typename T> T* finn(QObject& w, const char* navn) {
-    return w.findChild<T*>(QLatin1String(navn));
-}
-
-void ventTilAnalysenErFerdig(TForm1& w) {
-    QTRY_VERIFY(finn<QTimer>(w, "Timer1")->isActive() && QApplication::overrideCursor() == nullptr);
-}
 
 // What the bottom row of the download tab showed, sampled while the queue ran.
 struct Prove {

@@ -2,6 +2,7 @@
 // and the keyboard.
 
 #include "download/Vakt.h"
+#include "gui/Vinduhjelp.h"
 #include "shell/vindu/Ikon.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
@@ -30,34 +31,6 @@
 #include <memory>
 
 using namespace vmt;
-
-namespace {
-
-QStringList loggtekster(TForm1& w) {
-    QStringList ut;
-    auto* liste = w.findChild<QListWidget*>(QStringLiteral("ListBox1"));
-    for (int i = 0; i < liste->count(); ++i)
-        ut << liste->item(i)->text().mid(14);
-    return ut;
-}
-
-int foresporslerEtter(const FalskTjener& tjener, const QString& sti) {
-    int n = 0;
-    for (const QJsonObject& f : tjener.foresporsler())
-        n += f.value(QStringLiteral("path")).toString() == sti;
-    return n;
-}
-
-template <typename T> T* finn(TForm1& w, const char* navn) {
-    return w.findChild<T*>(QLatin1String(navn));
-}
-
-// The analysis runs inside a timer tick; it has ended when the URL timer runs again.
-void ventTilAnalysenErFerdig(TForm1& w) {
-    QTRY_VERIFY(finn<QTimer>(w, "Timer1")->isActive() && QApplication::overrideCursor() == nullptr);
-}
-
-} // namespace
 
 class SkrivebordTest : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // The real main window on the offscreen platform.
 
+#include "gui/Vinduhjelp.h"
 #include "shell/Innstillinger.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
@@ -40,14 +41,6 @@ void settAlder(const QString& fil, double dager) {
     const qint64 tid = QDateTime::currentSecsSinceEpoch() - qint64(dager * 86400);
     struct timeval tv[2] = {{time_t(tid), 0}, {time_t(tid), 0}};
     utimes(QFile::encodeName(fil).constData(), tv);
-}
-
-QStringList loggtekster(TForm1& w) {
-    QStringList ut;
-    auto* liste = w.findChild<QListWidget*>(QStringLiteral("ListBox1"));
-    for (int i = 0; i < liste->count(); ++i)
-        ut << liste->item(i)->text().mid(14);
-    return ut;
 }
 
 } // namespace

@@ -20,9 +20,12 @@ class Medietest : public testing::Test {
         delete tjener;
         tjener = nullptr;
     }
+
   public:
     // "http://127.0.0.1:PORT/medier/", the folder of the generated media.
-    static QString base() { return tjener->adresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/"); }
+    static QString base() {
+        return tjener->adresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/");
+    }
 
     static inline FalskTjener* tjener = nullptr;
 };

@@ -1,0 +1,47 @@
+#pragma once
+// What the window tests read from the real main window: the log as the list
+// shows it, a named child, the end of an analysis, and the requests the fake
+// server saw for one path.
+
+#include "shell/vindu/TForm1.h"
+#include "support/FalskTjener.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace vmt {
+
+// The log's texts without their time stamps, in order.
+inline QStringList loggtekster(TForm1& w) {
+    QStringList ut;
+    auto* liste = w.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    for (int i = 0; i < liste->count(); ++i)
+        ut << liste->item(i)->text().mid(14);
+    return ut;
+}
+
+inline bool loggHar(TForm1& w, const QString& bit) {
+    for (const QString& l : loggtekster(w))
+        if (l.contains(bit)) return true;
+    return false;
+}
+
+inline int foresporslerEtter(const FalskTjener& tjener, const QString& sti) {
+    int n = 0;
+    for (const QJsonObject& f : tjener.foresporsler())
+        n += f.value(QStringLiteral("path")).toString() == sti;
+    return n;
+}
+
+template <typename T> T* finn(QObject& w, const char* navn) {
+    return w.findChild<T*>(QLatin1String(navn));
+}
+
+// The analysis runs inside a timer tick; it has ended when the URL timer runs again.
+inline void ventTilAnalysenErFerdig(TForm1& w) {
+    QTRY_VERIFY(finn<QTimer>(w, "Timer1")->isActive() && QApplication::overrideCursor() == nullptr);
+}
+
+} // namespace vmt
