@@ -31,7 +31,7 @@ DagensProgram KjorRute(Vindu& v, const Kjoring& k) {
     auto har = [&adresse](const QString& vert) { return !vert.isEmpty() && adresse.contains(vert + u'/'); };
     if (har(e.SvtPlay) || har(e.SvtFlow) || har(e.OppetArkiv)) return DagensSvt(v, adresse, k.SideTekst);
     if (ErAssetAdresse(adresse) || har(e.VgtvTv)) return DagensVg(v, adresse, k.SideTekst);
-    if (har(e.Domene) || har(e.BarneDomene)) return DagensVmt(v, adresse, k.SideTekst, &k);
+    if (har(e.Domene) || har(e.BarneDomene)) return DagensVmt(v, adresse, k.SideTekst, k.forhand);
     return {};
 }
 

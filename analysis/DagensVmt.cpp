@@ -1,7 +1,6 @@
 #include "analysis/DagensVmt.h"
 
 #include "analysis/DagensJson.h"
-#include "analysis/Kjoring.h"
 #include "shell/Vindu.h"
 #include "web/Endepunkter.h"
 
@@ -111,7 +110,7 @@ QString VmtIdentifikator(const QString& adresse, const QByteArray& side) {
     return trygg.match(fraSiden).hasMatch() ? fraSiden : QString();
 }
 
-DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side, const Kjoring* k) {
+DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side, Forhandshenting* forhand) {
     DagensProgram p;
     const QString id = VmtIdentifikator(adresse, side);
     if (id.isEmpty()) {
@@ -135,7 +134,7 @@ DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side
     // The metadata needs only the identifier: it comes in beside the manifest,
     // and is read only once the manifest has a stream.
     const QString metadataAdresse = api + QStringLiteral("/playback/metadata/%1/%2").arg(slag, id);
-    HentJsonForut(v, k ? k->forhand : nullptr, metadataAdresse, ProgramApiAccept);
+    HentJsonForut(v, forhand, metadataAdresse, ProgramApiAccept);
     const JsonDokument manifest =
         HentJson(v, api + QStringLiteral("/playback/manifest/%1/%2").arg(slag, id), ProgramApiAccept);
     if (!manifest.ok) {

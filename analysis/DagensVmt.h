@@ -11,7 +11,7 @@
 namespace vmt {
 
 class Vindu;
-struct Kjoring;
+class Forhandshenting;
 
 // The programme identifier: a path segment of four capitals and eight digits,
 // or "l_" + a UUID (a podcast episode); else initialState.selectedEpisodePrfId
@@ -19,7 +19,8 @@ struct Kjoring;
 QString VmtIdentifikator(const QString& adresse, const QByteArray& side);
 
 // Programme (TV or radio) or podcast episode; gjelder stays false when no
-// identifier is found.
-DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side, const Kjoring* k = nullptr);
+// identifier is found. With forhand the metadata comes in beside the manifest.
+DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side,
+                        Forhandshenting* forhand = nullptr);
 
 } // namespace vmt
