@@ -46,20 +46,35 @@ QByteArray filHale(const QString& sti) {
     return f.read(HaleByte);
 }
 
-// A polite stop, and a kill once StoppFrist has passed; the window keeps
-// handling its events meanwhile (the program's end arrives as one of them).
+// Stopping a program, one round of a wait at a time: the polite stop first
+// (it lets ffmpeg close its file properly, and breaks a network read that
+// hangs), the kill once StoppFrist has passed on the caller's clock.
+struct Stopper {
+    qint64 stoppetVed = -1; // the clock at the polite stop; -1 before it
+    bool startet() const { return stoppetVed >= 0; }
+    void runde(QProcess& p, qint64 na) {
+        if (p.state() == QProcess::NotRunning) return;
+        if (!startet()) {
+            p.terminate();
+            stoppetVed = na;
+        } else if (na - stoppetVed >= StoppFrist) {
+            p.kill();
+        }
+    }
+};
+
+// Stops the program and waits for its end, given up after twice StoppFrist;
+// the window keeps handling its events meanwhile (the end arrives as one).
 void stopp(Rapport& r, QProcess& p) {
     if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    const qint64 start = MonotonMs();
-    bool drept = false;
+    Stopper stopper;
+    stopper.runde(p, MonotonMs());
     VentMensPumper(
-        r, [&] { return p.state() == QProcess::NotRunning || MonotonMs() - start >= 2 * StoppFrist; },
+        r,
         [&] {
-            if (drept || p.state() == QProcess::NotRunning || MonotonMs() - start < StoppFrist) return;
-            p.kill();
-            drept = true;
-        });
+            return p.state() == QProcess::NotRunning || MonotonMs() - stopper.stoppetVed >= 2 * StoppFrist;
+        },
+        [&] { stopper.runde(p, MonotonMs()); });
 }
 
 } // namespace
@@ -179,7 +194,9 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
 
     QByteArray hale;
     aktive().insert(&r, &p);
-    QElapsedTimer stoppet;
+    Stopper stopper;
+    QElapsedTimer ur;
+    ur.start();
     // The program's output and end arrive as events (QProcess watches its
     // pipes and its end in the event loop), so the wait sleeps there; the
     // timer of VentMensPumper serves the kill 2 s after the polite stop.
@@ -187,15 +204,7 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
         r, [&p] { return p.state() == QProcess::NotRunning; },
         [&] {
             if (k.feilFil.isEmpty()) behold(hale, p.readAllStandardOutput());
-            if (!killMe || p.state() == QProcess::NotRunning) return;
-            // A polite stop lets ffmpeg close its file properly; it also breaks
-            // a network read that hangs. A second signal is never sent.
-            if (!stoppet.isValid()) {
-                p.terminate();
-                stoppet.start();
-            } else if (stoppet.elapsed() >= StoppFrist) {
-                p.kill();
-            }
+            if (killMe) stopper.runde(p, ur.elapsed());
         });
     const bool stoppetUtenfra = aktive().value(&r) != &p;
     aktive().remove(&r);
@@ -203,7 +212,7 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
         behold(hale, p.readAllStandardOutput());
     else
         hale = filHale(k.feilFil);
-    u.stoppet = stoppet.isValid() || stoppetUtenfra;
+    u.stoppet = stopper.startet() || stoppetUtenfra;
     u.krasjet = p.exitStatus() == QProcess::CrashExit;
     u.status = u.krasjet ? -1 : p.exitCode();
     u.sisteLinjer = Utdatalinjer(hale);
