@@ -5,6 +5,7 @@
 #include "support//FalskTjener.h"
 #include "support/SammeKjoring.h"
 #include "support/TestVindu.h"
+#include "support/Utskrift.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,6 @@
 #include <gtest/gtest.h>
 
 using namespace vmt;
-
-// Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "support/SammeKjoring.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
+#include "support/Utskrift.h"
 #include "web/Endepunkter.h"
 
 #include <QDir>
@@ -26,10 +27,6 @@
 #include <limits>
 
 using namespace vmt;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

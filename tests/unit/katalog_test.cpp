@@ -5,6 +5,7 @@
 #include "support/FalskTjener.h"
 #include "support/SammeKjoring.h"
 #include "support/TestVindu.h"
+#include "support/Utskrift.h"
 #include "web/Endepunkter.h"
 
 #include <QDir>
@@ -14,10 +15,6 @@
 #include <gtest/gtest.h>
 
 using namespace vmt;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

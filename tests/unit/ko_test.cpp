@@ -6,6 +6,7 @@
 #include "support/FalskTjener.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
+#include "support/Utskrift.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,10 +18,6 @@
 #include <memory>
 
 using namespace vmt;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 TEST(Ko, EpisodeNavn) {
     KatalogSesong s1;

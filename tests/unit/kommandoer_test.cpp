@@ -2,16 +2,11 @@
 // shows them, and the arguments the programs receive.
 
 #include "download/Kommandoer.h"
+#include "support/Utskrift.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace vmt;
 

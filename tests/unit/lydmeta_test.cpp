@@ -1,16 +1,11 @@
 // Chapters for audio files in ffmetadata form, and the replay-gain report.
 
 #include "download/Lydmeta.h"
+#include "support/Utskrift.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace vmt;
 

@@ -12,6 +12,7 @@
 #include "support/Medietest.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
+#include "support/Utskrift.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,12 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace vmt;
 

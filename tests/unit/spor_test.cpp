@@ -5,6 +5,7 @@
 #include "analysis/Spor.h"
 #include "download/Kommandoer.h"
 #include "shell/Innstillinger.h"
+#include "support/Utskrift.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,10 +13,6 @@
 #include <gtest/gtest.h>
 
 using namespace vmt;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 TEST(Spor, Sprakkoder) {
     const char* const saker[][2] = {{"nb", "nor"}, {"no", "nor"}, {"NN", "nor"},  {"nb-NO", "nor"},

@@ -4,16 +4,11 @@
 #include "analysis/Strommer.h"
 #include "download/Etterbehandling.h"
 #include "download/Nedlasting.h"
+#include "support/Utskrift.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace vmt;
 

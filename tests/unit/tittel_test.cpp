@@ -4,15 +4,11 @@
 #include "analysis/Strommer.h"
 #include "analysis/Tittel.h"
 #include "support/TestVindu.h"
+#include "support/Utskrift.h"
 
 #include <gtest/gtest.h>
 
 using namespace vmt;
-
-// Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

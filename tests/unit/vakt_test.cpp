@@ -5,6 +5,7 @@
 #include "platform/Fjerning.h"
 #include "platform/Prosess.h"
 #include "support/TestVindu.h"
+#include "support/Utskrift.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,12 +17,6 @@
 #include <atomic>
 #include <ostream>
 #include <thread>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace vmt;
 
