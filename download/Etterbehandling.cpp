@@ -1,9 +1,11 @@
 #include "download/Etterbehandling.h"
 
 #include "analysis/Spor.h"
+#include "download/Helhet.h"
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
 #include "download/Lydmeta.h"
+#include "download/RaskNedlasting.h"
 #include "download/Sluttnavn.h"
 #include "download/Vakt.h"
 #include "platform/Fjerning.h"
@@ -58,9 +60,28 @@ QVector<RemuxSpor> tekstspor(Vindu& v, Jobb& j) {
     return spor;
 }
 
-void videoGren(Vindu& v, Jobb& j) {
+// What a branch made: the final file's name and the name it is written
+// under until it is checked, what goes once it is whole, and the tracks it
+// must hold.
+struct Gren {
+    QString sluttfil;
+    QString uferdig;
+    QStringList rydd;
+    int lydspor = 0;
+    int tekstspor = 0;
+};
+
+void navngi(Vindu& v, Gren& g, const QString& tittel, const QString& endelse, bool lyd) {
     Tilstand& t = v.tilstand();
-    t.UtFilnavn = Sluttfil(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
+    g.sluttfil = Sluttfil(t.VideoDir, tittel, endelse, lyd);
+    g.uferdig = UferdigNavn(t.VideoDir, tittel, endelse, lyd);
+    // Left by an earlier run that did not end.
+    if (QFileInfo::exists(g.uferdig)) QFile::remove(g.uferdig);
+    t.UtFilnavn = g.uferdig;
+}
+
+void videoGren(Vindu& v, Jobb& j, Gren& g) {
+    navngi(v, g, j.Tittel, QStringLiteral(".mkv"), false);
     const QVector<RemuxSpor> flereTekster = ForberedUndertekster(v, j);
     if (j.avbrutt) return;
 
@@ -68,24 +89,26 @@ void videoGren(Vindu& v, Jobb& j) {
     VideoRemux r = VideoRemuxFor(v, j, flereTekster);
     r.nedlastet = j.NedlastFilnavn;
     r.lyd = j.EkstraInput.isEmpty() ? QString() : j.LydFilnavn;
-    r.utfil = t.UtFilnavn;
-    KjorSteg(v, j, RemuxKommando(r), t.UtFilnavn);
+    r.utfil = g.uferdig;
+    KjorSteg(v, j, RemuxKommando(r), g.uferdig);
     if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
 
-    // The sources stay until the chapters are in too: a failed edit leaves
-    // the final file in doubt.
+    // The sources stay until the chapters are in and the file is checked: a
+    // failed step leaves the final file in doubt.
     if (!j.program.KapFilnavn.isEmpty() && !v.mkvpropeditSti().isEmpty()) {
         v.LoggLinje(QStringLiteral("Starter mkvpropedit.exe for å legge inn kapitler..."));
-        KjorSteg(v, j, KapittelKommando(v.mkvpropeditSti(), t.UtFilnavn, j.program.KapFilnavn), t.UtFilnavn);
+        KjorSteg(v, j, KapittelKommando(v.mkvpropeditSti(), g.uferdig, j.program.KapFilnavn), g.uferdig);
         if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
-        SlettMedMindreBeholdt(v, j.program.KapFilnavn);
+        g.rydd << j.program.KapFilnavn;
     }
-    SlettMedMindreBeholdt(v, j.LydFilnavn);
+    g.rydd << j.LydFilnavn;
     for (qsizetype i = 1; i < j.lydspor.size(); ++i)
-        SlettMedMindreBeholdt(v, j.lydspor[i].fil);
-    SlettMedMindreBeholdt(v, j.program.SrtFilnavn);
+        g.rydd << j.lydspor[i].fil;
+    g.rydd << j.program.SrtFilnavn;
     for (const RemuxSpor& s : flereTekster)
-        SlettMedMindreBeholdt(v, s.fil);
+        g.rydd << s.fil;
+    g.lydspor = r.lydspor.size() > 1 ? int(r.lydspor.size()) : (r.lyd.isEmpty() ? 0 : 1);
+    g.tekstspor = !flereTekster.isEmpty() ? int(flereTekster.size()) : (r.srt.isEmpty() ? 0 : 1);
 }
 
 } // namespace
@@ -121,8 +144,7 @@ VideoRemux VideoRemuxFor(Vindu& v, const Jobb& j, const QVector<RemuxSpor>& fler
 
 namespace {
 
-void lydGren(Vindu& v, Jobb& j) {
-    Tilstand& t = v.tilstand();
+void lydGren(Vindu& v, Jobb& j, Gren& g) {
     j.ReplayValg = Biter();
     ReplayGainVerdier rg;
     if (!j.program.KapFilnavn.isEmpty()) KapittelKonvertering(v, j, j.NedlastFilnavn);
@@ -135,16 +157,37 @@ void lydGren(Vindu& v, Jobb& j) {
     v.LoggLinje(QStringLiteral("Remux i ffmpeg.exe - kan fikse feil, gjøre om lydformat og lignende..."));
     LydRemux r = LydRemuxFor(v, j, j.NedlastFilnavn);
     r.replayValg = j.ReplayValg;
-    t.UtFilnavn =
-        Sluttfil(t.VideoDir, j.Tittel, r.rekodAAC ? QStringLiteral(".mp3") : QStringLiteral(".m4a"), true);
-    r.utfil = t.UtFilnavn;
-    KjorSteg(v, j, RemuxKommando(r), t.UtFilnavn);
+    navngi(v, g, j.Tittel, r.rekodAAC ? QStringLiteral(".mp3") : QStringLiteral(".m4a"), true);
+    r.utfil = g.uferdig;
+    g.lydspor = 1;
+    KjorSteg(v, j, RemuxKommando(r), g.uferdig);
     if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
 
     // The MP4 muxer keeps no free-form tags; MP3 has them from ffmpeg already.
-    if (!r.rekodAAC && rg.funnet && QFileInfo::exists(t.UtFilnavn) &&
-        !SkrivM4aReplayGain(t.UtFilnavn, rg.gain, rg.peak))
-        v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive Replay Gain-merker i ") + t.UtFilnavn);
+    if (!r.rekodAAC && rg.funnet && QFileInfo::exists(g.uferdig) &&
+        !SkrivM4aReplayGain(g.uferdig, rg.gain, rg.peak))
+        v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive Replay Gain-merker i ") + g.sluttfil);
+}
+
+// The branch's file read back and, when whole, given its final name.
+// Returns whether it was.
+bool sjekkOgNavngi(Vindu& v, Jobb& j, const Gren& g) {
+    if (!SluttfilLaget(g.uferdig) || !j.sluttFeil.isEmpty()) return false;
+    j.sluttfilUnderArbeid = g.uferdig;
+    const QString feil = SjekkHelhet(v, j, g.uferdig, j.ErVideo, g.lydspor, g.tekstspor);
+    j.sluttfilUnderArbeid.clear();
+    if (j.avbrutt) return false;
+    if (!feil.isEmpty()) {
+        v.LoggLinje(feil, true);
+        return false;
+    }
+    if (!GiEndeligNavn(g.uferdig, g.sluttfil)) {
+        v.LoggLinje(QStringLiteral("Feil! Greide ikke å gi ") + g.uferdig + QStringLiteral(" navnet ") +
+                        g.sluttfil,
+                    true);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -192,25 +235,36 @@ void BeholdEtterFeil(Vindu& v, const QString& sluttfil, const QStringList& kilde
 }
 
 void Etterbehandling(Vindu& v, Jobb& j) {
+    Gren g;
     if (j.ErVideo)
-        videoGren(v, j);
+        videoGren(v, j, g);
     else
-        lydGren(v, j);
+        lydGren(v, j, g);
     if (j.avbrutt) return;
 
     Tilstand& t = v.tilstand();
-    // A step that failed on the final file leaves it broken, even when it exists.
-    const bool laget = SluttfilLaget(t.UtFilnavn) && j.sluttFeil.isEmpty();
+    // A step that failed on the final file leaves it broken, even when it
+    // exists; a file that is not whole is no programme.
+    const bool laget = sjekkOgNavngi(v, j, g);
+    if (j.avbrutt) return;
+    t.UtFilnavn = g.sluttfil;
     if (!laget) {
         // Without a final file the download is all the user has: it stays.
-        BeholdEtterFeil(v, t.UtFilnavn,
-                        {j.NedlastFilnavn, j.LydFilnavn, j.program.SrtFilnavn, j.program.VttFilnavn,
-                         j.program.KapFilnavn, j.MetaFilnavn, j.program.BildeFilnavn});
-    } else if (BeholdFiler(v)) {
-        v.LoggLinje(QStringLiteral("Debug: ") + j.NedlastFilnavn + QStringLiteral(" ble ikke slettet"));
-    } else if (QFileInfo::exists(j.NedlastFilnavn) && !FjernFil(v, j.NedlastFilnavn)) {
-        v.LoggLinje(QStringLiteral("Feil! Kunne ikke slette temp-filen ") + j.NedlastFilnavn +
-                    QStringLiteral("! Forventet for vlclib."));
+        QStringList kilder{j.NedlastFilnavn, j.LydFilnavn};
+        for (const RemuxSpor& s : j.lydspor)
+            kilder << s.fil;
+        kilder << j.program.SrtFilnavn << j.program.VttFilnavn << j.program.KapFilnavn << j.MetaFilnavn
+               << j.program.BildeFilnavn;
+        BeholdEtterFeil(v, g.uferdig, kilder);
+    } else {
+        for (const QString& f : g.rydd)
+            SlettMedMindreBeholdt(v, f);
+        if (BeholdFiler(v)) {
+            v.LoggLinje(QStringLiteral("Debug: ") + j.NedlastFilnavn + QStringLiteral(" ble ikke slettet"));
+        } else if (QFileInfo::exists(j.NedlastFilnavn) && !FjernFil(v, j.NedlastFilnavn)) {
+            v.LoggLinje(QStringLiteral("Feil! Kunne ikke slette temp-filen ") + j.NedlastFilnavn +
+                        QStringLiteral("! Forventet for vlclib."));
+        }
     }
     LoggUtfall(v, t.UtFilnavn, laget);
     AvsluttJobb(v, j, laget, !laget);

@@ -32,6 +32,11 @@ struct Jobb {
     // downloaded, the default first (its file is LydFilnavn).
     QVector<RemuxSpor> lydspor;
 
+    // The guard ffmpeg gets for the web addresses, and the length in seconds
+    // the service's playlists promise (0 = not known).
+    Nettvern vern;
+    double forventetSek = 0;
+
     // Set when the window closes while the job runs: no further step starts.
     bool avbrutt = false;
     // The final file being written by the running step, empty when none.

@@ -2,15 +2,43 @@
 
 namespace vmt {
 
+Biter Nettvern::valgFor(const QString& adresse) const {
+    Biter b;
+    if (!pa) return b;
+    b.valg(QStringLiteral("-protocol_whitelist ") +
+           (http ? QStringLiteral("http,https,tls,tcp,crypto") : QStringLiteral("https,tls,tcp,crypto")));
+    if (adresse.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)) {
+        b.valg(QStringLiteral("-tls_verify 1"));
+        if (!caFil.isEmpty()) b.valg(QStringLiteral("-ca_file")).sitert(caFil);
+    }
+    b.valg(QStringLiteral("-reconnect 1 -reconnect_on_network_error 1 -reconnect_delay_max 10"));
+    b.valg(QStringLiteral("-rw_timeout 30000000"));
+    return b;
+}
+
+QStringList Hullmerker() {
+    return {QStringLiteral("Failed to open segment"), QStringLiteral("failed too many times"),
+            QStringLiteral("Failed to reload playlist"), QStringLiteral("Error when loading first segment"),
+            QStringLiteral("not on whitelist")};
+}
+
 namespace {
 
-// innValg go before the first input (the one-pass job's reading options).
-Kommando ffmpegMed(const QString& ffmpeg, const QString& inn, const Biter& innValg = Biter()) {
+// innValg go before the first input (the one-pass job's reading options);
+// with the web guard on, the input's own guard options follow them.
+Kommando ffmpegMed(const QString& ffmpeg, const QString& inn, const Biter& innValg = Biter(),
+                   const Nettvern& vern = {}) {
     Kommando k(ffmpeg);
     k.valg(QStringLiteral("-hide_banner -nostats"));
-    k.legg(innValg);
+    k.legg(innValg).legg(vern.valgFor(inn));
     k.valg(QStringLiteral("-i")).sitert(inn);
+    if (vern.pa) k.merk = Hullmerker();
     return k;
+}
+
+// A further web input with its options.
+void nettInn(Kommando& k, const Biter& innValg, const Nettvern& vern, const QString& inn) {
+    k.legg(innValg).legg(vern.valgFor(inn)).valg(QStringLiteral("-i")).sitert(inn);
 }
 
 void ut(Kommando& k, const QString& utfil) {
@@ -20,16 +48,17 @@ void ut(Kommando& k, const QString& utfil) {
 } // namespace
 
 Kommando NedlastKommando(const QString& ffmpeg, const QString& lenke, bool hack1, bool hack2,
-                         const QString& utfil) {
-    Kommando k = ffmpegMed(ffmpeg, lenke);
+                         const QString& utfil, const Nettvern& vern) {
+    Kommando k = ffmpegMed(ffmpeg, lenke, Biter(), vern);
     k.valg(hack1 ? QStringLiteral("-c:v copy -c:a copy -f mpegts") : QStringLiteral("-c copy"));
     if (hack2) k.valg(QStringLiteral("-bsf:a aac_adtstoasc"));
     ut(k, utfil);
     return k;
 }
 
-Kommando LydNedlastKommando(const QString& ffmpeg, const QString& lenke, const QString& utfil) {
-    Kommando k = ffmpegMed(ffmpeg, lenke);
+Kommando LydNedlastKommando(const QString& ffmpeg, const QString& lenke, const QString& utfil,
+                            const Nettvern& vern) {
+    Kommando k = ffmpegMed(ffmpeg, lenke, Biter(), vern);
     k.valg(QStringLiteral("-c copy"));
     ut(k, utfil);
     return k;
@@ -53,11 +82,11 @@ void sporMerker(Kommando& k, const QString& slag, int i, const RemuxSpor& s, con
 }
 
 Kommando FlersporKommando(const VideoRemux& r) {
-    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg);
+    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg, r.vern);
     QVector<RemuxSpor> lyd = r.lydspor;
     if (lyd.isEmpty() && !r.lyd.isEmpty()) lyd << RemuxSpor{r.lyd, {}, {}, true};
     for (const RemuxSpor& s : lyd)
-        k.legg(r.nettInnValg).valg(QStringLiteral("-i")).sitert(s.fil);
+        nettInn(k, r.nettInnValg, r.vern, s.fil);
     for (const RemuxSpor& s : r.tekstspor)
         k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(s.fil);
     k.valg(QStringLiteral("-map 0:v:0"));
@@ -91,8 +120,8 @@ Kommando FlersporKommando(const VideoRemux& r) {
 
 Kommando RemuxKommando(const VideoRemux& r) {
     if (!r.tekstspor.isEmpty() || r.lydspor.size() > 1) return FlersporKommando(r);
-    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg);
-    if (!r.lyd.isEmpty()) k.legg(r.nettInnValg).valg(QStringLiteral("-i")).sitert(r.lyd);
+    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg, r.vern);
+    if (!r.lyd.isEmpty()) nettInn(k, r.nettInnValg, r.vern, r.lyd);
     if (!r.srt.isEmpty()) k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(r.srt);
     k.valg(QStringLiteral("-vcodec copy"));
     k.valg(r.rekodAAC ? QStringLiteral("-codec:a libmp3lame -qscale:a 2") : QStringLiteral("-acodec copy"));
@@ -117,7 +146,7 @@ Kommando KapittelKommando(const QString& mkvpropedit, const QString& mkv, const 
 }
 
 Kommando RemuxKommando(const LydRemux& r) {
-    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg);
+    Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg, r.vern);
     int inndata = 1;
     if (!r.meta.isEmpty()) {
         k.valg(QStringLiteral("-f ffmetadata -i")).sitert(r.meta);

@@ -10,10 +10,28 @@
 
 namespace vmt {
 
+// What keeps ffmpeg to the web addresses it is given: only the protocols they
+// need (plain http only for a programme that came over http; no local files,
+// no other schemes, also not for the segments a playlist names), the
+// certificate of an https address checked against the trusted roots, and a
+// lost connection taken up again; a read that hangs for 30 s fails.
+struct Nettvern {
+    bool pa = false;   // the inputs are web addresses
+    bool http = false; // plain http allowed
+    QString caFil;     // the trusted roots for https; empty = ffmpeg's own
+    // The reading options for one web input.
+    Biter valgFor(const QString& adresse) const;
+};
+
+// Texts of ffmpeg's output that say a part of a playlist was lost: the step
+// that shows one has failed, even when ffmpeg went on without it.
+QStringList Hullmerker();
+
 // Stream or audio-rendition download from an HLS playlist address.
 Kommando NedlastKommando(const QString& ffmpeg, const QString& lenke, bool hack1, bool hack2,
-                         const QString& utfil);
-Kommando LydNedlastKommando(const QString& ffmpeg, const QString& lenke, const QString& utfil);
+                         const QString& utfil, const Nettvern& vern = {});
+Kommando LydNedlastKommando(const QString& ffmpeg, const QString& lenke, const QString& utfil,
+                            const Nettvern& vern = {});
 
 // WebVTT to SRT.
 Kommando SrtKommando(const QString& ffmpeg, const QString& vtt, const QString& srt);
@@ -48,6 +66,7 @@ struct VideoRemux {
     // Options before each input of the stream and its audio: empty when they
     // are downloaded files, reading options when they are playlist addresses.
     Biter nettInnValg;
+    Nettvern vern; // for the stream and its audio, when they are web addresses
     // Further output options, last before the output.
     Biter utValg;
 };
@@ -66,6 +85,7 @@ struct LydRemux {
     Biter replayValg;
     QString utfil;
     Biter nettInnValg; // before the stream's input, as for VideoRemux
+    Nettvern vern;
 };
 Kommando RemuxKommando(const LydRemux& r);
 

@@ -3,6 +3,7 @@
 #include "analysis/Spor.h"
 #include "analysis/Strommer.h"
 #include "download/Etterbehandling.h"
+#include "download/Helhet.h"
 #include "download/Jobb.h"
 #include "download/Ko.h"
 #include "download/Kommandoer.h"
@@ -25,8 +26,27 @@ void settMaks(Vindu& v, qint64 mb) {
     v.settFremdriftHint(ForventetTekst(mb));
 }
 
+// A download that failed for good: what it got stays for another try,
+// named in the log, and the job ends without a final file. Nothing more
+// when the job was stopped.
+void nedlastingFeilet(Vindu& v, Jobb& j) {
+    if (j.avbrutt) return;
+    Tilstand& t = v.tilstand();
+    const QString endelse = j.ErVideo                ? QStringLiteral(".mkv")
+                            : v.valg(Valg::RekodAAC) ? QStringLiteral(".mp3")
+                                                     : QStringLiteral(".m4a");
+    t.UtFilnavn = Sluttfil(t.VideoDir, j.Tittel, endelse, !j.ErVideo);
+    QStringList kilder{j.NedlastFilnavn, j.LydFilnavn};
+    for (const RemuxSpor& s : j.lydspor)
+        kilder << s.fil;
+    kilder << j.program.SrtFilnavn << j.program.VttFilnavn << j.program.KapFilnavn << j.program.BildeFilnavn;
+    BeholdEtterFeil(v, QString(), kilder);
+    LoggUtfall(v, t.UtFilnavn, false);
+    AvsluttJobb(v, j, false, true);
+}
+
 // The separate audio rendition, when the stream names one. False when the
-// window closed during it.
+// job stopped or the download failed.
 bool LastNedLyd(Vindu& v, Jobb& j) {
     j.EkstraInput = Biter();
     if (j.LydLenke.isEmpty()) return true;
@@ -36,34 +56,36 @@ bool LastNedLyd(Vindu& v, Jobb& j) {
     v.settFremdrift(0);
     // The video's size over 4048576 is the guess for its audio.
     settMaks(v, FilStorrelse(j.NedlastFilnavn) / 4048576 + 1);
-    const Kommando lyd = LydNedlastKommando(v.ffmpegSti(), j.LydLenke, j.LydFilnavn);
+    const Kommando lyd = LydNedlastKommando(v.ffmpegSti(), j.LydLenke, j.LydFilnavn, j.vern);
     t.UtFilnavn = j.LydFilnavn;
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + lyd.tekst());
     v.settFremdriftTimer(true);
     v.LoggLinje(QStringLiteral("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
     j.EkstraInput.valg(QStringLiteral("-i")).sitert(j.LydFilnavn);
-    KjorMedVakt(v, lyd);
-    return !j.avbrutt;
+    return LastNedMedForsok(v, j, lyd, j.LydFilnavn);
 }
 
 // The other renditions of the group after the default one (already in
-// LydFilnavn). False when the window closed meanwhile.
+// LydFilnavn). False when the job stopped or one of them failed.
 bool HentEkstraLydspor(Vindu& v, Jobb& j, const QVector<Lydspor>& alle) {
     j.lydspor = {RemuxSpor{j.LydFilnavn, alle[0].sprak, alle[0].navn, true}};
     for (int i = 1; i < alle.size(); ++i) {
         const QString fil = TempFilnavn(v, QStringLiteral("temp-audio-%1.m4a").arg(i + 1));
-        const Kommando lyd = LydNedlastKommando(v.ffmpegSti(), alle[i].adresse, fil);
+        const Kommando lyd = LydNedlastKommando(v.ffmpegSti(), alle[i].adresse, fil, j.vern);
         v.tilstand().UtFilnavn = fil;
         if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + lyd.tekst());
         v.LoggLinje(QStringLiteral("Starter nedlasting av lydspor %1 (%2) via ffmpeg.exe...")
                         .arg(i + 1)
                         .arg(alle[i].navn));
-        KjorMedVakt(v, lyd);
+        const bool ok = LastNedMedForsok(v, j, lyd, fil);
         if (j.avbrutt) return false;
-        if (QFileInfo::exists(fil))
-            j.lydspor << RemuxSpor{fil, alle[i].sprak, alle[i].navn, false};
-        else
-            v.LoggLinje(QStringLiteral("Feil! Greide ikke å laste ned lydsporet ") + alle[i].navn);
+        // A track asked for and not got makes the file incomplete.
+        if (!ok) {
+            if (QFileInfo::exists(fil)) j.lydspor << RemuxSpor{fil, alle[i].sprak, alle[i].navn, false};
+            v.LoggLinje(QStringLiteral("Feil! Greide ikke å laste ned lydsporet ") + alle[i].navn, true);
+            return false;
+        }
+        j.lydspor << RemuxSpor{fil, alle[i].sprak, alle[i].navn, false};
     }
     return true;
 }
@@ -148,6 +170,14 @@ void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {
     }
     if (v.valg(Valg::Debug))
         v.LoggLinje(QStringLiteral("Debug: Stream ") + j.StreamLenke + QStringLiteral(" valgt"));
+    // ffmpeg gets only playlists whose every address has been checked.
+    QStringList lister{j.StreamLenke};
+    if (alleLyd.size() > 1)
+        for (const Lydspor& s : alleLyd)
+            lister << s.adresse;
+    else if (!j.LydLenke.isEmpty())
+        lister << j.LydLenke;
+    if (!SjekkKilder(v, j, lister)) return nedlastingFeilet(v, j);
     if (t.raskNedlasting) {
         v.settFremdriftTimer(true);
         RaskNedlasting(v, j, alleLyd);
@@ -157,17 +187,15 @@ void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {
     j.NedlastFilnavn =
         TempFilnavn(v, j.ErVideo ? QStringLiteral("temp-video.mkv") : QStringLiteral("temp-audio.m4a"));
     const Kommando nedlast = NedlastKommando(v.ffmpegSti(), j.StreamLenke, v.valg(Valg::FfmpegHack1),
-                                             v.valg(Valg::FfmpegHack2), j.NedlastFilnavn);
+                                             v.valg(Valg::FfmpegHack2), j.NedlastFilnavn, j.vern);
     t.UtFilnavn = j.NedlastFilnavn;
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + nedlast.tekst());
     v.LoggLinje(j.LydLenke.isEmpty() ? QStringLiteral("Starter nedlasting via ffmpeg.exe...")
                                      : QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe..."));
     v.settFremdriftTimer(true);
-    KjorMedVakt(v, nedlast);
-    if (j.avbrutt) return;
-
-    if (!LastNedLyd(v, j)) return;
-    if (!j.LydLenke.isEmpty() && alleLyd.size() > 1 && !HentEkstraLydspor(v, j, alleLyd)) return;
+    if (!LastNedMedForsok(v, j, nedlast, j.NedlastFilnavn) || !LastNedLyd(v, j) ||
+        (!j.LydLenke.isEmpty() && alleLyd.size() > 1 && !HentEkstraLydspor(v, j, alleLyd)))
+        return nedlastingFeilet(v, j);
 
     t.UtFilnavn.clear();
     v.visFremdrift(true);

@@ -2,10 +2,13 @@
 
 #include "analysis/Kjoring.h"
 #include "download/Etterbehandling.h"
+#include "download/Helhet.h"
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
+#include "download/Kontroll.h"
 #include "download/Lydmeta.h"
 #include "download/Plass.h"
+#include "download/RaskNedlasting.h"
 #include "download/Vakt.h"
 #include "platform/Prosess.h"
 #include "shell/Vindu.h"
@@ -102,36 +105,63 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
         if (j.avbrutt) return;
     }
 
-    t.UtFilnavn =
-        Sluttfil(t.VideoDir, t.koNavn.isEmpty() ? v.tittel() : t.koNavn, QStringLiteral(".mp3"), false);
+    const QString navn = t.koNavn.isEmpty() ? v.tittel() : t.koNavn;
+    const QString sluttfil = Sluttfil(t.VideoDir, navn, QStringLiteral(".mp3"), false);
+    // Written under a name of its own until it is checked.
+    const QString uferdig = UferdigNavn(t.VideoDir, navn, QStringLiteral(".mp3"), false);
+    if (QFileInfo::exists(uferdig)) QFile::remove(uferdig);
+    t.UtFilnavn = uferdig;
     // The final MP3 is written with or without a cover.
     const bool medBilde = !t.program.BildeFilnavn.isEmpty() && QFileInfo::exists(t.program.BildeFilnavn);
     const Kommando kommando = PodkastKommando(
-        v.ffmpegSti(), mp3, medBilde ? t.program.BildeFilnavn : QString(), j.ReplayValg, t.UtFilnavn);
+        v.ffmpegSti(), mp3, medBilde ? t.program.BildeFilnavn : QString(), j.ReplayValg, uferdig);
     visFremdrift(v, RundJevn(double(FilStorrelse(mp3)) / MB));
     if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + kommando.tekst());
     v.LoggLinje(medBilde ? QStringLiteral("Legger til cover via ffmpeg.exe...")
                          : QStringLiteral("Lagrer podcast via ffmpeg.exe..."));
-    j.sluttfilUnderArbeid = t.UtFilnavn;
+    j.sluttfilUnderArbeid = uferdig;
     const ProsessUtfall u = KjorMedVakt(v, kommando);
-    j.sluttfilUnderArbeid.clear();
     if (j.avbrutt) return;
     skjulFremdrift(v);
     if (StegFeilet(u))
         v.LoggLinje(QStringLiteral("Feil! ") + QFileInfo(kommando.program()).fileName() +
                     QStringLiteral(" feilet: ") + u.grunn());
 
-    if (!StegFeilet(u) && SluttfilLaget(t.UtFilnavn)) {
+    bool laget = !StegFeilet(u) && SluttfilLaget(uferdig);
+    if (laget) {
+        // The episode as it came is the measure of the saved one.
+        const QString ffprobe = FfprobeSti(v.ffmpegSti());
+        if (QFileInfo(ffprobe).isFile())
+            j.forventetSek = std::max(0.0, LesMedieinnhold(v, ffprobe, mp3).sekunder);
+        const QString feil = SjekkHelhet(v, j, uferdig, false, 1, 0);
+        if (j.avbrutt) return;
+        if (!feil.isEmpty()) {
+            v.LoggLinje(feil, true);
+            laget = false;
+        }
+    }
+    j.sluttfilUnderArbeid.clear();
+    if (laget && !GiEndeligNavn(uferdig, sluttfil)) {
+        v.LoggLinje(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") +
+                        sluttfil,
+                    true);
+        laget = false;
+    }
+    t.UtFilnavn = sluttfil;
+
+    if (laget) {
         v.LoggLinje(QStringLiteral("Nedlasting og remuxing fullført - ") + t.UtFilnavn +
                     QStringLiteral(" opprettet"));
         if (v.valg(Valg::VisNedlastet)) v.visIFilbehandler(t.UtFilnavn);
         v.varsleFerdig(t.UtFilnavn);
     } else {
-        BeholdEtterFeil(v, t.UtFilnavn, {});
+        BeholdEtterFeil(v, uferdig, {});
         v.LoggLinje(QStringLiteral("Feil! Filen ") + t.UtFilnavn + QStringLiteral(" ble ikke opprettet!"),
                     true);
         if (QFileInfo::exists(mp3))
             v.LoggLinje(QStringLiteral("Info: Episoden ligger i den midlertidige filen ") + mp3);
+        // A file of that name from before is not this run's result.
+        t.UtFilnavn.clear();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "analysis/Spor.h"
 #include "download/Etterbehandling.h"
+#include "download/Helhet.h"
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
 #include "download/Lydmeta.h"
@@ -40,13 +41,25 @@ bool GiEndeligNavn(const QString& uferdig, const QString& sluttfil) {
 namespace {
 
 // The pass and its judgement: ended by itself with status 0, no write error
-// in its output, a file with content.
+// and no lost segment in its output, a file with content; tried again when
+// it fell short.
 bool kjorPass(Vindu& v, Jobb& j, const Kommando& k, const QString& uferdig) {
     v.tilstand().UtFilnavn = uferdig;
     v.settFremdriftTimer(true);
-    KjorSteg(v, j, k, uferdig);
-    if (j.avbrutt) return false;
-    return j.sluttFeil.isEmpty() && SluttfilLaget(uferdig);
+    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + k.tekst());
+    j.sluttfilUnderArbeid = uferdig;
+    const bool ok = LastNedMedForsok(v, j, k, uferdig);
+    j.sluttfilUnderArbeid.clear();
+    return ok && !j.avbrutt;
+}
+
+// The finished pass read back. False (after the message) when it is not whole.
+bool hel(Vindu& v, Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor) {
+    j.sluttfilUnderArbeid = uferdig;
+    const QString feil = SjekkHelhet(v, j, uferdig, video, lydspor, tekstspor);
+    j.sluttfilUnderArbeid.clear();
+    if (!feil.isEmpty() && !j.avbrutt) v.LoggLinje(feil, true);
+    return feil.isEmpty();
 }
 
 // After a failed pass: the unfinished file goes, the files the pass read
@@ -94,6 +107,7 @@ void raskVideo(Vindu& v, Jobb& j) {
     r.lyd = j.LydLenke;
     r.utfil = uferdig;
     r.nettInnValg = RaskInnValg();
+    r.vern = j.vern;
     // The downloaded rendition came as an MP4 file, whose audio track is
     // marked to play by default; a playlist's is not.
     if (!r.lyd.isEmpty() && r.lydspor.size() <= 1) r.utValg.valg(QStringLiteral("-disposition:a:0 default"));
@@ -110,6 +124,11 @@ void raskVideo(Vindu& v, Jobb& j) {
         if (j.avbrutt) return stoppet(uferdig);
         if (!j.sluttFeil.isEmpty()) return passFeilet(v, j, uferdig, sluttfil);
     }
+    const int lydspor = r.lydspor.size() > 1 ? int(r.lydspor.size()) : (r.lyd.isEmpty() ? 0 : 1);
+    const int tekstspor = !flereTekster.isEmpty() ? int(flereTekster.size()) : (r.srt.isEmpty() ? 0 : 1);
+    const bool erHel = hel(v, j, uferdig, true, lydspor, tekstspor);
+    if (j.avbrutt) return stoppet(uferdig);
+    if (!erHel) return passFeilet(v, j, uferdig, sluttfil);
     SlettMedMindreBeholdt(v, j.program.SrtFilnavn);
     for (const RemuxSpor& s : flereTekster)
         SlettMedMindreBeholdt(v, s.fil);
@@ -144,12 +163,16 @@ void raskLyd(Vindu& v, Jobb& j) {
     LydRemux r = LydRemuxFor(v, j, j.StreamLenke);
     r.utfil = uferdig;
     r.nettInnValg = RaskInnValg();
+    r.vern = j.vern;
     v.LoggLinje(
         QStringLiteral("Starter rask nedlasting via ffmpeg.exe - lyd, omslag og kapitler i én omgang..."));
     if (!kjorPass(v, j, RemuxKommando(r), uferdig)) {
         if (j.avbrutt) return stoppet(uferdig);
         return passFeilet(v, j, uferdig, sluttfil);
     }
+    const bool erHel = hel(v, j, uferdig, false, 1, 0);
+    if (j.avbrutt) return stoppet(uferdig);
+    if (!erHel) return passFeilet(v, j, uferdig, sluttfil);
     if (v.valg(Valg::ReplayGain)) {
         replayGain(v, j, uferdig, r.rekodAAC);
         if (j.avbrutt) return stoppet(uferdig);

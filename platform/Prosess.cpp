@@ -39,6 +39,38 @@ void behold(QByteArray& hale, const QByteArray& mer) {
     if (hale.size() > 2 * HaleByte) hale.remove(0, hale.size() - HaleByte);
 }
 
+// Picks the marked lines out of the output as it arrives; a line cut by
+// the end of a read waits in rest for its end.
+struct Merker {
+    const QStringList& merk;
+    QStringList& merket;
+    QByteArray rest;
+
+    void les(const QByteArray& mer) {
+        if (merk.isEmpty() || mer.isEmpty()) return;
+        rest += mer;
+        qsizetype start = 0;
+        for (qsizetype slutt; (slutt = rest.indexOf('\n', start)) >= 0; start = slutt + 1)
+            linje(rest.mid(start, slutt - start));
+        rest.remove(0, start);
+        // A line without end this long is no diagnostic line.
+        if (rest.size() > 65536) rest.clear();
+    }
+    void slutt() {
+        if (!rest.isEmpty()) linje(rest);
+        rest.clear();
+    }
+    void linje(const QByteArray& l) {
+        if (merket.size() >= MaksMerket) return;
+        const QString tekst = QString::fromLocal8Bit(l).trimmed();
+        for (const QString& m : merk)
+            if (tekst.contains(m)) {
+                merket << tekst;
+                return;
+            }
+    }
+};
+
 QByteArray filHale(const QString& sti) {
     QFile f(sti);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray();
@@ -193,6 +225,12 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
     u.startet = true;
 
     QByteArray hale;
+    Merker merker{k.merk, u.merket, {}};
+    const auto lesUtdata = [&] {
+        const QByteArray mer = p.readAllStandardOutput();
+        merker.les(mer);
+        behold(hale, mer);
+    };
     aktive().insert(&r, &p);
     Stopper stopper;
     QElapsedTimer ur;
@@ -203,15 +241,19 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
     VentMensPumper(
         r, [&p] { return p.state() == QProcess::NotRunning; },
         [&] {
-            if (k.feilFil.isEmpty()) behold(hale, p.readAllStandardOutput());
+            if (k.feilFil.isEmpty()) lesUtdata();
             if (killMe) stopper.runde(p, ur.elapsed());
         });
     const bool stoppetUtenfra = aktive().value(&r) != &p;
     aktive().remove(&r);
-    if (k.feilFil.isEmpty())
-        behold(hale, p.readAllStandardOutput());
-    else
+    if (k.feilFil.isEmpty()) {
+        lesUtdata();
+    } else {
+        QFile f(k.feilFil);
+        if (!k.merk.isEmpty() && f.open(QIODevice::ReadOnly)) merker.les(f.readAll());
         hale = filHale(k.feilFil);
+    }
+    merker.slutt();
     u.stoppet = stopper.startet() || stoppetUtenfra;
     u.krasjet = p.exitStatus() == QProcess::CrashExit;
     u.status = u.krasjet ? -1 : p.exitCode();

@@ -61,6 +61,9 @@ class Kommando : public Biter {
     QString arbeidsmappe;
     // File that receives the program's diagnostic output; empty = discarded.
     QString feilFil;
+    // Lines of the output that contain one of these texts are kept in the
+    // outcome (merket), wherever they stand in it.
+    QStringList merk;
 
     // The command as the log shows it.
     QString tekst() const;
@@ -79,6 +82,9 @@ struct ProsessUtfall {
     QString sisteFeillinje;
     // The last lines of its diagnostic output (at most a few kB).
     QStringList sisteLinjer;
+    // The lines that contain one of the command's merk texts, in order (at
+    // most MaksMerket; the first ones are kept).
+    QStringList merket;
 
     explicit operator bool() const { return startet; }
     // Started, ended by itself with status 0.
@@ -86,6 +92,8 @@ struct ProsessUtfall {
     // "status 1: No space left on device", "krasjet", "kunne ikke startes".
     QString grunn() const;
 };
+
+inline constexpr qsizetype MaksMerket = 200;
 
 // Starts the program hidden, lets the window's events run until it ends (the
 // thread sleeps in the event loop, woken at once by the program's output and

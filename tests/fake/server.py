@@ -48,6 +48,59 @@ BLOKK = 64 * 1024
 MONSTER = bytes(range(256)) * (BLOKK // 256)
 LANG_VENTING = 600.0  # seconds a stall lasts
 
+
+class Regler:
+    """Misbehaviour for ordinary paths, set by a test while the server runs:
+    a JSON list in a file, read again whenever it changes. Each rule has
+    "path" (exact, or a prefix when it ends in "*"), "answer" ("pause": wait
+    "ms" then answer as usual; "stall": headers, then nothing; "status":
+    "code" with an empty body; "drop": close without an answer) and
+    optionally "times" (how many matching requests get it; the rest are
+    answered as usual). A pause with "window_ms" instead of "ms" is the
+    server going quiet: every matching request that arrives within that
+    many ms of the rules being read waits until the window has passed."""
+
+    def __init__(self, sti):
+        self.sti = sti
+        self.laas = threading.Lock()
+        self.endret = None
+        self.liste = []
+        self.brukt = {}
+
+    def finn(self, sti):
+        if not self.sti:
+            return None
+        with self.laas:
+            # Read every time: a change of time stamp can be too small to see.
+            try:
+                with open(self.sti, "rb") as f:
+                    innhold = f.read()
+            except OSError:
+                return None
+            if innhold != self.endret:
+                self.endret = innhold
+                self.lest = time.monotonic()
+                regler = json.loads(innhold or b"[]")
+                # {"nr": N, "rules": [...]}: the number makes rules read anew even when they repeat.
+                self.liste = regler.get("rules", []) if isinstance(regler, dict) else regler
+                self.brukt = {}
+            for i, r in enumerate(self.liste):
+                monster = r.get("path", "")
+                treff = sti.startswith(monster[:-1]) if monster.endswith("*") else sti == monster
+                if not treff:
+                    continue
+                if "times" in r and self.brukt.get(i, 0) >= r["times"]:
+                    continue
+                if "window_ms" in r:
+                    slutt = self.lest + float(r["window_ms"]) / 1000.0
+                    if time.monotonic() >= slutt:
+                        continue
+                    r = dict(r, ms=(slutt - time.monotonic()) * 1000.0)
+                self.brukt[i] = self.brukt.get(i, 0) + 1
+                return r
+        return None
+
+
 # Fixed names the certificate always covers; the world folders' host names are added.
 FASTE_NAVN = [
     "localhost",
@@ -230,6 +283,21 @@ class Behandler(http.server.BaseHTTPRequestHandler):
             sti = "/" + sti.split("/", 3)[3] if sti.count("/") >= 3 else "/"
         if sti.startswith("/_/"):
             return self.misbruk(sti[3:], urllib.parse.parse_qs(sporring or ""))
+        regel = self.regler.finn(sti)
+        if regel:
+            svar = regel.get("answer")
+            if svar == "pause":
+                time.sleep(float(regel.get("ms", 0)) / 1000.0)
+            elif svar == "stall":
+                self.send_response(200)
+                self.send_header("Content-Length", "1000000")
+                self.end_headers()
+                return self.vent_lenge()
+            elif svar == "status":
+                return self.svar(int(regel.get("code", 500)), b"")
+            elif svar == "drop":
+                self.close_connection = True
+                return
         return self.fil(sti, sporring)
 
     def do_HEAD(self):
@@ -391,11 +459,18 @@ def lag_sertifikat(mappe, verter):
     return sert, nokkel
 
 
-def lag_tjener(verden, logg, skjema, kontekst=None, forsinkelse=0.0, tilkobling=0.0):
+def lag_tjener(verden, logg, skjema, kontekst=None, forsinkelse=0.0, tilkobling=0.0, regler=None):
     klasse = type(
         "Behandler_" + skjema,
         (Behandler,),
-        {"verden": verden, "logg": logg, "skjema": skjema, "forsinkelse": forsinkelse, "tilkobling": tilkobling},
+        {
+            "verden": verden,
+            "logg": logg,
+            "skjema": skjema,
+            "forsinkelse": forsinkelse,
+            "tilkobling": tilkobling,
+            "regler": regler or Regler(None),
+        },
     )
     tjener = Tjener(("127.0.0.1", 0), klasse)
     if kontekst is not None:
@@ -413,6 +488,7 @@ def main():
     p.add_argument(
         "--connect-delay-ms", type=float, default=0, help="waits this long more before the first answer on a connection"
     )
+    p.add_argument("--rules", help="JSON file of misbehaviour rules for ordinary paths, read again when it changes")
     a = p.parse_args()
 
     if not a.world:
@@ -427,8 +503,9 @@ def main():
 
     forsinkelse = max(0.0, a.delay_ms) / 1000.0
     tilkobling = max(0.0, a.connect_delay_ms) / 1000.0
-    vanlig = lag_tjener(verden, logg, "http", forsinkelse=forsinkelse, tilkobling=tilkobling)
-    sikker = lag_tjener(verden, logg, "https", kontekst, forsinkelse, tilkobling)
+    regler = Regler(a.rules)
+    vanlig = lag_tjener(verden, logg, "http", forsinkelse=forsinkelse, tilkobling=tilkobling, regler=regler)
+    sikker = lag_tjener(verden, logg, "https", kontekst, forsinkelse, tilkobling, regler)
     verden.http_port = vanlig.server_address[1]
     verden.https_port = sikker.server_address[1]
 

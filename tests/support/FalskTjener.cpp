@@ -23,7 +23,9 @@ FalskTjener::FalskTjener(const QStringList& ekstraVerdener, const QStringList& v
                      QStringLiteral("--log"),
                      mappe + QStringLiteral("/logg.jsonl"),
                      QStringLiteral("--cert-dir"),
-                     mappe + QStringLiteral("/sert")};
+                     mappe + QStringLiteral("/sert"),
+                     QStringLiteral("--rules"),
+                     mappe + QStringLiteral("/regler.json")};
     for (const QString& v : ekstraVerdener)
         args << QStringLiteral("--world") << v;
     args << valg;
@@ -54,6 +56,24 @@ FalskTjener::FalskTjener(const QStringList& ekstraVerdener, const QStringList& v
         QThread::msleep(20);
     }
     ADD_FAILURE() << "Falsk tjener ble ikke klar";
+}
+
+void FalskTjener::settRegler(const QJsonArray& regler) {
+    // Written aside and renamed in, so the server never reads half a file;
+    // the server reads it again by its change time, which a rename changes.
+    const QString sti = m_mappe.path() + QStringLiteral("/regler.json");
+    QFile f(sti + QStringLiteral(".ny"));
+    if (!f.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "Kunne ikke skrive reglene";
+        return;
+    }
+    // Numbered, so that the same rules set again start afresh (their counts and windows).
+    f.write(
+        QJsonDocument(QJsonObject{{QStringLiteral("nr"), ++m_reglerNr}, {QStringLiteral("rules"), regler}})
+            .toJson(QJsonDocument::Compact));
+    f.close();
+    QFile::remove(sti);
+    QFile::rename(sti + QStringLiteral(".ny"), sti);
 }
 
 FalskTjener::~FalskTjener() {

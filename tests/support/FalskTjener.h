@@ -3,6 +3,7 @@
 // fixture and stops it again. The server answers on 127.0.0.1 for every host
 // name; libcurl resolves *.localhost there by itself. See tests/fake/README.md.
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -48,6 +49,12 @@ class FalskTjener {
     static QString vertOgSti(const QJsonObject& foresporsel);
     void tomLogg();
 
+    // Misbehaviour for ordinary paths from now on (replacing earlier rules):
+    // {"path": exact or prefix with "*", "answer": "pause" (with "ms") |
+    // "stall" | "status" (with "code") | "drop", optional "times"}. See
+    // tests/fake/README.md.
+    void settRegler(const QJsonArray& regler);
+
     // The value of a request header (first match, case-insensitive), or a null string.
     static QString hode(const QJsonObject& foresporsel, const QString& navn);
 
@@ -58,6 +65,7 @@ class FalskTjener {
     QProcess m_prosess;
     int m_port = 0;
     int m_httpsPort = 0;
+    int m_reglerNr = 0;
     QList<QPair<QByteArray, QByteArray>> m_gamleVerdier; // environment to restore
     QList<QByteArray> m_uten;                            // variables that were not set
     bool m_endepunkter = false;

@@ -2,6 +2,7 @@
 // A test suite against the generated media on the fake server: one server per
 // suite, serving the world of Testmedier.
 
+#include "download/Helhet.h"
 #include "support/FalskTjener.h"
 #include "support/Testmedier.h"
 
@@ -15,8 +16,11 @@ class Medietest : public testing::Test {
         ASSERT_TRUE(Testmedier::hent().klar);
         tjener = new FalskTjener({Testmedier::hent().verden});
         ASSERT_TRUE(tjener->kjorer());
+        // A failed download is tried again after a short pause, not seconds.
+        settForsokPause(20);
     }
     static void TearDownTestSuite() {
+        settForsokPause(2000);
         delete tjener;
         tjener = nullptr;
     }

@@ -97,7 +97,9 @@ TEST_F(Nedlasting, VideoBlirMkvMedLydUndertekstOgKapitler) {
     EXPECT_TRUE(v.loggHar("Starter nedlasting av KUN VIDEO via ffmpeg.exe..."));
     EXPECT_TRUE(v.loggHar("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
     EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + mkv + " opprettet"));
-    EXPECT_TRUE(v.loggHar(" -disposition:s:s:0 default+forced -y \"" + mkv + "\""));
+    // The remux writes under a name of its own, which becomes the final one once the file is checked.
+    EXPECT_TRUE(v.loggHar(" -disposition:s:s:0 default+forced -y \"" + v.ut +
+                          "/Dagsrevyen 21 - Fjernsyn for alle.ufullstendig.mkv\""));
     EXPECT_EQ(v.vist, QStringList{mkv});
 
     const QJsonObject info = Ffprobe(mkv);
@@ -258,8 +260,9 @@ TEST_F(Podkast, AvbrytRettForOverforingenHenterIngenting) {
     EXPECT_FALSE(v.loggHar("Legger til cover") || v.loggHar("Lagrer podcast"));
 }
 
-TEST_F(Nedlasting, StoppetServerStoppesAvVaktaOgJobbenFortsetter) {
+TEST_F(Nedlasting, StoppetServerGirFeilEtterTreForsokOgBeholderNedlastingen) {
     v.settValg(Valg::Debug, true);
+    v.args = QStringList{v.urlTekst};
     Program& p = v.tilst.program;
     p.ParamListe[8] = base() + "stopp.m3u8";
     p.ParamListe[7] = "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=160x90";
@@ -275,11 +278,23 @@ TEST_F(Nedlasting, StoppetServerStoppesAvVaktaOgJobbenFortsetter) {
     Button6Click(v);
     settKlokke({});
 
-    EXPECT_TRUE(v.loggHar("Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet."));
+    // A stream that stops is not a programme: three tries, then a failure
+    // that says why, and what came stays for another try.
+    const QString logg = v.logg.join('\n');
+    EXPECT_EQ(v.logg.filter("Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet.").size(), 3)
+        << logg.toStdString();
+    EXPECT_TRUE(v.loggHar("Prøver igjen (2 av 3) etter feil: stoppet etter 15 sekunder uten fremdrift"));
+    EXPECT_TRUE(v.loggHar("Prøver igjen (3 av 3) etter feil: stoppet etter 15 sekunder uten fremdrift"));
+    EXPECT_TRUE(v.loggHar("Feil! Nedlastingen mislyktes: stoppet etter 15 sekunder uten fremdrift"));
+    EXPECT_FALSE(v.loggHar("fullført"));
+    EXPECT_FALSE(v.loggHar("Remux i ffmpeg.exe"));
     const QString mkv = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.mkv";
-    ASSERT_TRUE(QFileInfo::exists(mkv)) << v.logg.join('\n').toStdString();
-    // The first segment made it into the final file.
-    EXPECT_EQ(FfprobeStrommer(Ffprobe(mkv), "video").size(), 1);
+    EXPECT_TRUE(v.loggHar("Feil! Filen " + mkv + " ble ikke opprettet!"));
+    EXPECT_TRUE(utFiler().isEmpty()) << utFiler().join(' ').toStdString();
+    const QStringList video = tempFiler().filter("temp-video.mkv");
+    ASSERT_EQ(video.size(), 1) << tempFiler().join(' ').toStdString();
+    EXPECT_TRUE(v.loggHar("Info: Beholder de midlertidige filene: " + v.temp + '/' + video[0]));
+    EXPECT_EQ(v.avsluttKode, 1);
     forventVinduetTilbake();
 }
 

@@ -143,7 +143,10 @@ TEST_P(SammeSomToPass, EttPassGirSammeSporSomNedlastingOgRemux) {
     // One ffmpeg pass read the playlists; no download went through the temporary folder.
     EXPECT_TRUE(v.loggHar("Starter rask nedlasting via ffmpeg.exe"));
     EXPECT_FALSE(v.loggHar("KUN VIDEO") || v.loggHar("KUN AUDIO") || v.loggHar("Remux i ffmpeg"));
-    EXPECT_TRUE(v.loggHar("-thread_queue_size 512 -i \"" + base() + "video.m3u8\""));
+    // Each playlist is read with the web guard: only the protocols a plain-http programme needs.
+    EXPECT_TRUE(v.loggHar("-thread_queue_size 512 -protocol_whitelist http,https,tls,tcp,crypto -reconnect 1 "
+                          "-reconnect_on_network_error 1 -reconnect_delay_max 10 -rw_timeout 30000000 -i \"" +
+                          base() + "video.m3u8\""));
     EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + mkv + " opprettet"));
     const QStringList temp = filer(v.temp);
     EXPECT_TRUE(temp.filter(".vtt").size() == temp.size()) << temp.join(' ').toStdString();
@@ -188,7 +191,7 @@ TEST_F(Rask, FeiletPassEtterlaterIngenFil) {
     v.settValgtStrom(0);
     Button6Click(v);
 
-    EXPECT_TRUE(v.loggHar("Feil! ffmpeg feilet: status ")) << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente spillelisten ")) << v.logg.join('\n').toStdString();
     EXPECT_TRUE(v.loggHar("404")) << v.logg.join('\n').toStdString();
     EXPECT_TRUE(v.loggHar("Feil! Filen " + mkv + " ble ikke opprettet!"));
     EXPECT_EQ(v.avsluttKode, 1);

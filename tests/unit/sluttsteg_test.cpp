@@ -105,7 +105,9 @@ TEST_F(Sluttsteg, FullDiskUnderRemuxGirFeilOgBeholderNedlastingen) {
     EXPECT_TRUE(v.loggHar(QStringLiteral("Feil! ffmpeg feilet: ")));
     EXPECT_FALSE(v.loggHar(QStringLiteral("mkvpropedit")));
     EXPECT_TRUE(v.loggHar(QStringLiteral("Feil! Filen ") + mkv + QStringLiteral(" ble ikke opprettet!")));
-    EXPECT_TRUE(v.loggHar(QStringLiteral("Fjernet den ufullstendige filen ") + mkv));
+    // The remux wrote under a name of its own, which goes; nothing ever stood under the final name.
+    EXPECT_TRUE(v.loggHar(QStringLiteral("Fjernet den ufullstendige filen ") + ut +
+                          QStringLiteral("/Fullt.ufullstendig.mkv")));
     // The download, its audio and the chapters stay, and the log names them.
     const QStringList video = tempFiler().filter(QStringLiteral("temp-video.mkv"));
     ASSERT_EQ(video.size(), 1) << tempFiler().join(' ').toStdString();

@@ -1,0 +1,165 @@
+#include "download/Helhet.h"
+
+#include "download/Etterbehandling.h"
+#include "download/Jobb.h"
+#include "download/Medieliste.h"
+#include "download/Vakt.h"
+#include "shell/Vindu.h"
+#include "web/HentSide.h"
+#include "web/Vertsjekk.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace vmt {
+
+namespace {
+
+int forsokPause = 2000;
+
+// "https://host:port" of an address, the unit a certificate is checked for.
+QString opphav(const QString& adresse) {
+    const QUrl u(adresse);
+    return u.scheme().toLower() + QStringLiteral("://") + u.host().toLower() + QLatin1Char(':') +
+           QString::number(u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+}
+
+bool erHttps(const QString& adresse) {
+    return adresse.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void settForsokPause(int ms) {
+    forsokPause = ms;
+}
+
+bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister) {
+    if (lister.isEmpty()) return true;
+    const bool http = lister.first().startsWith(QLatin1String("http:"), Qt::CaseInsensitive);
+    j.vern.pa = true;
+    j.vern.http = http;
+    j.vern.caFil = Sertifikatfil();
+    j.forventetSek = 0;
+    QSet<QString> stolerPa;
+    for (const QString& liste : lister) {
+        const QString feil = AdresseFeil(liste, http);
+        if (!feil.isEmpty()) {
+            v.LoggLinje(QStringLiteral("Feil! Spillelisten kan ikke brukes, ") + feil + QStringLiteral(": ") + liste,
+                        true);
+            return false;
+        }
+        const QByteArray tekst = HentSide(v, liste, QString(), false);
+        if (j.avbrutt) return false;
+        if (tekst.isEmpty()) {
+            v.LoggLinje(QStringLiteral("Feil! Greide ikke å hente spillelisten ") + liste, true);
+            return false;
+        }
+        const Medieliste m = LesMedieliste(tekst, liste);
+        // A complete list promises its length; the shortest promise counts,
+        // so that tracks of slightly different lengths all pass.
+        if (m.slutt && m.sekunder > 0)
+            j.forventetSek = j.forventetSek > 0 ? std::min(j.forventetSek, m.sekunder) : m.sekunder;
+        const QString egen = opphav(liste);
+        for (const QString& a : m.adresser) {
+            const QString f = AdresseFeil(a, http);
+            if (!f.isEmpty()) {
+                v.LoggLinje(QStringLiteral("Feil! Spillelisten ") + liste +
+                                QStringLiteral(" viser til en adresse som ikke kan brukes, ") + f +
+                                QStringLiteral(": ") + a,
+                            true);
+                return false;
+            }
+            // ffmpeg checks the certificate of the playlist's own host, but
+            // not of the hosts it is sent on to.
+            const QString o = opphav(a);
+            if (!erHttps(a) || o == egen || stolerPa.contains(o)) continue;
+            const QString grunn = SjekkSikkerVert(v, a);
+            if (j.avbrutt) return false;
+            if (!grunn.isEmpty()) {
+                v.LoggLinje(QStringLiteral("Feil! Kan ikke hente fra ") + QUrl(a).host() + QStringLiteral(", ") +
+                                grunn,
+                            true);
+                return false;
+            }
+            stolerPa.insert(o);
+        }
+    }
+    return true;
+}
+
+QString NedlastFeil(const ProsessUtfall& u, const QString& fil) {
+    for (const QString& l : u.merket)
+        if (l.contains(QLatin1String("not on whitelist")))
+            return QStringLiteral("ffmpeg ble sendt til en adresse som ikke er tillatt (") + l + QLatin1Char(')');
+    if (u.startet && u.stoppet) return QStringLiteral("stoppet etter 15 sekunder uten fremdrift");
+    if (!u.merket.isEmpty()) return QStringLiteral("deler av strømmen mangler (") + u.merket.first() + QLatin1Char(')');
+    if (StegFeilet(u)) return u.grunn();
+    if (!SluttfilLaget(fil)) return QStringLiteral("ingen fil ble laget");
+    return QString();
+}
+
+namespace {
+
+// A step refused an address: another try would be refused too.
+bool kanProvesIgjen(const QString& feil) {
+    return !feil.startsWith(QLatin1String("ffmpeg ble sendt til")) && !feil.startsWith(QLatin1String("kunne ikke startes"));
+}
+
+// Waits while the window runs, until the pause is over or the job stopped.
+void pause(Vindu& v, const Jobb& j, int ms) {
+    QElapsedTimer ur;
+    ur.start();
+    VentMensPumper(v, [&] { return j.avbrutt || v.lukkes() || ur.elapsed() >= ms; }, {}, std::clamp(ms, 1, 100));
+}
+
+} // namespace
+
+bool LastNedMedForsok(Vindu& v, Jobb& j, const Kommando& k, const QString& fil) {
+    for (int forsok = 1;; ++forsok) {
+        const ProsessUtfall u = KjorMedVakt(v, k);
+        if (j.avbrutt) return false;
+        const QString feil = NedlastFeil(u, fil);
+        if (feil.isEmpty()) return true;
+        if (forsok >= AntallForsok || !kanProvesIgjen(feil)) {
+            v.LoggLinje(QStringLiteral("Feil! Nedlastingen mislyktes: ") + feil, true);
+            return false;
+        }
+        v.LoggLinje(QStringLiteral("Prøver igjen (%1 av %2) etter feil: %3").arg(forsok + 1).arg(AntallForsok).arg(feil));
+        pause(v, j, forsok * forsokPause);
+        if (j.avbrutt) return false;
+    }
+}
+
+QString SjekkHelhet(Vindu& v, const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor) {
+    const QString ffprobe = FfprobeSti(v.ffmpegSti());
+    if (!QFileInfo(ffprobe).isFile()) {
+        v.LoggLinje(QStringLiteral("Info: Fant ikke ffprobe ved siden av ffmpeg, kan ikke kontrollere at filen er hel"));
+        return QString();
+    }
+    const Medieinnhold m = LesMedieinnhold(v, ffprobe, fil);
+    const QString start = QStringLiteral("Feil! Filen er ufullstendig: ");
+    if (!m.lest) return start + QStringLiteral("ffprobe kan ikke lese den");
+    if (video && m.antall(QStringLiteral("video")) == 0) return start + QStringLiteral("bildesporet mangler");
+    const int lyd = m.antall(QStringLiteral("audio"));
+    if (lyd < std::max(lydspor, video ? 0 : 1))
+        return start + QStringLiteral("%1 av %2 lydspor").arg(lyd).arg(std::max(lydspor, 1));
+    const int tekst = m.antall(QStringLiteral("subtitle"));
+    if (tekst < tekstspor) return start + QStringLiteral("%1 av %2 tekstspor").arg(tekst).arg(tekstspor);
+    if (j.forventetSek <= 0) return QString();
+    const double grense = j.forventetSek - std::max(2.0, j.forventetSek / 100);
+    for (const SporLengde& s : m.spor) {
+        if (s.type != QLatin1String("audio") && s.type != QLatin1String("video")) continue;
+        const double lengde = s.sekunder >= 0 ? s.sekunder : m.sekunder;
+        if (lengde >= 0 && lengde < grense)
+            return start + Klokketid(lengde) + QStringLiteral(" av ") + Klokketid(j.forventetSek) +
+                   (s.type == QLatin1String("video") ? QStringLiteral(" (bilde)") : QStringLiteral(" (lyd)"));
+    }
+    return QString();
+}
+
+} // namespace vmt

@@ -1,0 +1,93 @@
+#include "download/Medieliste.h"
+
+#include <QUrl>
+
+#include <cmath>
+
+namespace vmt {
+
+QString Attributt(const QString& liste, const QString& navn) {
+    qsizetype i = 0;
+    const qsizetype n = liste.size();
+    while (i < n) {
+        while (i < n && liste[i] == QLatin1Char(' '))
+            ++i;
+        const qsizetype likhet = liste.indexOf(QLatin1Char('='), i);
+        if (likhet < 0) return QString();
+        const QString nokkel = liste.mid(i, likhet - i).trimmed();
+        qsizetype j = likhet + 1;
+        QString verdi;
+        if (j < n && liste[j] == QLatin1Char('"')) {
+            const qsizetype slutt = liste.indexOf(QLatin1Char('"'), j + 1);
+            verdi = liste.mid(j + 1, (slutt < 0 ? n : slutt) - j - 1);
+            j = slutt < 0 ? n : slutt + 1;
+            while (j < n && liste[j] != QLatin1Char(','))
+                ++j;
+        } else {
+            const qsizetype komma = liste.indexOf(QLatin1Char(','), j);
+            const qsizetype slutt = komma < 0 ? n : komma;
+            verdi = liste.mid(j, slutt - j).trimmed();
+            j = slutt;
+        }
+        if (nokkel == navn) return verdi.isNull() ? QStringLiteral("") : verdi;
+        i = j + 1;
+    }
+    return QString();
+}
+
+Medieliste LesMedieliste(const QByteArray& tekst, const QString& adresse) {
+    Medieliste m;
+    const QUrl base(adresse);
+    const QList<QByteArray> linjer = tekst.split('\n');
+    bool forste = true;
+    const auto legg = [&](const QString& uri) {
+        if (uri.isEmpty()) return;
+        m.adresser << base.resolved(QUrl(uri)).toString(QUrl::FullyEncoded);
+    };
+    for (QByteArray r : linjer) {
+        r = r.trimmed();
+        if (r.isEmpty()) continue;
+        const QString l = QString::fromUtf8(r);
+        if (forste) {
+            forste = false;
+            if (!l.startsWith(QLatin1String("#EXTM3U"))) return m;
+            m.lest = true;
+            continue;
+        }
+        if (l.startsWith(QLatin1String("#EXTINF:"))) {
+            bool ok = false;
+            const double d = l.mid(8, l.indexOf(QLatin1Char(',')) - 8).trimmed().toDouble(&ok);
+            if (ok && std::isfinite(d) && d > 0) m.sekunder += d;
+        } else if (l.startsWith(QLatin1String("#EXT-X-ENDLIST"))) {
+            m.slutt = true;
+        } else if (l.startsWith(QLatin1String("#EXT-X-STREAM-INF"))) {
+            m.master = true;
+        } else if (l.startsWith(QLatin1String("#EXT-X-MAP:")) || l.startsWith(QLatin1String("#EXT-X-KEY:")) ||
+                   l.startsWith(QLatin1String("#EXT-X-MEDIA:")) ||
+                   l.startsWith(QLatin1String("#EXT-X-I-FRAME-STREAM-INF:"))) {
+            const QString liste = l.mid(l.indexOf(QLatin1Char(':')) + 1);
+            // A key of METHOD=NONE has no address.
+            legg(Attributt(liste, QStringLiteral("URI")));
+        } else if (!l.startsWith(QLatin1Char('#'))) {
+            legg(l);
+            if (!m.master) ++m.segmenter;
+        }
+    }
+    return m;
+}
+
+QString AdresseFeil(const QString& adresse, bool httpTillatt) {
+    for (const QChar c : adresse)
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("adressen inneholder mellomrom eller kontrolltegn");
+    const QUrl url(adresse, QUrl::StrictMode);
+    const QString skjema = url.scheme().toLower();
+    if (!url.isValid() || (skjema != QLatin1String("http") && skjema != QLatin1String("https")))
+        return QStringLiteral("ikke en nettadresse (bare http og https er tillatt)");
+    if (url.host().isEmpty()) return QStringLiteral("adressen mangler vertsnavn");
+    if (skjema == QLatin1String("http") && !httpTillatt)
+        return QStringLiteral("usikker http i et program hentet over https");
+    return QString();
+}
+
+} // namespace vmt

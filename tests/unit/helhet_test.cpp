@@ -1,0 +1,241 @@
+// A saved programme is whole, or the job says it is not: streams that stop,
+// lose segments or promise more than they give, and addresses ffmpeg must
+// not be sent to, in both the two-pass and the one-pass download.
+
+#include "analysis/Strommer.h"
+#include "download/Helhet.h"
+#include "download/Nedlasting.h"
+#include "platform/Prosess.h"
+#include "support/FalskTjener.h"
+#include "support/Medietest.h"
+#include "support/TestVindu.h"
+#include "support/Testmedier.h"
+#include "support/Utskrift.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace vmt;
+
+namespace {
+
+const QString Tittel = QStringLiteral("Helhet");
+
+// The two download modes: ffmpeg into temporary files and a remux, or one pass.
+class Helhet : public Medietest, public testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(v.ffmpeg.isEmpty());
+        v.kjorAnalyse = false;
+        v.tittelTekst = Tittel;
+        v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/HEL1");
+        v.args = QStringList{v.urlTekst};
+        v.tilst.program.Sekunder = 10;
+        v.tilst.raskNedlasting = GetParam();
+    }
+    void TearDown() override {
+        settKlokke({});
+        tjener->settRegler({});
+    }
+
+    // A programme of one video stream (no separate audio) whose playlist is
+    // the given address.
+    void strom(const QString& adresse) {
+        settStromliste(
+            v, QStringList{"#EXTM3U", "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=160x90", adresse});
+        v.settValgtStrom(0);
+    }
+    // A playlist of its own beside the generated media.
+    static QString liste(const QString& navn, const QByteArray& innhold) {
+        QFile f(Testmedier::hent().medier + QLatin1Char('/') + navn);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(innhold);
+        return base() + navn;
+    }
+    // The watchdog's time runs faster than the real one.
+    static void fortKlokke(int faktor) {
+        const qint64 start = MonotonMs();
+        QElapsedTimer ekte;
+        ekte.start();
+        settKlokke([start, ekte, faktor] { return start + ekte.elapsed() * faktor; });
+    }
+    static QStringList filer(const QString& mappe) { return QDir(mappe).entryList(QDir::Files); }
+    QString mkv() const { return v.ut + QLatin1Char('/') + Tittel + QStringLiteral(".mkv"); }
+    std::string logg() const { return v.logg.join('\n').toStdString(); }
+
+    // A failed job: status 1, the reason in the log, nothing in the output
+    // folder, and in the two-pass mode the download kept and named.
+    void forventFeil(const QString& grunn, bool lastetNed = true) {
+        EXPECT_EQ(v.avsluttKode, 1) << logg();
+        EXPECT_TRUE(v.loggHar(grunn)) << logg();
+        EXPECT_FALSE(v.loggHar(QStringLiteral("fullført")));
+        EXPECT_TRUE(
+            v.loggHar(QStringLiteral("Feil! Filen ") + mkv() + QStringLiteral(" ble ikke opprettet!")));
+        EXPECT_TRUE(filer(v.ut).isEmpty()) << filer(v.ut).join(' ').toStdString();
+        if (GetParam() || !lastetNed) return;
+        const QStringList video = filer(v.temp).filter(QStringLiteral("temp-video.mkv"));
+        ASSERT_EQ(video.size(), 1) << filer(v.temp).join(' ').toStdString();
+        EXPECT_TRUE(
+            v.loggHar(QStringLiteral("Info: Beholder de midlertidige filene: ") + v.temp + '/' + video[0]));
+    }
+    // A whole file: status 0 and every second of the ten in it.
+    void forventHel() {
+        EXPECT_EQ(v.avsluttKode, 0) << logg();
+        ASSERT_TRUE(QFileInfo::exists(mkv())) << logg();
+        const double lengde = Ffprobe(mkv())
+                                  .value(QStringLiteral("format"))
+                                  .toObject()
+                                  .value(QStringLiteral("duration"))
+                                  .toString()
+                                  .toDouble();
+        EXPECT_NEAR(lengde, 10.0, 0.5);
+        EXPECT_EQ(filer(v.ut), QStringList{QFileInfo(mkv()).fileName()});
+    }
+
+    TestVindu v;
+};
+
+// The server goes quiet in the middle of the programme (after the part
+// ffmpeg reads before it writes anything): a pause that ends
+// before the tries do gives a whole file after a new try; a longer one a
+// failure that says so.
+TEST_P(Helhet, PauseIMiddenAvStrommenGirHelFilEllerFeil) {
+    strom(base() + QStringLiteral("lang.m3u8"));
+    // 25 s of the watchdog's time.
+    tjener->settRegler(
+        QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", 2500}}});
+    fortKlokke(10);
+    Button6Click(v);
+    settKlokke({});
+    EXPECT_TRUE(v.loggHar(
+        QStringLiteral("Prøver igjen (2 av 3) etter feil: stoppet etter 15 sekunder uten fremdrift")))
+        << logg();
+    forventHel();
+}
+
+TEST_P(Helhet, LangPauseGirFeilEtterTreForsok) {
+    v.settValg(Valg::Debug, true);
+    strom(base() + QStringLiteral("lang.m3u8"));
+    // Four minutes of the watchdog's time: longer than three tries.
+    tjener->settRegler(
+        QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", 8000}}});
+    fortKlokke(30);
+    Button6Click(v);
+    settKlokke({});
+    EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 3)"))) << logg();
+    forventFeil(QStringLiteral("Feil! Nedlastingen mislyktes: stoppet etter 15 sekunder uten fremdrift"));
+}
+
+// ffmpeg goes on past a segment it cannot get; the job does not.
+TEST_P(Helhet, TaptSegmentGirFeil) {
+    strom(base() + QStringLiteral("lang.m3u8"));
+    tjener->settRegler(
+        QJsonArray{QJsonObject{{"path", "/medier/lang_002.ts"}, {"answer", "status"}, {"code", 404}}});
+    Button6Click(v);
+    EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 3)"))) << logg();
+    forventFeil(QStringLiteral("Feil! Nedlastingen mislyktes: deler av strømmen mangler ("));
+    EXPECT_TRUE(v.loggHar(QStringLiteral("Failed to open segment")));
+}
+
+// A segment that fails for a while (ffmpeg asks again once on a new
+// connection by itself) is fetched by the next try.
+TEST_P(Helhet, SegmentSomFeilerEnGangHentesIgjen) {
+    strom(base() + QStringLiteral("lang.m3u8"));
+    tjener->settRegler(QJsonArray{
+        QJsonObject{{"path", "/medier/lang_003.ts"}, {"answer", "status"}, {"code", 503}, {"times", 2}}});
+    Button6Click(v);
+    EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (2 av 3) etter feil: deler av strømmen mangler")))
+        << logg();
+    forventHel();
+}
+
+// Ten seconds promised, four delivered without a single error.
+TEST_P(Helhet, KortereEnnLovetGirFeil) {
+    strom(liste(QStringLiteral("lover-mer.m3u8"),
+                "#EXTM3U\n#EXT-X-TARGETDURATION:5\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+                "#EXTINF:5.0,\nvideo_000.ts\n#EXTINF:5.0,\nvideo_001.ts\n"
+                "#EXT-X-ENDLIST\n"));
+    Button6Click(v);
+    forventFeil(QStringLiteral("Feil! Filen er ufullstendig: 0:04 av 0:10 (bilde)"));
+}
+
+// Addresses ffmpeg must not be given, from the stream list or a playlist.
+struct Adressetilfelle {
+    const char* navn;
+    QString (*strom)(); // the stream's playlist address
+    const char* melding;
+};
+
+QString lokalVariant() {
+    return QStringLiteral("file://") + Testmedier::hent().medier + QStringLiteral("/video.m3u8");
+}
+QString concatVariant() {
+    return QStringLiteral("concat:") + Medietest::base() + QStringLiteral("video_000.ts|") +
+           Medietest::base() + QStringLiteral("video_001.ts");
+}
+QString lokaleSegmenter() {
+    const QByteArray d = QFile::encodeName(Testmedier::hent().medier);
+    QFile f(Testmedier::hent().medier + QStringLiteral("/lokal.m3u8"));
+    f.open(QIODevice::WriteOnly);
+    f.write("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nfile://" + d +
+            "/video_000.ts\n#EXT-X-ENDLIST\n");
+    return Medietest::base() + QStringLiteral("lokal.m3u8");
+}
+QString segmenterHosUkjentVert() {
+    // Segments on a host whose certificate no one trusts (the test CA is not trusted here).
+    QFile f(Testmedier::hent().medier + QStringLiteral("/ukjent.m3u8"));
+    f.open(QIODevice::WriteOnly);
+    f.write("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nhttps://127.0.0.1:{{HTTPS_PORT}}/medier/"
+            "video_000.ts\n"
+            "#EXTINF:2.0,\nhttps://127.0.0.1:{{HTTPS_PORT}}/medier/video_001.ts\n#EXT-X-ENDLIST\n");
+    return Medietest::base() + QStringLiteral("ukjent.m3u8");
+}
+
+class Adresser : public Helhet {};
+
+const Adressetilfelle Adressetilfeller[] = {
+    {"LokalVariant", lokalVariant, "Feil! Spillelisten kan ikke brukes, ikke en nettadresse"},
+    {"Concat", concatVariant, "Feil! Spillelisten kan ikke brukes, ikke en nettadresse"},
+    {"LokaleSegmenter", lokaleSegmenter, "viser til en adresse som ikke kan brukes, ikke en nettadresse"},
+    {"UkjentSertifikat", segmenterHosUkjentVert,
+     "Feil! Kan ikke hente fra 127.0.0.1, sertifikatet er ikke til å stole på"},
+};
+
+TEST_P(Adresser, NektesForFfmpegSerDem) {
+    for (const Adressetilfelle& t : Adressetilfeller) {
+        SCOPED_TRACE(t.navn);
+        TestVindu w;
+        w.kjorAnalyse = false;
+        w.tittelTekst = Tittel;
+        w.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/HEL1");
+        w.args = QStringList{w.urlTekst};
+        w.tilst.raskNedlasting = GetParam();
+        settStromliste(
+            w, QStringList{"#EXTM3U", "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=160x90", t.strom()});
+        w.settValgtStrom(0);
+        tjener->tomLogg();
+        Button6Click(w);
+        EXPECT_EQ(w.avsluttKode, 1);
+        EXPECT_TRUE(w.loggHar(QString::fromUtf8(t.melding))) << w.logg.join('\n').toStdString();
+        EXPECT_FALSE(w.loggHar(QStringLiteral("Kjører \"") + w.ffmpeg));
+        EXPECT_TRUE(filer(w.ut).isEmpty());
+        // No segment was asked for.
+        for (const QString& f : tjener->vertOgSti())
+            EXPECT_FALSE(f.endsWith(QLatin1String(".ts"))) << f.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moduser, Helhet, testing::Bool(), [](const testing::TestParamInfo<bool>& i) {
+    return i.param ? "EttPass" : "ToPass";
+});
+INSTANTIATE_TEST_SUITE_P(Moduser, Adresser, testing::Bool(), [](const testing::TestParamInfo<bool>& i) {
+    return i.param ? "EttPass" : "ToPass";
+});
+
+} // namespace
