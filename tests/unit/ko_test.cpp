@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -470,4 +471,29 @@ TEST(Ko, FilSomFinnesFraFor) {
             hentet = hentet || f.value("path").toString() == QLatin1String("/program/KOSP10000112");
         EXPECT_EQ(hentet, !hoppetOver) << sak.hva;
     }
+}
+
+// A half-written file of an episode that cannot be saved now: the queue fails
+// and names it rather than taking the file; the file is left as it was.
+TEST(Ko, UhelFilTellerIkkeSomLagret) {
+    TestVindu forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
+    TestVindu w;
+    const QString andre = w.ut + QStringLiteral("/Koserien - sesong 1, episode 02 - Andre.mkv");
+    ASSERT_TRUE(LagMkv(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), andre, true));
+    const qint64 storrelse = QFileInfo(andre).size();
+    const QString adresse =
+        tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/koserie");
+    w.args = {adresse};
+    w.settUrl(adresse);
+
+    EXPECT_EQ(w.avsluttKode, 1) << Feilmelding(w).toStdString();
+    EXPECT_TRUE(
+        w.loggHar(QStringLiteral("Episode 2 av 3: Koserien - sesong 1, episode 02 - Andre finnes fra før, "
+                                 "men filen er uleselig eller ufullstendig")));
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Køen er ferdig: 1 lagret, 0 fantes fra før, 2 feilet")));
+    EXPECT_TRUE(w.logg.contains(QStringLiteral("Feilet: Koserien - sesong 1, episode 02 - Andre")));
+    EXPECT_EQ(QFileInfo(andre).size(), storrelse);
 }
