@@ -45,7 +45,15 @@ struct Leser {
     bool fullt = false; // the bound was reached and said so
     // The seasons' first pages are named together and come in at once.
     Forhandshenting* forhand = nullptr;
+    QStringList feil; // what was not read, for Katalog::feil
 };
+
+// Something the catalogue names could not be read: the log says what, and
+// the catalogue counts as incomplete.
+void Feilet(Leser& l, const QString& melding, const QString& hva) {
+    l.v.LoggLinje(QStringLiteral("Feil! ") + melding);
+    l.feil << hva;
+}
 
 // A link of the programme API: absolute, or relative with or without a leading "/".
 QString ApiAdresse(const QString& href) {
@@ -54,7 +62,7 @@ QString ApiAdresse(const QString& href) {
     return href.startsWith(QLatin1Char('/')) ? api + href : api + QLatin1Char('/') + href;
 }
 
-KatalogEpisode LesEpisode(const Leser& l, const QJsonObject& o) {
+KatalogEpisode LesEpisode(Leser& l, const QJsonObject& o) {
     KatalogEpisode e;
     e.id = Tekst(o, QStringLiteral("prfId"));
     if (e.id.isEmpty()) e.id = Tekst(o, QStringLiteral("episodeId"));
@@ -69,6 +77,14 @@ KatalogEpisode LesEpisode(const Leser& l, const QJsonObject& o) {
     e.avspilling = Tekst(o, QStringLiteral("_links.playback.href"));
     // The episode's identifier goes into an address: letters, digits, "_" and "-" only.
     if (!TryggtNavn.match(e.id).hasMatch()) {
+        // Offered, yet it cannot be fetched: the catalogue is incomplete.
+        if (e.tilgjengelig) {
+            QString navn = e.undertittel.isEmpty() ? e.tittel : e.undertittel;
+            if (navn.isEmpty()) navn = QStringLiteral("uten tittel");
+            if (e.nummer > 0) navn += QStringLiteral(" (episode %1)").arg(e.nummer);
+            Feilet(l, QStringLiteral("Episoden %1 i episodelisten har ingen brukbar identifikator").arg(navn),
+                   QStringLiteral("episoden ") + navn);
+        }
         e.id.clear();
         e.tilgjengelig = false;
         return e;
@@ -110,8 +126,10 @@ QString LesEpisoder(Leser& l, const QJsonObject& dok, QList<KatalogEpisode>& ut)
     for (const QJsonValue& e : liste) {
         if (l.antall >= MaksEpisoder) {
             if (!l.fullt)
-                l.v.LoggLinje(QStringLiteral("Info: Katalogen har flere enn %1 episoder; leser ikke videre")
-                                  .arg(MaksEpisoder));
+                Feilet(l,
+                       QStringLiteral("Katalogen har flere enn %1 episoder; leser ikke videre")
+                           .arg(MaksEpisoder),
+                       QStringLiteral("episodene etter de første %1").arg(MaksEpisoder));
             l.fullt = true;
             return {};
         }
@@ -122,10 +140,13 @@ QString LesEpisoder(Leser& l, const QJsonObject& dok, QList<KatalogEpisode>& ut)
 }
 
 // The episodes from the first page on, following next links until none is
-// left, a page comes round again or the bound is reached.
+// left, a page comes round again, MaksTommeSider pages in a row held no
+// episode or the bound is reached. A page that cannot be read ends the season
+// as a failure.
 void LesSider(Leser& l, const QString& forste, QList<KatalogEpisode>& ut,
               const JsonDokument* lest = nullptr) {
     QString adresse = forste;
+    int tommePaRad = 0;
     while (!adresse.isEmpty() && !l.fullt) {
         if (l.sett.contains(adresse)) {
             l.v.LoggLinje(QStringLiteral("Info: Siden %1 er lest før; leser ikke videre").arg(adresse));
@@ -137,10 +158,32 @@ void LesSider(Leser& l, const QString& forste, QList<KatalogEpisode>& ut,
             d = *lest;
         else
             d = HentJson(l.v, adresse, ProgramApiAccept);
-        if (!d.ok) return;
+        if (!d.ok) {
+            Feilet(l,
+                   QStringLiteral(
+                       "Kunne ikke lese siden %1 av episodelisten; episodene der og etter den mangler")
+                       .arg(adresse),
+                   adresse);
+            return;
+        }
+        const qsizetype for_ = ut.size();
         const QString neste = LesEpisoder(l, d.rot, ut);
+        tommePaRad = ut.size() == for_ ? tommePaRad + 1 : 0;
+        if (!neste.isEmpty() && tommePaRad >= MaksTommeSider) {
+            // A list that keeps naming pages of nothing has ended.
+            l.v.LoggLinje(QStringLiteral("Info: %1 sider på rad uten episoder; leser ikke videre enn %2")
+                              .arg(tommePaRad)
+                              .arg(adresse));
+            return;
+        }
         adresse = neste.isEmpty() ? QString() : ApiAdresse(neste);
     }
+}
+
+// A season as the log names it.
+QString SesongNavn(const KatalogSesong& s) {
+    if (!s.tittel.isEmpty()) return QLatin1Char('"') + s.tittel + QLatin1Char('"');
+    return s.nummer > 0 ? QString::number(s.nummer) : QStringLiteral("uten navn");
 }
 
 int SesongNummer(const QString& navn) {
@@ -172,7 +215,13 @@ void LesTv(Leser& l, const JsonDokument& serie, Katalog& k) {
         s.tittel = Tekst(o, QStringLiteral("titles.title"));
         if (s.tittel.isEmpty()) s.tittel = Tekst(o, QStringLiteral("title"));
         s.nummer = SesongNummer(href.section(QLatin1Char('/'), -1));
-        if (!href.isEmpty()) LesSider(l, ApiAdresse(href), s.episoder);
+        if (!href.isEmpty())
+            LesSider(l, ApiAdresse(href), s.episoder);
+        else
+            Feilet(l,
+                   QStringLiteral("Sesongen %1 i episodelisten har ingen lenke til episodene")
+                       .arg(SesongNavn(s)),
+                   QStringLiteral("sesongen ") + SesongNavn(s));
         k.sesonger << s;
     }
     if (sesonger.isEmpty()) {
@@ -210,7 +259,13 @@ void LesRadio(Leser& l, const JsonDokument& serie, const QString& rot, Katalog& 
         s.tittel = verdi.toObject().value(QLatin1String("title")).toString();
         s.nummer = SesongNummer(navn);
         const QString side = forsteSideAv(navn);
-        if (!side.isEmpty()) LesSider(l, side, s.episoder);
+        if (!side.isEmpty())
+            LesSider(l, side, s.episoder);
+        else
+            Feilet(l,
+                   QStringLiteral("Sesongen %1 i episodelisten har et navn som ikke kan brukes i en adresse")
+                       .arg(SesongNavn(s)),
+                   QStringLiteral("sesongen ") + SesongNavn(s));
         k.sesonger << s;
     }
     if (!sesonger.isEmpty()) return;
@@ -283,7 +338,7 @@ Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
     }
     v.LoggLinje(QStringLiteral("Leser episodelisten for %1...").arg(a.navn));
     Forhandshenting forhand(v);
-    Leser l{v, a, {}, 0, false, &forhand};
+    Leser l{v, a, {}, 0, false, &forhand, {}};
     if (a.slag == KatalogSlag::TvSesong) {
         // A season address: only that season's document.
         KatalogSesong s;
@@ -307,6 +362,7 @@ Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
             LesRadio(l, d, rot, k);
     }
     if (k.tittel.isEmpty()) k.tittel = a.navn;
+    k.feil = l.feil;
     for (KatalogSesong& s : k.sesonger)
         Sorter(s);
     v.LoggLinje(QStringLiteral("Fant %1 episoder i %2 sesong(er)").arg(k.antall()).arg(k.sesonger.size()));

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vmt {
 
@@ -41,6 +42,9 @@ struct Katalog {
     QString tittel; // the series' title, else its name
     QList<KatalogSesong> sesonger;
     bool ok = false; // at least the series document was read
+    // What was not read (a page, a season, an episode), each named in the log
+    // as it failed: the catalogue is then incomplete.
+    QStringList feil;
     int antall() const;
 };
 
@@ -51,8 +55,11 @@ KatalogAdresse TolkKatalogAdresse(const QString& adresse);
 
 // The most episodes read from one catalogue; the rest is left with a message.
 inline constexpr int MaksEpisoder = 5000;
+// Pages in a row without episodes after which next links are no longer followed.
+inline constexpr int MaksTommeSider = 3;
 
-// Reads the catalogue documents of the programme API; failures are logged.
+// Reads the catalogue documents of the programme API; failures are logged
+// and listed in feil.
 Katalog LesKatalog(Vindu& v, const KatalogAdresse& a);
 
 } // namespace vmt

@@ -9,6 +9,7 @@
 #include "web/Endepunkter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -40,10 +41,32 @@ class Katalogtest : public ::testing::Test {
         ASSERT_TRUE(liste.open(QIODevice::WriteOnly));
         liste.write(side);
         liste.close();
+        // A podcast whose one episode is followed by a thousand pages of
+        // nothing, each naming the next.
+        const QString tom =
+            stor->path() + QStringLiteral("/psapi.vmt.localhost/radio/catalog/podcast/tommepodden");
+        QDir().mkpath(tom);
+        Skriv(tom + QStringLiteral("/index.html"), "{\"titles\":{\"title\":\"Tommepodden\"}}");
+        for (int n = 1; n <= AntallTommeSider + 1; ++n) {
+            const QByteArray episoder =
+                n == 1 ? "{\"episodeId\":\"l_00000000-0000-4000-8000-000000000001\"}" : "";
+            Skriv(
+                tom + QStringLiteral("/episodes?page=%1&pageSize=20&sort=desc").arg(n),
+                "{\"_embedded\":{\"episodes\":[" + episoder +
+                    "]},\"_links\":{\"next\":{\"href\":\"/radio/catalog/podcast/tommepodden/episodes?page=" +
+                    QByteArray::number(n + 1) + "&pageSize=20&sort=desc\"}}}");
+        }
         tjener = new FalskTjener({QStringLiteral(KILDEMAPPE "/tests/fake/katalog"), stor->path()});
         ASSERT_TRUE(tjener->kjorer());
         tjener->brukSomEndepunkter();
     }
+    static void Skriv(const QString& fil, const QByteArray& innhold) {
+        QFile f(fil);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(innhold);
+    }
+    static constexpr int AntallTommeSider = 1000;
+
     static void TearDownTestSuite() {
         delete tjener;
         delete stor;
@@ -214,4 +237,66 @@ TEST(KatalogSamtidig, SesongeneHentesSamtidig) {
               0.25);
     EXPECT_GE(Ankomst(treg, sesong1 + QStringLiteral("?page=2")) - Ankomst(treg, sesong1), 0.29);
     EXPECT_EQ(treg.foresporsler().size(), 4);
+}
+
+// A list that keeps naming pages without episodes: a few in a row end the
+// reading, quickly, and that is no failure.
+TEST_F(Katalogtest, TommeSiderEnderLesingen) {
+    TestVindu w;
+    QElapsedTimer tid;
+    tid.start();
+    const Katalog k = Les(w, Adr("radio.vmt.localhost", "/podkast/tommepodden"));
+    EXPECT_LT(tid.elapsed(), 5000);
+    EXPECT_EQ(k.antall(), 1);
+    EXPECT_TRUE(k.feil.isEmpty()) << k.feil.join("; ").toStdString();
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Info: 3 sider på rad uten episoder")))
+        << w.logg.join("\n").toStdString();
+    // The podcast's document and its first page, then three empty pages.
+    EXPECT_EQ(tjener->foresporsler().size(), 1 + 1 + MaksTommeSider);
+}
+
+// What the catalogue could not give is listed, each part named in the log:
+// a page that answers 500, a season without its episodes, an offered episode
+// without a usable identifier, the episodes past the bound. A catalogue read
+// whole lists nothing.
+TEST_F(Katalogtest, UlesteDelerNavngis) {
+    const QString api = tjener->adresse(QStringLiteral("psapi.vmt.localhost"));
+    struct Sak {
+        const char* vert;
+        const char* sti;
+        int antall; // episodes read
+        QStringList feil;
+        QStringList logg;
+    } const saker[] = {
+        {"tv.vmt.localhost",
+         "/serie/hullserie",
+         1,
+         {api + "/tv/catalog/series/hullserie/seasons/1?page=2",
+          api + "/tv/catalog/series/hullserie/seasons/2"},
+         {"Feil! Kunne ikke lese siden " + api + "/tv/catalog/series/hullserie/seasons/1?page=2",
+          "Feil! Kunne ikke lese siden " + api + "/tv/catalog/series/hullserie/seasons/2"}},
+        {"tv.vmt.localhost",
+         "/serie/kveldsserie",
+         5,
+         {"episoden Episode 4 (episode 4)"},
+         {"Feil! Episoden Episode 4 (episode 4) i episodelisten har ingen brukbar identifikator"}},
+        {"radio.vmt.localhost",
+         "/podkast/storpodden",
+         MaksEpisoder,
+         {"episodene etter de første 5000"},
+         {"Feil! Katalogen har flere enn 5000 episoder"}},
+        {"radio.vmt.localhost", "/serie/morgenradio", 3, {}, {}},
+        {"radio.vmt.localhost", "/podkast/lyttepodden", 2, {}, {}},
+        {"tv.vmt.localhost", "/serie/koserie", 4, {}, {}},
+    };
+    for (const Sak& sak : saker) {
+        TestVindu w;
+        const Katalog k = Les(w, Adr(sak.vert, sak.sti));
+        EXPECT_TRUE(k.ok) << sak.sti;
+        EXPECT_EQ(k.antall(), sak.antall) << sak.sti;
+        EXPECT_EQ(k.feil, sak.feil) << sak.sti;
+        for (const QString& linje : sak.logg)
+            EXPECT_TRUE(w.loggHar(linje)) << sak.sti << ": " << linje.toStdString();
+        if (sak.feil.isEmpty()) EXPECT_FALSE(w.loggHar(QStringLiteral("Feil"))) << sak.sti;
+    }
 }

@@ -1,6 +1,7 @@
 // The episode queue: names that sort in season order, and a series address
 // from the command line saved episode by episode through the fake services.
 
+#include "download/Etterbehandling.h"
 #include "download/Ko.h"
 #include "download/Nedlasting.h"
 #include "support/FalskTjener.h"
@@ -11,6 +12,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,6 +45,106 @@ TEST(Ko, EpisodeNavn) {
     EXPECT_EQ(EpisodeNavn("Serien", uten, bareId, 1), "Serien - X1");
 }
 
+// Names too long for a file lose bytes of the series' name and the title,
+// never of the season and episode part or the mark that tells them apart, and
+// are cut between characters (a four-byte character is never split).
+TEST(Ko, LangeNavnKortesIByter) {
+    const QString oer = QString(150, QChar(u'ø')); // 300 bytes
+    const QString aa = QString(150, QChar(u'å'));
+    QString smil, maane;
+    for (int i = 0; i < 100; ++i) { // 400 bytes each
+        smil += QString::fromUtf8("\xF0\x9F\x98\x80");
+        maane += QString::fromUtf8("\xF0\x9F\x8C\x99");
+    }
+    KatalogSesong s1;
+    s1.nummer = 1;
+    struct Sak {
+        const char* hva;
+        QString serie, tittel, merke;
+        QString forventetSlutt; // the end of the name, kept whole
+    } const saker[] = {
+        {"lang serie", oer, "Tittel", "", " - sesong 1, episode 02 - Tittel"},
+        {"lang tittel", "Serien", oer, "", ""},
+        {"begge lange", oer, aa, "", ""},
+        {"firebytetegn", smil, maane, "", ""},
+        {"med merke", oer, aa, "KOSE10000212", " (KOSE10000212)"},
+    };
+    for (const Sak& sak : saker) {
+        KatalogEpisode e;
+        e.id = QStringLiteral("KOSE10000212");
+        e.tittel = sak.tittel;
+        e.nummer = 2;
+        const QString navn = EpisodeNavn(sak.serie, s1, e, 1, sak.merke);
+        const QByteArray utf8 = navn.toUtf8();
+        EXPECT_LE(utf8.size(), MaksNavnBytes) << sak.hva;
+        EXPECT_EQ(QString::fromUtf8(utf8), navn) << sak.hva; // no half character
+        EXPECT_TRUE(navn.contains(QStringLiteral(" - sesong 1, episode 02"))) << sak.hva;
+        EXPECT_TRUE(navn.endsWith(sak.forventetSlutt)) << sak.hva << ": " << navn.toStdString();
+        // Both the series' name and the title keep a part.
+        EXPECT_TRUE(navn.startsWith(sak.serie.left(2))) << sak.hva;
+        const QString etter = navn.section(QStringLiteral(" - sesong 1, episode 02"), 1);
+        EXPECT_TRUE(etter.startsWith(QStringLiteral(" - ") + sak.tittel.left(2))) << sak.hva;
+        // The final file's name takes it as it is, with any extension.
+        for (const char* endelse : {".mkv", ".m4a", ".mp3"})
+            EXPECT_EQ(Sluttfil(QStringLiteral("/ut"), navn, QLatin1String(endelse), true),
+                      QStringLiteral("/ut/") + navn + QLatin1String(endelse))
+                << sak.hva;
+    }
+    // Short names are left as they are.
+    KatalogEpisode kort;
+    kort.tittel = QStringLiteral("Kort");
+    kort.nummer = 1;
+    EXPECT_EQ(EpisodeNavn(QStringLiteral("Serien"), s1, kort, 1), "Serien - sesong 1, episode 01 - Kort");
+}
+
+// Episodes of one queue whose names would be one file (alike, alike but for
+// case, alike after "/" becomes "_", the same entry twice, all cut to the
+// same bytes) get the identifier added; the first keeps the plain name.
+TEST(Ko, LikeNavnSkillesMedIdentifikator) {
+    Katalog k;
+    k.tittel = QStringLiteral("Serien");
+    KatalogSesong s;
+    s.nummer = 1;
+    const auto episode = [](const char* id, const QString& tittel, int nummer = 1) {
+        KatalogEpisode e;
+        e.id = QLatin1String(id);
+        e.tittel = tittel;
+        e.nummer = nummer;
+        e.adresse = QStringLiteral("http://tv/program/") + e.id;
+        return e;
+    };
+    const QString lang = QString(300, QChar(u'x'));
+    s.episoder = {episode("A1", "Samme"),    episode("A2", "Samme"),    episode("A3", "SAMME"),
+                  episode("A4", "A/B"),      episode("A5", "A_B"),      episode("A4", "A/B"),
+                  episode("A6", lang + "1"), episode("A7", lang + "2"), episode("A8", "Annen", 2)};
+    KatalogSesong radio; // no season, no number: the date and title
+    KatalogEpisode r1 = episode("R1", "Morgen", 0);
+    r1.dato = QStringLiteral("2024-01-01");
+    KatalogEpisode r2 = r1;
+    r2.id = QStringLiteral("R2");
+    radio.episoder = {r1, r2};
+    k.sesonger = {s, radio};
+
+    const QVector<KoEpisode> ko = KoFraKatalog(k);
+    ASSERT_EQ(ko.size(), 11);
+    QSet<QString> filer;
+    for (const KoEpisode& e : ko) {
+        EXPECT_LE(e.navn.toUtf8().size(), MaksNavnBytes);
+        filer.insert(Sluttfil(QStringLiteral("/ut"), e.navn, QStringLiteral(".mkv"), false).toCaseFolded());
+    }
+    EXPECT_EQ(filer.size(), ko.size());
+    EXPECT_EQ(ko[0].navn, "Serien - sesong 1, episode 01 - Samme");
+    EXPECT_EQ(ko[1].navn, "Serien - sesong 1, episode 01 - Samme (A2)");
+    EXPECT_EQ(ko[2].navn, "Serien - sesong 1, episode 01 - SAMME (A3)");
+    EXPECT_EQ(ko[3].navn, "Serien - sesong 1, episode 01 - A_B");
+    EXPECT_EQ(ko[4].navn, "Serien - sesong 1, episode 01 - A_B (A5)");
+    EXPECT_EQ(ko[5].navn, "Serien - sesong 1, episode 01 - A_B (A4)");
+    EXPECT_TRUE(ko[7].navn.endsWith(QStringLiteral(" (A7)"))) << ko[7].navn.toStdString();
+    EXPECT_EQ(ko[8].navn, "Serien - sesong 1, episode 02 - Annen");
+    EXPECT_EQ(ko[9].navn, "Serien - 2024-01-01 - Morgen");
+    EXPECT_EQ(ko[10].navn, "Serien - 2024-01-01 - Morgen (R2)");
+}
+
 namespace {
 QString Feilmelding(const TestVindu& w) {
     return w.logg.join("\n");
@@ -57,7 +163,8 @@ std::unique_ptr<FalskTjener> Kotjener() {
 
 // Three episodes and one that is no longer available: the first is made, the
 // second fails (its manifest is gone) and the queue goes on, the third is
-// already there and skipped; the run ends with status 1 and names the failure.
+// already there as a whole file and skipped; the run ends with status 1 and
+// names the failure.
 TEST(Ko, SerieFraKommandolinjen) {
     TestVindu forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
@@ -66,11 +173,9 @@ TEST(Ko, SerieFraKommandolinjen) {
 
     TestVindu w;
     const QString forste = w.ut + QStringLiteral("/Koserien - sesong 1, episode 01 - Første.mkv");
-    const QString tredje = w.ut + QStringLiteral("/Koserien - sesong 1, episode 03 - Tredje.mkv");
-    QFile finnes(tredje);
-    ASSERT_TRUE(finnes.open(QIODevice::WriteOnly));
-    finnes.write("fra før");
-    finnes.close();
+    const QString tredje = w.ut + QStringLiteral("/Koserien - sesong 1, episode 03 - Tredje.mp3");
+    const QString mp3 = Testmedier::hent().medier + QStringLiteral("/episode.mp3");
+    ASSERT_TRUE(QFile::copy(mp3, tredje));
 
     const QString adresse =
         tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/koserie");
@@ -88,7 +193,9 @@ TEST(Ko, SerieFraKommandolinjen) {
     EXPECT_FALSE(w.loggHar(QStringLiteral("Fjerde")));
     QFile igjen(tredje);
     ASSERT_TRUE(igjen.open(QIODevice::ReadOnly));
-    EXPECT_EQ(igjen.readAll(), QByteArray("fra før"));
+    QFile kilde(mp3);
+    ASSERT_TRUE(kilde.open(QIODevice::ReadOnly));
+    EXPECT_EQ(igjen.readAll(), kilde.readAll());
     EXPECT_EQ(QDir(w.ut).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(w.urlTekst, QString());
 
@@ -188,4 +295,205 @@ TEST(Ko, AvbrytUnderPodkastepisode) {
     EXPECT_TRUE(QDir(w.temp).entryList({QStringLiteral("*.mp3")}, QDir::Files).isEmpty());
     EXPECT_TRUE(w.timer1 && w.slippmal && w.urlErAktiv);
     EXPECT_FALSE(w.opptatt);
+}
+
+namespace {
+// The files a queue left in the output folder, each whole by ffprobe's
+// reading: a video track and a duration.
+void ForventHeleFiler(const TestVindu& w, const QStringList& slutter, const std::string& hva) {
+    const QStringList filer = QDir(w.ut).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(filer.size(), slutter.size()) << hva << ": " << filer.join(" | ").toStdString();
+    for (const QString& slutt : slutter) {
+        int treff = 0;
+        for (const QString& fil : filer)
+            if (fil.endsWith(slutt)) ++treff;
+        EXPECT_EQ(treff, 1) << hva << ": " << slutt.toStdString();
+    }
+    for (const QString& fil : filer) {
+        EXPECT_LE(fil.toUtf8().size(), 255) << hva;
+        const QJsonObject info = Ffprobe(w.ut + QLatin1Char('/') + fil);
+        EXPECT_EQ(FfprobeStrommer(info, "video").size(), 1) << hva << ": " << fil.toStdString();
+        EXPECT_GT(info.value("format").toObject().value("duration").toString().toDouble(), 0) << hva;
+    }
+}
+} // namespace
+
+// Series the queue once got wrong, each from the command line: every episode
+// gets a file of its own, and the status tells whether the whole catalogue
+// was saved.
+TEST(Ko, SerierFraKommandolinjen) {
+    TestVindu forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
+    const QString api = tjener->adresse(QStringLiteral("psapi.vmt.localhost"));
+    struct Sak {
+        const char* sti;
+        int status;
+        QStringList slutter; // the end of each file's name
+        QStringList logg;
+    } const saker[] = {
+        // Three episodes of one number and title (two differ by case only).
+        {"/serie/likenavn",
+         0,
+         {"Likenavn - sesong 1, episode 01 - Samme.mkv",
+          "Likenavn - sesong 1, episode 01 - Samme (KOSP10000212).mkv",
+          "Likenavn - sesong 1, episode 01 - SAMME (KOSP10000312).mkv"},
+         {"Køen er ferdig: 3 lagret, 0 fantes fra før, 0 feilet"}},
+        // A series' title of 300 bytes: it is cut, the episode part stays.
+        {"/serie/langserie",
+         0,
+         {" - sesong 1, episode 01 - En.mkv", " - sesong 1, episode 02 - To.mkv",
+          " - sesong 1, episode 03 - Tre.mkv"},
+         {"Køen er ferdig: 3 lagret, 0 fantes fra før, 0 feilet"}},
+        // The second page of season 1 and all of season 2 answer 500: what
+        // was read is saved, the rest is named and the queue fails.
+        {"/serie/hullserie",
+         1,
+         {"Hullserien - sesong 1, episode 01 - Hel.mkv"},
+         {"Køen er ferdig: 1 lagret, 0 fantes fra før, 0 feilet",
+          "Ikke lest fra episodelisten: " + api + "/tv/catalog/series/hullserie/seasons/1?page=2",
+          "Ikke lest fra episodelisten: " + api + "/tv/catalog/series/hullserie/seasons/2",
+          "Feil! Kunne ikke lese siden " + api + "/tv/catalog/series/hullserie/seasons/2"}},
+    };
+    for (const Sak& sak : saker) {
+        TestVindu w;
+        const QString adresse = tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QLatin1String(sak.sti);
+        w.args = {adresse};
+        w.settUrl(adresse);
+        EXPECT_EQ(w.avsluttKode, sak.status) << sak.sti << "\n" << Feilmelding(w).toStdString();
+        for (const QString& linje : sak.logg)
+            EXPECT_TRUE(w.loggHar(linje)) << sak.sti << ": " << linje.toStdString();
+        EXPECT_FALSE(w.loggHar(QStringLiteral("finnes fra før"))) << sak.sti;
+        ForventHeleFiler(w, sak.slutter, sak.sti);
+    }
+}
+
+namespace {
+// ffmpeg making two seconds of video and audio into fil; with strom the MKV
+// goes through a pipe, as from a remux that never came back to finish the
+// file: its tracks carry no durations.
+bool LagMkv(const QString& ffmpeg, const QString& fil, bool strom) {
+    QProcess p;
+    QStringList args{"-v",
+                     "error",
+                     "-y",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "testsrc=size=160x120:rate=10:duration=2",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=duration=2",
+                     "-c:v",
+                     "mpeg4",
+                     "-c:a",
+                     "aac"};
+    if (strom) {
+        args << "-f"
+             << "matroska"
+             << "pipe:1";
+        p.setStandardOutputFile(fil);
+    } else {
+        args << fil;
+    }
+    p.start(ffmpeg, args);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+} // namespace
+
+// The episode's final file is already there: only a whole one is skipped; an
+// empty, unreadable or half-written one is downloaded again and replaced.
+// Without ffprobe nothing can be checked, and the episode is saved anew.
+TEST(Ko, FilSomFinnesFraFor) {
+    TestVindu forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    ASSERT_FALSE(ffmpeg.isEmpty());
+    // An ffmpeg without ffprobe beside it.
+    QTemporaryDir alene;
+    ASSERT_TRUE(QFile::link(ffmpeg, alene.path() + QStringLiteral("/ffmpeg")));
+
+    enum class Innhold { Tom, Tekst, Avbrutt, Hel };
+    struct Sak {
+        const char* hva;
+        Innhold innhold;
+        bool utenFfprobe;
+        const char* logg;
+        const char* slutt;
+    } const saker[] = {
+        {"tom", Innhold::Tom, false, "finnes fra før, men filen er uleselig eller ufullstendig",
+         "1 lagret, 0 fantes fra før, 0 feilet"},
+        {"tekst", Innhold::Tekst, false, "finnes fra før, men filen er uleselig eller ufullstendig",
+         "1 lagret, 0 fantes fra før, 0 feilet"},
+        {"avbrutt remux", Innhold::Avbrutt, false, "finnes fra før, men filen er uleselig eller ufullstendig",
+         "1 lagret, 0 fantes fra før, 0 feilet"},
+        {"hel", Innhold::Hel, false, "finnes fra før, hopper over", "0 lagret, 1 fantes fra før, 0 feilet"},
+        {"hel, uten ffprobe", Innhold::Hel, true, "finnes fra før, men kan ikke sjekkes; laster ned på nytt",
+         "1 lagret, 0 fantes fra før, 0 feilet"},
+    };
+    for (const Sak& sak : saker) {
+        TestVindu w;
+        const QString fil = w.ut + QStringLiteral("/Helserien - sesong 1, episode 01 - Hel.mkv");
+        if (sak.innhold == Innhold::Hel || sak.innhold == Innhold::Avbrutt) {
+            ASSERT_TRUE(LagMkv(ffmpeg, fil, sak.innhold == Innhold::Avbrutt)) << sak.hva;
+        } else {
+            QFile f(fil);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            if (sak.innhold == Innhold::Tekst) f.write("fra før");
+        }
+        const QByteArray for_ = [&] {
+            QFile f(fil);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        if (sak.utenFfprobe) w.ffmpeg = alene.path() + QStringLiteral("/ffmpeg");
+        tjener->tomLogg();
+        const QString adresse =
+            tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/helserie");
+        w.args = {adresse};
+        w.settUrl(adresse);
+
+        EXPECT_EQ(w.avsluttKode, 0) << sak.hva << "\n" << Feilmelding(w).toStdString();
+        EXPECT_TRUE(w.loggHar(QString::fromUtf8(sak.logg))) << sak.hva << "\n"
+                                                            << Feilmelding(w).toStdString();
+        EXPECT_TRUE(w.loggHar(QString::fromUtf8(sak.slutt))) << sak.hva;
+        EXPECT_EQ(w.loggHar(QStringLiteral("Fant ikke ffprobe")), sak.utenFfprobe) << sak.hva;
+        ForventHeleFiler(w, {QStringLiteral("Helserien - sesong 1, episode 01 - Hel.mkv")}, sak.hva);
+        QFile etter(fil);
+        ASSERT_TRUE(etter.open(QIODevice::ReadOnly));
+        const bool hoppetOver = sak.innhold == Innhold::Hel && !sak.utenFfprobe;
+        EXPECT_EQ(etter.readAll() == for_, hoppetOver) << sak.hva;
+        bool hentet = false;
+        for (const QJsonObject& f : tjener->foresporsler())
+            hentet = hentet || f.value("path").toString() == QLatin1String("/program/KOSP10000112");
+        EXPECT_EQ(hentet, !hoppetOver) << sak.hva;
+    }
+}
+
+// A half-written file of an episode that cannot be saved now: the queue fails
+// and names it rather than taking the file; the file is left as it was.
+TEST(Ko, UhelFilTellerIkkeSomLagret) {
+    TestVindu forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
+    TestVindu w;
+    const QString andre = w.ut + QStringLiteral("/Koserien - sesong 1, episode 02 - Andre.mkv");
+    ASSERT_TRUE(LagMkv(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), andre, true));
+    const qint64 storrelse = QFileInfo(andre).size();
+    const QString adresse =
+        tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/koserie");
+    w.args = {adresse};
+    w.settUrl(adresse);
+
+    EXPECT_EQ(w.avsluttKode, 1) << Feilmelding(w).toStdString();
+    EXPECT_TRUE(
+        w.loggHar(QStringLiteral("Episode 2 av 3: Koserien - sesong 1, episode 02 - Andre finnes fra før, "
+                                 "men filen er uleselig eller ufullstendig")));
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Køen er ferdig: 1 lagret, 0 fantes fra før, 2 feilet")));
+    EXPECT_TRUE(w.logg.contains(QStringLiteral("Feilet: Koserien - sesong 1, episode 02 - Andre")));
+    EXPECT_EQ(QFileInfo(andre).size(), storrelse);
 }
