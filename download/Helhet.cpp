@@ -6,6 +6,7 @@
 #include "download/Vakt.h"
 #include "shell/Vindu.h"
 #include "web/HentSide.h"
+#include "web/Nettvakt.h"
 #include "web/Vertsjekk.h"
 
 #include <QElapsedTimer>
@@ -25,7 +26,8 @@ int forsokPause = 2000;
 QString opphav(const QString& adresse) {
     const QUrl u(adresse);
     return u.scheme().toLower() + QStringLiteral("://") + u.host().toLower() + QLatin1Char(':') +
-           QString::number(u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+           QString::number(
+               u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
 }
 
 bool erHttps(const QString& adresse) {
@@ -45,11 +47,20 @@ bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister) {
     j.vern.http = http;
     j.vern.caFil = Sertifikatfil();
     j.forventetSek = 0;
+    if (!http) {
+        j.vakt = std::make_shared<Nettvakt>();
+        if (!j.vakt->startet()) {
+            v.LoggLinje(QStringLiteral("Feil! Greide ikke å åpne en lokal port for nedlastingen"), true);
+            return false;
+        }
+        j.vern.proxy = j.vakt->adresse();
+    }
     QSet<QString> stolerPa;
     for (const QString& liste : lister) {
         const QString feil = AdresseFeil(liste, http);
         if (!feil.isEmpty()) {
-            v.LoggLinje(QStringLiteral("Feil! Spillelisten kan ikke brukes, ") + feil + QStringLiteral(": ") + liste,
+            v.LoggLinje(QStringLiteral("Feil! Spillelisten kan ikke brukes, ") + feil + QStringLiteral(": ") +
+                            liste,
                         true);
             return false;
         }
@@ -81,8 +92,8 @@ bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister) {
             const QString grunn = SjekkSikkerVert(v, a);
             if (j.avbrutt) return false;
             if (!grunn.isEmpty()) {
-                v.LoggLinje(QStringLiteral("Feil! Kan ikke hente fra ") + QUrl(a).host() + QStringLiteral(", ") +
-                                grunn,
+                v.LoggLinje(QStringLiteral("Feil! Kan ikke hente fra ") + QUrl(a).host() +
+                                QStringLiteral(", ") + grunn,
                             true);
                 return false;
             }
@@ -92,12 +103,17 @@ bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister) {
     return true;
 }
 
-QString NedlastFeil(const ProsessUtfall& u, const QString& fil) {
+QString NedlastFeil(const ProsessUtfall& u, const QString& fil, const QStringList& avvist) {
+    if (!avvist.isEmpty())
+        return QStringLiteral("ffmpeg ble sendt til en adresse som ikke er tillatt (") + avvist.first() +
+               QLatin1Char(')');
     for (const QString& l : u.merket)
         if (l.contains(QLatin1String("not on whitelist")))
-            return QStringLiteral("ffmpeg ble sendt til en adresse som ikke er tillatt (") + l + QLatin1Char(')');
+            return QStringLiteral("ffmpeg ble sendt til en adresse som ikke er tillatt (") + l +
+                   QLatin1Char(')');
     if (u.startet && u.stoppet) return QStringLiteral("stoppet etter 15 sekunder uten fremdrift");
-    if (!u.merket.isEmpty()) return QStringLiteral("deler av strømmen mangler (") + u.merket.first() + QLatin1Char(')');
+    if (!u.merket.isEmpty())
+        return QStringLiteral("deler av strømmen mangler (") + u.merket.first() + QLatin1Char(')');
     if (StegFeilet(u)) return u.grunn();
     if (!SluttfilLaget(fil)) return QStringLiteral("ingen fil ble laget");
     return QString();
@@ -107,14 +123,16 @@ namespace {
 
 // A step refused an address: another try would be refused too.
 bool kanProvesIgjen(const QString& feil) {
-    return !feil.startsWith(QLatin1String("ffmpeg ble sendt til")) && !feil.startsWith(QLatin1String("kunne ikke startes"));
+    return !feil.startsWith(QLatin1String("ffmpeg ble sendt til")) &&
+           !feil.startsWith(QLatin1String("kunne ikke startes"));
 }
 
 // Waits while the window runs, until the pause is over or the job stopped.
 void pause(Vindu& v, const Jobb& j, int ms) {
     QElapsedTimer ur;
     ur.start();
-    VentMensPumper(v, [&] { return j.avbrutt || v.lukkes() || ur.elapsed() >= ms; }, {}, std::clamp(ms, 1, 100));
+    VentMensPumper(
+        v, [&] { return j.avbrutt || v.lukkes() || ur.elapsed() >= ms; }, {}, std::clamp(ms, 1, 100));
 }
 
 } // namespace
@@ -123,13 +141,16 @@ bool LastNedMedForsok(Vindu& v, Jobb& j, const Kommando& k, const QString& fil) 
     for (int forsok = 1;; ++forsok) {
         const ProsessUtfall u = KjorMedVakt(v, k);
         if (j.avbrutt) return false;
-        const QString feil = NedlastFeil(u, fil);
+        const QString feil = NedlastFeil(u, fil, j.vakt ? j.vakt->avvist() : QStringList());
         if (feil.isEmpty()) return true;
         if (forsok >= AntallForsok || !kanProvesIgjen(feil)) {
             v.LoggLinje(QStringLiteral("Feil! Nedlastingen mislyktes: ") + feil, true);
             return false;
         }
-        v.LoggLinje(QStringLiteral("Prøver igjen (%1 av %2) etter feil: %3").arg(forsok + 1).arg(AntallForsok).arg(feil));
+        v.LoggLinje(QStringLiteral("Prøver igjen (%1 av %2) etter feil: %3")
+                        .arg(forsok + 1)
+                        .arg(AntallForsok)
+                        .arg(feil));
         pause(v, j, forsok * forsokPause);
         if (j.avbrutt) return false;
     }
@@ -138,7 +159,8 @@ bool LastNedMedForsok(Vindu& v, Jobb& j, const Kommando& k, const QString& fil) 
 QString SjekkHelhet(Vindu& v, const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor) {
     const QString ffprobe = FfprobeSti(v.ffmpegSti());
     if (!QFileInfo(ffprobe).isFile()) {
-        v.LoggLinje(QStringLiteral("Info: Fant ikke ffprobe ved siden av ffmpeg, kan ikke kontrollere at filen er hel"));
+        v.LoggLinje(QStringLiteral(
+            "Info: Fant ikke ffprobe ved siden av ffmpeg, kan ikke kontrollere at filen er hel"));
         return QString();
     }
     const Medieinnhold m = LesMedieinnhold(v, ffprobe, fil);

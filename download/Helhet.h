@@ -19,13 +19,15 @@ struct Jobb;
 // fetcher: every address in them must be a web address ffmpeg may take
 // (plain http only when the stream came over http), and every further https
 // host they lead to must have a trusted certificate. Sets the job's guard
-// for ffmpeg and the length it expects. False, after a "Feil!" line, when
+// for ffmpeg (for an https stream with the gate every connection passes)
+// and the length it expects. False, after a "Feil!" line, when
 // one of them may not be used.
 bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister);
 
-// Why a download step did not deliver, or empty when it did: stopped by the
-// watchdog, ended with an error, lost a segment, or left no file.
-QString NedlastFeil(const ProsessUtfall& u, const QString& fil);
+// Why a download step did not deliver, or empty when it did: sent where it
+// may not go (avvist: what the gate refused), stopped by the watchdog, ended
+// with an error, lost a segment, or left no file.
+QString NedlastFeil(const ProsessUtfall& u, const QString& fil, const QStringList& avvist = {});
 
 // Tries of one download step, and the pause before try n (2, 3) is n - 1
 // times the base (2 s; tests make it shorter).

@@ -9,8 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace vmt {
 
+class Nettvakt;
 class Vindu;
 
 struct Jobb {
@@ -35,6 +38,7 @@ struct Jobb {
     // The guard ffmpeg gets for the web addresses, and the length in seconds
     // the service's playlists promise (0 = not known).
     Nettvern vern;
+    std::shared_ptr<Nettvakt> vakt; // the gate of vern.proxy, for the job's lifetime
     double forventetSek = 0;
 
     // Set when the window closes while the job runs: no further step starts.

@@ -5,8 +5,12 @@ namespace vmt {
 Biter Nettvern::valgFor(const QString& adresse) const {
     Biter b;
     if (!pa) return b;
-    b.valg(QStringLiteral("-protocol_whitelist ") +
-           (http ? QStringLiteral("http,https,tls,tcp,crypto") : QStringLiteral("https,tls,tcp,crypto")));
+    b.valg(QStringLiteral("-protocol_whitelist ") + (http ? QStringLiteral("http,https,tls,tcp,crypto")
+                                                     : !proxy.isEmpty()
+                                                         ? QStringLiteral("https,tls,tcp,crypto,httpproxy")
+                                                         : QStringLiteral("https,tls,tcp,crypto")));
+    // The playlist reader hands the proxy on to every segment.
+    if (!proxy.isEmpty()) b.valg(QStringLiteral("-http_proxy ") + proxy);
     if (adresse.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)) {
         b.valg(QStringLiteral("-tls_verify 1"));
         if (!caFil.isEmpty()) b.valg(QStringLiteral("-ca_file")).sitert(caFil);

@@ -11,11 +11,11 @@
 namespace vmt {
 
 struct Medieliste {
-    bool lest = false;    // the text is a playlist ("#EXTM3U" first)
-    bool master = false;  // it lists streams, not segments
-    double sekunder = 0;  // the total of its #EXTINF lengths
+    bool lest = false;   // the text is a playlist ("#EXTM3U" first)
+    bool master = false; // it lists streams, not segments
+    double sekunder = 0; // the total of its #EXTINF lengths
     int segmenter = 0;
-    bool slutt = false;   // #EXT-X-ENDLIST: the list is complete
+    bool slutt = false; // #EXT-X-ENDLIST: the list is complete
     // Every address in it, resolved against the playlist's own: segments,
     // #EXT-X-MAP and #EXT-X-KEY URIs, and the playlists of a master.
     QStringList adresser;

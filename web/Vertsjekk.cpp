@@ -30,7 +30,7 @@ struct Sjekk {
     char feiltekst[CURL_ERROR_SIZE] = {};
 };
 
-void kjor(Sjekk& s) {
+void kjor(Sjekk& s, bool vekk) {
     CURL* c = curl_easy_init();
     if (!c) {
         s.kode = CURLE_FAILED_INIT;
@@ -49,22 +49,14 @@ void kjor(Sjekk& s) {
         curl_easy_cleanup(c);
     }
     s.ferdig = true;
-    VekkVenter();
+    if (vekk) VekkVenter();
 }
 
-} // namespace
-
-QString SjekkSikkerVert(Rapport& r, const QString& adresse) {
-    auto s = std::make_shared<Sjekk>();
-    s->adresse = adresse.toUtf8();
-    s->caFil = QFile::encodeName(Sertifikatfil());
-    std::thread t([s] { kjor(*s); });
-    VentMensPumper(r, [&] { return s->ferdig.load(); });
-    t.join();
-    if (s->kode == CURLE_OK) return QString();
-    const QString grunn = s->feiltekst[0] ? QString::fromLocal8Bit(s->feiltekst)
-                                          : QString::fromLatin1(curl_easy_strerror(s->kode));
-    switch (s->kode) {
+QString grunn(const Sjekk& s) {
+    if (s.kode == CURLE_OK) return QString();
+    const QString grunn = s.feiltekst[0] ? QString::fromLocal8Bit(s.feiltekst)
+                                         : QString::fromLatin1(curl_easy_strerror(s.kode));
+    switch (s.kode) {
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
@@ -72,6 +64,29 @@ QString SjekkSikkerVert(Rapport& r, const QString& adresse) {
     default:
         return QStringLiteral("fikk ikke kontakt (") + grunn + QLatin1Char(')');
     }
+}
+
+std::shared_ptr<Sjekk> nySjekk(const QString& adresse) {
+    auto s = std::make_shared<Sjekk>();
+    s->adresse = adresse.toUtf8();
+    s->caFil = QFile::encodeName(Sertifikatfil());
+    return s;
+}
+
+} // namespace
+
+QString SjekkSikkerVertNa(const QString& adresse) {
+    const auto s = nySjekk(adresse);
+    kjor(*s, false);
+    return grunn(*s);
+}
+
+QString SjekkSikkerVert(Rapport& r, const QString& adresse) {
+    const auto s = nySjekk(adresse);
+    std::thread t([s] { kjor(*s, true); });
+    VentMensPumper(r, [&] { return s->ferdig.load(); });
+    t.join();
+    return grunn(*s);
 }
 
 } // namespace vmt

@@ -19,5 +19,7 @@ QString Sertifikatfil();
 // and host name), sending no request. Empty when it is trusted; otherwise
 // the reason, in Norwegian. The sink's events run while it waits.
 QString SjekkSikkerVert(Rapport& r, const QString& adresse);
+// The same, waiting in the calling thread (for threads of their own).
+QString SjekkSikkerVertNa(const QString& adresse);
 
 } // namespace vmt

@@ -57,8 +57,9 @@ class Regler:
     "code" with an empty body; "drop": close without an answer) and
     optionally "times" (how many matching requests get it; the rest are
     answered as usual). A pause with "window_ms" instead of "ms" is the
-    server going quiet: every matching request that arrives within that
-    many ms of the rules being read waits until the window has passed."""
+    server going quiet: from the first matching request on, every matching
+    request that arrives within that many ms waits until the window has
+    passed."""
 
     def __init__(self, sti):
         self.sti = sti
@@ -66,6 +67,7 @@ class Regler:
         self.endret = None
         self.liste = []
         self.brukt = {}
+        self.vindu = {}  # rule -> when its first matching request came
 
     def finn(self, sti):
         if not self.sti:
@@ -79,11 +81,11 @@ class Regler:
                 return None
             if innhold != self.endret:
                 self.endret = innhold
-                self.lest = time.monotonic()
                 regler = json.loads(innhold or b"[]")
                 # {"nr": N, "rules": [...]}: the number makes rules read anew even when they repeat.
                 self.liste = regler.get("rules", []) if isinstance(regler, dict) else regler
                 self.brukt = {}
+                self.vindu = {}
             for i, r in enumerate(self.liste):
                 monster = r.get("path", "")
                 treff = sti.startswith(monster[:-1]) if monster.endswith("*") else sti == monster
@@ -92,7 +94,8 @@ class Regler:
                 if "times" in r and self.brukt.get(i, 0) >= r["times"]:
                     continue
                 if "window_ms" in r:
-                    slutt = self.lest + float(r["window_ms"]) / 1000.0
+                    start = self.vindu.setdefault(i, time.monotonic())
+                    slutt = start + float(r["window_ms"]) / 1000.0
                     if time.monotonic() >= slutt:
                         continue
                     r = dict(r, ms=(slutt - time.monotonic()) * 1000.0)

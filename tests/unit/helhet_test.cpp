@@ -107,9 +107,9 @@ class Helhet : public Medietest, public testing::WithParamInterface<bool> {
 // failure that says so.
 TEST_P(Helhet, PauseIMiddenAvStrommenGirHelFilEllerFeil) {
     strom(base() + QStringLiteral("lang.m3u8"));
-    // 25 s of the watchdog's time.
+    // 40 s of the watchdog's time: the second or the third try gets it all.
     tjener->settRegler(
-        QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", 2500}}});
+        QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", 4000}}});
     fortKlokke(10);
     Button6Click(v);
     settKlokke({});
@@ -229,6 +229,58 @@ TEST_P(Adresser, NektesForFfmpegSerDem) {
         for (const QString& f : tjener->vertOgSti())
             EXPECT_FALSE(f.endsWith(QLatin1String(".ts"))) << f.toStdString();
     }
+}
+
+// A programme that came over https: every connection of ffmpeg's goes
+// through the gate, which refuses a segment redirected to plain http; the
+// job fails without a new try.
+TEST_P(Adresser, OmdirigeringTilHttpNektes) {
+    // The test CA trusted for this test alone: the suite's other tests need it untrusted.
+    struct Tillit {
+        explicit Tillit(const QString& ca) { qputenv("SSL_CERT_FILE", QFile::encodeName(ca)); }
+        ~Tillit() { qunsetenv("SSL_CERT_FILE"); }
+    } tillit(tjener->caFil());
+    v.settValg(Valg::Debug, true);
+    QFile f(Testmedier::hent().medier + QStringLiteral("/nedgradert.m3u8"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n"
+        "/_/"
+        "redirect?to=http%3A%2F%2F127.0.0.1%3A{{PORT}}%2Fmedier%2Fvideo_000.ts\n#EXTINF:2.0,\nvideo_001.ts\n"
+        "#EXT-X-ENDLIST\n");
+    f.close();
+    strom(tjener->sikkerAdresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/nedgradert.m3u8"));
+    tjener->tomLogg();
+    Button6Click(v);
+    forventFeil(
+        QStringLiteral("Feil! Nedlastingen mislyktes: ffmpeg ble sendt til en adresse som ikke er tillatt"));
+    EXPECT_TRUE(v.loggHar(QStringLiteral("-protocol_whitelist https,tls,tcp,crypto,httpproxy -http_proxy "
+                                         "http://127.0.0.1:")));
+    EXPECT_TRUE(v.loggHar(QStringLiteral(" -tls_verify 1 -ca_file \"") + tjener->caFil() + '"'));
+    EXPECT_FALSE(v.loggHar(QStringLiteral("Prøver igjen")));
+    for (const QJsonObject& r : tjener->foresporsler())
+        EXPECT_FALSE(r.value("scheme").toString() == "http" &&
+                     r.value("path").toString().endsWith(QLatin1String(".ts")));
+}
+
+// The same programme, whole: the playlist and its segments come through the
+// gate, each host's certificate checked.
+TEST_P(Adresser, SikkertProgramKommerHeltGjennomPorten) {
+    struct Tillit {
+        explicit Tillit(const QString& ca) { qputenv("SSL_CERT_FILE", QFile::encodeName(ca)); }
+        ~Tillit() { qunsetenv("SSL_CERT_FILE"); }
+    } tillit(tjener->caFil());
+    strom(tjener->sikkerAdresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/lang.m3u8"));
+    tjener->tomLogg();
+    Button6Click(v);
+    forventHel();
+    int segmenter = 0;
+    for (const QJsonObject& r : tjener->foresporsler())
+        if (r.value("path").toString().endsWith(QLatin1String(".ts"))) {
+            EXPECT_EQ(r.value("scheme").toString(), "https");
+            ++segmenter;
+        }
+    EXPECT_GE(segmenter, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moduser, Helhet, testing::Bool(), [](const testing::TestParamInfo<bool>& i) {
