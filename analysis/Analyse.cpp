@@ -122,6 +122,8 @@ void Analyser(Vindu& v, Kjoring& k) {
     if (!k.MediaLenke.contains("http")) AvspillingSteg(v, k);
     // Today's documents, where the stages above found no media address.
     if (!k.MediaLenke.startsWith("http") && !DagensSteg(v, k)) return;
+    // The chapters against the length, now that every source of both has run.
+    AvgrensKapitler(StegFra(v), p.KapFilnavn, p.Sekunder);
     if (StromSteg(v, k) == StromUtfall::Podkast) PodkastAvslutning(v);
 }
 

@@ -11,6 +11,7 @@
 #include "analysis/Tittel.h"
 #include "chapters/Kapitler.h"
 #include "chapters/Tid.h"
+#include "chapters/Varighet.h"
 #include "download/Jobb.h"
 #include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
@@ -97,7 +98,7 @@ void HentUndertekst(Vindu& v, const DagensProgram& p) {
 void LagreKapitler(Vindu& v, Kjoring& k, const DagensProgram& p) {
     QList<QPair<QByteArray, QString>> liste;
     for (const DagensKapittel& kap : p.kapitler)
-        liste.append({TidTekst(QTime(0, 0).addMSecs(int(kap.startMs % 86400000))), kap.tittel});
+        liste.append({KlokkeTekst(kap.startMs), kap.tittel});
     QString& kapFilnavn = v.tilstand().program.KapFilnavn;
     if (kapFilnavn.isEmpty()) kapFilnavn = LagreKapittelliste(StegFra(v), k.Tittel, liste, DagensKilde);
 }
@@ -149,7 +150,8 @@ bool DagensSteg(Vindu& v, Kjoring& k) {
     }
     HentUndertekst(v, p);
     LagreKapitler(v, k, p);
-    if (p.sekunder > 0) v.tilstand().program.Sekunder = p.sekunder;
+    if (const qint64 sekunder = RimeligLengde(v, p.sekunder); sekunder > 0)
+        v.tilstand().program.Sekunder = sekunder;
 
     if (!p.master.isEmpty()) {
         k.MediaLenke = TilWin1252(p.master);

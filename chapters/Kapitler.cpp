@@ -109,9 +109,9 @@ void FraKapittelmeny(Kilder& d) {
                 }
                 const auto s = LesHeltall(w);
                 lesbar = s.has_value();
-                if (s)
-                    tid = ToSiffer(*s / 3600) + ':' + ToSiffer(*s % 3600 / 60) + ':' + ToSiffer(*s % 60) +
-                          '.' + brok;
+                // Hours go on past a day; a negative value keeps its sign in
+                // front, and the length check leaves it out later.
+                if (s) tid = KlokkeTekst(qint64(*s) * 1000).chopped(4) + '.' + brok;
             } else {
                 tid = w.contains('.') ? w : w + ".000";
             }
@@ -220,11 +220,11 @@ void FraKapittelliste(Kilder& d) {
         const qsizetype tl = tidslinjer.neste(a);
         const qsizetype ke = tl < 0 ? -1 : komma.neste(tl + 11);
         const qint64 s = Heltall(ke < 0 ? QByteArray() : m.sliced(tl + 11, ke - tl - 11).toByteArray());
-        const QTime tid = QTime(0, 0).addSecs(int(s % 86400));
+
         const qsizetype q = sitat.neste(a);
         QByteArray navn = q < 0 ? QByteArray() : m.sliced(a, q - a).toByteArray();
         navn.replace("\\u003C\\/a\\u003E", QByteArray());
-        liste.LeggTil(TidTekst(tid), kutt::EnkleBlanke(DekodHtml(navn)));
+        liste.LeggTil(KlokkeTekst(s * 1000), kutt::EnkleBlanke(DekodHtml(navn)));
     }
     Lagre(d, liste, 4);
 }
@@ -285,7 +285,7 @@ void FraSidedata(Kilder& d) {
             // The start point: after the marker, less its first character (the "P").
             const qsizetype a = p < 0 ? -1 : p + 15;
             const qsizetype b = a >= 0 && a < m.size() ? punktSlutt.neste(a) : -1;
-            tid = TidTekst(TidFraVarighet(b < 0 ? QByteArray() : m.mid(a, b - a)));
+            tid = KlokkeTekst(MillisFraVarighet(b < 0 ? QByteArray() : m.mid(a, b - a)));
             punktPos = p;
         }
         if (tid == "00:00:00.000") continue;
@@ -321,6 +321,63 @@ QString LagreKapittelliste(const Steg& s, const QString& arbeidstittel,
         liste.LeggTil(tid, kutt::EnkleBlanke(tittel));
     Lagre(d, liste, kilde);
     return d.kapFilnavn;
+}
+
+QStringList KapitlerInnenfor(const QStringList& linjer, qint64 lengdeMs, QStringList& utelatt) {
+    QStringList ut;
+    ut.reserve(linjer.size());
+    int nummer = 0;
+    for (qsizetype i = 0; i < linjer.size(); i += 2) {
+        const QString& tidLinje = linjer[i];
+        const QString navnLinje = i + 1 < linjer.size() ? linjer[i + 1] : QString();
+        const qsizetype er = tidLinje.indexOf(QLatin1Char('='));
+        const QString tid = er < 0 ? QString() : tidLinje.mid(er + 1);
+        const qsizetype navn = navnLinje.indexOf(QLatin1String("NAME="));
+        const QString tittel = navn < 0 ? QString() : navnLinje.mid(navn + 5);
+        const auto ms = MillisFraKlokke(tid.toLatin1());
+        if (ms && (*ms < 0 || (lengdeMs > 0 && *ms >= lengdeMs))) {
+            const QString lengde =
+                lengdeMs > 0 && *ms >= 0
+                    ? QStringLiteral(" (lengde %1)").arg(QString::fromLatin1(KlokkeTekst(lengdeMs)))
+                    : QString();
+            utelatt << QStringLiteral(
+                           "Info: Kapittel %1 (%2) ved %3 ligger utenfor programmet%4 og er utelatt")
+                           .arg(QString::number(i / 2 + 1), tittel, tid, lengde);
+            continue;
+        }
+        ++nummer;
+        const QString nn = NullFyll(nummer, 2);
+        ut << QStringLiteral("CHAPTER") + nn + QLatin1Char('=') + tid
+           << QStringLiteral("CHAPTER") + nn + QStringLiteral("NAME=") + tittel;
+    }
+    return ut;
+}
+
+void AvgrensKapitler(const Steg& s, QString& kapFilnavn, qint64 sekunder) {
+    if (kapFilnavn.isEmpty()) return;
+    QFile f(kapFilnavn);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QByteArray innhold = f.readAll();
+    f.close();
+    if (innhold.startsWith("\xEF\xBB\xBF")) innhold.remove(0, 3);
+    QStringList linjer = QString::fromUtf8(innhold).split(QStringLiteral("\r\n"));
+    if (!linjer.isEmpty() && linjer.last().isEmpty()) linjer.removeLast();
+
+    QStringList utelatt;
+    const QStringList innenfor =
+        KapitlerInnenfor(linjer, sekunder > 0 && sekunder < (qint64(1) << 40) ? sekunder * 1000 : 0, utelatt);
+    if (utelatt.isEmpty()) return; // the file stays as the source wrote it
+    for (const QString& linje : utelatt)
+        s.logg(linje);
+    if (innenfor.isEmpty()) {
+        QFile::remove(kapFilnavn);
+        kapFilnavn.clear();
+        return;
+    }
+    QByteArray tekst;
+    for (const QString& l : innenfor)
+        tekst += l.toUtf8() + "\r\n";
+    Skriv(kapFilnavn, tekst);
 }
 
 } // namespace vmt

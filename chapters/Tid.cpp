@@ -117,6 +117,45 @@ QString NullFyll(qint64 verdi, int bredde) {
     return tekst;
 }
 
+QByteArray KlokkeTekst(qint64 millis) {
+    const bool negativ = millis < 0;
+    // The magnitude as unsigned, so that the smallest value has one too.
+    const quint64 ms = negativ ? quint64(0) - quint64(millis) : quint64(millis);
+    const auto to = [](quint64 n) { return QByteArray::number(n).rightJustified(2, '0'); };
+    return (negativ ? "-" : "") + to(ms / 3600000) + ':' + to(ms / 60000 % 60) + ':' + to(ms / 1000 % 60) +
+           '.' + QByteArray::number(ms % 1000).rightJustified(3, '0');
+}
+
+std::optional<qint64> MillisFraKlokke(QByteArrayView tekst) {
+    QByteArrayView t = tekst.trimmed();
+    const bool negativ = t.startsWith('-');
+    if (negativ) t = t.sliced(1);
+    const qsizetype punkt = t.indexOf('.');
+    const QByteArrayView klokke = punkt < 0 ? t : t.first(punkt);
+    const QByteArrayView brok = punkt < 0 ? QByteArrayView() : t.sliced(punkt + 1);
+    const auto sifre = [](QByteArrayView d) {
+        for (const char c : d)
+            if (c < '0' || c > '9') return false;
+        return true;
+    };
+    const qsizetype a = klokke.indexOf(':');
+    const qsizetype b = a < 0 ? -1 : klokke.indexOf(':', a + 1);
+    if (b < 0 || klokke.indexOf(':', b + 1) >= 0 || !sifre(brok)) return std::nullopt;
+    const QByteArrayView deler[3] = {klokke.first(a), klokke.sliced(a + 1, b - a - 1), klokke.sliced(b + 1)};
+    qint64 felt[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        // Hours of up to nine digits: far past any programme, far inside 64 bits.
+        if (deler[i].isEmpty() || deler[i].size() > (i == 0 ? 9 : 2) || !sifre(deler[i])) return std::nullopt;
+        felt[i] = deler[i].toLongLong();
+    }
+    if (felt[1] > 59 || felt[2] > 59) return std::nullopt;
+    qint64 ms = 0;
+    for (int b = 0; b < 3; ++b)
+        ms = ms * 10 + (b < brok.size() ? brok[b] - '0' : 0);
+    const qint64 verdi = felt[0] * 3600000 + felt[1] * 60000 + felt[2] * 1000 + ms;
+    return negativ ? -verdi : verdi;
+}
+
 QByteArray TidTekst(const QTime& tid, char brokskille) {
     if (!tid.isValid()) {
         auto to = [](int n) { return QByteArray::number(n).rightJustified(2, '0'); };

@@ -65,7 +65,14 @@ qint64 VarighetSteg(Rapport& r, bool debug, const QByteArray& side) {
         }
         LoggLengde(r, debug, sekunder);
     }
-    return sekunder;
+    return RimeligLengde(r, sekunder);
+}
+
+qint64 RimeligLengde(Rapport& r, qint64 sekunder) {
+    if (sekunder >= 0 && sekunder <= LengsteProgram) return sekunder;
+    r.LoggLinje(
+        QStringLiteral("Info: Programlengden %1 s kan ikke stemme, regner lengden som ukjent").arg(sekunder));
+    return 0;
 }
 
 } // namespace vmt

@@ -1,8 +1,11 @@
 #include "download/Lydmeta.h"
 
+#include "chapters/Kapitler.h"
+#include "chapters/Tid.h"
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
+#include "download/Kontroll.h"
 #include "download/Vakt.h"
 #include "shell/Vindu.h"
 #include "web/Tekst.h"
@@ -11,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 #include <id3v2tag.h>
@@ -68,19 +72,38 @@ bool SkrivLinjerUtf8(const QString& fil, const QStringList& linjer) {
     return f.write(b) == b.size() && f.flush();
 }
 
-QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kap, qint64 sekunder) {
+QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kapIn, qint64 lydMs,
+                            QStringList* utelatt) {
+    // Chapters that start before the sound or after its end have nothing to
+    // mark, and would make the file seem longer than its sound.
+    QStringList bort;
+    const QStringList kap = KapitlerInnenfor(kapIn, lydMs, bort);
+    if (utelatt) *utelatt << bort;
+
     QString kapitler;
     int antall = 0;
     for (int i = 0; i < kap.size(); i += 2, ++antall) {
         kapitler += QStringLiteral("[CHAPTER]\r\nTIMEBASE=1/100\r\n");
-        QString t = kap[i] + QStringLiteral("00");
-        const qsizetype s = t.indexOf(QLatin1Char('s'));
-        if (s >= 0) t.remove(s, 1);
-        const qint32 start =
-            toSifre(t, 11) * 360000 + toSifre(t, 14) * 6000 + toSifre(t, 17) * 100 + toSifre(t, 20);
+        const qsizetype er = kap[i].indexOf(QLatin1Char('='));
+        QString verdi = kap[i].mid(er + 1);
+        const qsizetype s = verdi.indexOf(QLatin1Char('s'));
+        if (s >= 0) verdi.remove(s, 1);
+        qint64 start;
+        if (const auto ms = MillisFraKlokke(verdi.toLatin1())) {
+            start = *ms / 10; // hours of any width: a chapter past a day stays past it
+        } else {
+            // No clock text: the fixed places of "CHAPTERnn=hh:mm:ss.ff".
+            QString t = kap[i] + QStringLiteral("00");
+            const qsizetype ss = t.indexOf(QLatin1Char('s'));
+            if (ss >= 0) t.remove(ss, 1);
+            start = toSifre(t, 11) * 360000 + toSifre(t, 14) * 6000 + toSifre(t, 17) * 100 + toSifre(t, 20);
+        }
         kapitler += QStringLiteral("START=") + QString::number(start) + QStringLiteral("\r\n");
-        kapitler += QStringLiteral("title=") + (i + 1 < kap.size() ? kap[i + 1].mid(14) : QString()) +
-                    QStringLiteral("\r\n");
+        // The title follows "NAME=", wherever the chapter's number ends.
+        const QString navn = i + 1 < kap.size() ? kap[i + 1] : QString();
+        const qsizetype n = navn.indexOf(QLatin1String("NAME="));
+        kapitler +=
+            QStringLiteral("title=") + (n < 0 ? navn.mid(14) : navn.mid(n + 5)) + QStringLiteral("\r\n");
     }
 
     QString tekst;
@@ -89,22 +112,14 @@ QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kap, 
     QStringList linjer = delLinjer(tekst + QStringLiteral("\r\n") + kapitler);
 
     // Every START line but the first line gets an END line after it: one
-    // before the next START, the last one before the programme's end. The ends
+    // before the next START, the last one before the sound's end. The ends
     // are found from the bottom up, then the list is built once from the top.
     // The numbers come from ffmpeg's export and the page: arithmetic stops at
     // the ends of the 64-bit range instead of wrapping round.
     const auto minusEn = [](qint64 x) { return x == std::numeric_limits<qint64>::min() ? x : x - 1; };
-    const auto pluss = [](qint64 x, qint64 y) {
-        qint64 sum;
-        return __builtin_add_overflow(x, y, &sum)
-                   ? (y > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min())
-                   : sum;
-    };
-    qint64 hundredeler;
-    if (__builtin_mul_overflow(sekunder, qint64(100), &hundredeler))
-        hundredeler = sekunder > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    const bool lengdeKjent = lydMs > 0;
     QList<qint64> slutter(linjer.size(), 0);
-    qint64 slutt = minusEn(hundredeler);
+    qint64 slutt = lengdeKjent ? lydMs / 10 - 1 : -1;
     for (qsizetype k = linjer.size() - 1; k >= 1; --k) {
         if (!linjer[k].startsWith(QLatin1String("START="))) continue;
         slutter[k] = slutt;
@@ -119,11 +134,25 @@ QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kap, 
     }
     linjer = std::move(medSlutt);
     if (antall > 0 && linjer.size() >= 3) {
+        // The last chapter ends with the sound; where its length is unknown,
+        // a hundredth after its start, so that it never reaches past the end.
         const QString& sisteStart = linjer[linjer.size() - 3];
         const qint64 start = sisteStart.mid(sisteStart.indexOf(QLatin1Char('=')) + 1).toLongLong();
-        linjer[linjer.size() - 2] = QStringLiteral("END=") + QString::number(pluss(start, 10000));
+        const qint64 ende = lengdeKjent ? std::max(start, lydMs / 10 - 1) : start + 1;
+        linjer[linjer.size() - 2] = QStringLiteral("END=") + QString::number(ende);
     }
     return linjer;
+}
+
+qint64 LydLengdeMs(Rapport& r, const QString& ffmpeg, const QString& lyd) {
+    const Medieinnhold m = LesMedieinnhold(r, FfprobeSti(ffmpeg), lyd);
+    // The sound's own length: the audio track's, or the file's.
+    double sekunder = -1;
+    for (const SporLengde& s : m.spor)
+        if (s.type == QLatin1String("audio") && s.sekunder > 0) sekunder = std::max(sekunder, s.sekunder);
+    if (sekunder <= 0) sekunder = m.sekunder;
+    if (!(sekunder > 0) || sekunder > 1e9) return 0;
+    return qint64(sekunder * 1000.0);
 }
 
 void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd) {
@@ -146,12 +175,18 @@ void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd) {
         v.LoggLinje(QStringLiteral("Info: ffmpeg.exe eksporterte ingen metadata, legger inn bare kapitlene"));
         eksport << QStringLiteral(";FFMETADATA1");
     }
-    SkrivKapittelMeta(v, j, eksport);
+    SkrivKapittelMeta(v, j, eksport, lyd);
 }
 
-void SkrivKapittelMeta(Vindu& v, Jobb& j, const QStringList& eksport) {
-    const QStringList linjer =
-        MetaMedKapitler(eksport, LesLinjerUtf8(j.program.KapFilnavn), j.program.Sekunder);
+void SkrivKapittelMeta(Vindu& v, Jobb& j, const QStringList& eksport, const QString& lyd) {
+    const qint64 lydMs = LydLengdeMs(v, v.ffmpegSti(), lyd);
+    if (lydMs <= 0)
+        v.LoggLinje(
+            QStringLiteral("Info: Fant ikke lengden på lyden, siste kapittel slutter rett etter starten"));
+    QStringList utelatt;
+    const QStringList linjer = MetaMedKapitler(eksport, LesLinjerUtf8(j.program.KapFilnavn), lydMs, &utelatt);
+    for (const QString& l : utelatt)
+        v.LoggLinje(l);
     if (!SkrivLinjerUtf8(j.MetaFilnavn, linjer)) {
         v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive ") + j.MetaFilnavn +
                     QStringLiteral(", ingen kapitler"));

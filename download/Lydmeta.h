@@ -3,6 +3,8 @@
 // into an ffmetadata file, and ffmpeg's replaygain measurement turned into
 // metadata options.
 
+#include "platform/Rapport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,15 +15,24 @@ class Vindu;
 struct Jobb;
 
 // The lines of the ffmetadata file: ffmpeg's export, an empty line, then one
-// block per chapter (TIMEBASE 1/100, START, END, title). Each chapter ends a
-// hundredth before the next; the last ends 100 s after its start.
-QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kapittelLinjer, qint64 sekunder);
+// block per chapter (TIMEBASE 1/100, START, END, title). Chapters that start
+// before 0 or at or after the sound's end (lydMs, the sound's length in ms;
+// 0 = unknown) are left out, with a log line each in utelatt. Each chapter
+// ends a hundredth before the next; the last ends with the sound (a hundredth
+// after its start when the length is unknown).
+QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kapittelLinjer, qint64 lydMs,
+                            QStringList* utelatt = nullptr);
+
+// The length of the sound in a file or at an address, read with ffprobe;
+// 0 when it cannot be read.
+qint64 LydLengdeMs(Rapport& r, const QString& ffmpeg, const QString& lyd);
 
 // Writes MetaFilnavn from the audio's exported metadata and KapFilnavn.
 void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd);
 // The ffmetadata file j.MetaFilnavn: the export's lines with the chapter
-// file's chapters added. Cleared, with a message, when it cannot be written.
-void SkrivKapittelMeta(Vindu& v, Jobb& j, const QStringList& eksport);
+// file's chapters added, held to the length of the sound lyd (a file or the
+// stream's address). Cleared, with a message, when it cannot be written.
+void SkrivKapittelMeta(Vindu& v, Jobb& j, const QStringList& eksport, const QString& lyd);
 
 struct ReplayGainVerdier {
     QString gain; // with its unit, "-4.51 dB"

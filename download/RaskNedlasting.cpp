@@ -139,7 +139,7 @@ void raskVideo(Vindu& v, Jobb& j) {
 // the programme's own tags from the stream, as the remux did.
 void kapittelMeta(Vindu& v, Jobb& j) {
     j.MetaFilnavn = TempFilnavn(v, QStringLiteral("-meta.txt"));
-    SkrivKapittelMeta(v, j, {QStringLiteral(";FFMETADATA1")});
+    SkrivKapittelMeta(v, j, {QStringLiteral(";FFMETADATA1")}, j.StreamLenke);
 }
 
 // Replay gain measured on the finished file and written into its tags.

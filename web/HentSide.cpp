@@ -25,6 +25,10 @@ namespace {
 
 constexpr long TilkoblingMs = 15000;
 constexpr qint64 LeseFristMs = 15000;
+// A transfer that brings less than this in a window of that length is ended
+// too: a server that sends a byte now and then is as stuck as a silent one.
+constexpr qint64 MinsteBytePerVindu = 1024;
+constexpr qint64 FartsvinduMs = 15000;
 constexpr long MaksOmdirigeringer = 10;
 // A document fetched ahead is held in memory until a call takes it; one
 // larger than this is given up, and the call that asks for it fetches anew.
@@ -48,6 +52,7 @@ struct Overforing {
     long status = 0;
     bool skrivefeil = false;
     bool tidsavbrudd = false;
+    bool forLiteData = false;         // less than MinsteBytePerVindu in a window
     std::atomic<bool> avbrutt{false}; // asked to stop from the window's thread
     // Files are finished on the worker thread (see HentSide).
     QString lagreSom; // Tekst mode: the body is also written here
@@ -55,6 +60,11 @@ struct Overforing {
     bool filTom = false;
     QString lagreFeil;
     std::atomic<qint64> sisteData{MonotonMs()};
+    // Bytes received (headers and bodies, of every response), and where the
+    // current speed window began. Touched by the worker only.
+    qint64 mottatt = 0;
+    qint64 vinduStart = sisteData;
+    qint64 vinduMottatt = 0;
     // The address of the request under way, followed through redirects, and
     // the target of a redirect refused for leaving https for plain http.
     QUrl gjeldende;
@@ -90,6 +100,7 @@ size_t hodeMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     auto& o = *static_cast<Overforing*>(bruker);
     const size_t n = storrelse * antall;
     o.sisteData = MonotonMs();
+    o.mottatt += qint64(n);
     QByteArray linje(data, qsizetype(n));
     while (linje.endsWith('\n') || linje.endsWith('\r'))
         linje.chop(1);
@@ -126,6 +137,7 @@ size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     auto& o = *static_cast<Overforing*>(bruker);
     const size_t n = storrelse * antall;
     o.sisteData = MonotonMs();
+    o.mottatt += qint64(n);
     if (o.status >= 400) return n; // an error page is not the document
     if (o.fil && o.fil->write(data, qint64(n)) != qint64(n)) {
         o.skrivefeil = true;
@@ -150,13 +162,23 @@ size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     return n;
 }
 
-// The read time-out: a connection that delivers nothing for 15 s is given up.
+// The read time-out: a connection that delivers nothing for 15 s is given
+// up, and so is one that delivers less than 1 KB in a window of 15 s.
 int fremdrift(void* bruker, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& o = *static_cast<Overforing*>(bruker);
     if (o.avbrutt) return 1;
-    if (MonotonMs() - o.sisteData > LeseFristMs) {
+    const qint64 na = MonotonMs();
+    if (na - o.sisteData > LeseFristMs) {
         o.tidsavbrudd = true;
         return 1;
+    }
+    if (na - o.vinduStart >= FartsvinduMs) {
+        if (o.mottatt - o.vinduMottatt < MinsteBytePerVindu) {
+            o.forLiteData = true;
+            return 1;
+        }
+        o.vinduStart = na;
+        o.vinduMottatt = o.mottatt;
     }
     return 0;
 }
@@ -432,6 +454,9 @@ QString Feiltekst(const Overforing& o, const QString& lagreSom) {
             return QStringLiteral("Avviste omdirigering fra sikker https til usikker http: ") +
                    o.avvistOmdirigering;
         if (o.tidsavbrudd) return QStringLiteral("Tidsavbrudd: ingen data fra tjeneren på 15 sekunder");
+        if (o.forLiteData)
+            return QStringLiteral("Tidsavbrudd – mottok for lite data på %1 sekunder")
+                .arg(FartsvinduMs / 1000);
         if (o.skrivefeil)
             return QStringLiteral("Kan ikke skrive %1: %2")
                 .arg(lagreSom, o.fil ? o.fil->errorString() : QString());

@@ -19,6 +19,8 @@ enum class Mottak {
 // goes only to lagreSom and the result is the header block (never empty on
 // success). On any failure logs "Feil: " + the reason, returns empty text and
 // leaves no file at lagreSom. The sink's events keep running while it waits.
+// A transfer is given up when nothing arrives for 15 s, or less than 1 KB in
+// a window of 15 s (a server that trickles is as stuck as a silent one).
 // A non-empty accept replaces the Accept header the address would get.
 QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool medHoder,
                     const QString& lagreSom = QString(), Mottak mottak = Mottak::Tekst,

@@ -397,6 +397,27 @@ class Behandler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.strom(n)
             return self.vent_lenge()
+        if hva == "trickle":
+            # n bytes in all, `bytes` of them every ms milliseconds.
+            n = tall("n", 1000)
+            bit = max(1, tall("bytes", 1))
+            pause = tall("ms", 1000) / 1000.0
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(n))
+            self.end_headers()
+            sendt = 0
+            try:
+                while sendt < n and self.command != "HEAD":
+                    biter = MONSTER[: min(bit, n - sendt, len(MONSTER))]
+                    self.wfile.write(biter)
+                    self.wfile.flush()
+                    sendt += len(biter)
+                    if sendt < n:
+                        time.sleep(pause)
+            except OSError:
+                self.close_connection = True
+            return
         if hva == "drop":
             self.close_connection = True
             try:

@@ -4,6 +4,7 @@
 #include "analysis/Kjoring.h"
 #include "chapters/Kapitler.h"
 #include "chapters/Tid.h"
+#include "web/Tekst.h"
 
 #include <QFile>
 
@@ -18,6 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     try {
         v.tilstand().program.KapFilnavn = KapittelSteg(StegFra(v), k.SideTekst, k.ProgramDokument, k.Tittel);
     } catch (const Konverteringsfeil&) {
+    }
+    // Held to a length taken from the input: what stays lies inside it.
+    if (!v.tilstand().program.KapFilnavn.isEmpty()) {
+        const qint64 sekunder = n > 0 ? qint64(data[0]) * 60 : 0;
+        try {
+            AvgrensKapitler(StegFra(v), v.tilstand().program.KapFilnavn, sekunder);
+        } catch (const Konverteringsfeil&) {
+        }
+        QStringList utelatt;
+        const QString& fil = v.tilstand().program.KapFilnavn;
+        QStringList linjer = QString::fromUtf8(fil.isEmpty() ? QByteArray() : LesFil(fil).mid(3))
+                                 .split(QStringLiteral("\r\n"));
+        if (!linjer.isEmpty() && linjer.last().isEmpty()) linjer.removeLast();
+        KapitlerInnenfor(linjer, sekunder * 1000, utelatt);
+        fuzz::Krev(utelatt.isEmpty() || sekunder == 0, "kapittel utenfor etter avgrensing");
     }
     // One chapter file per input would fill the folder.
     if (!v.tilstand().program.KapFilnavn.isEmpty()) QFile::remove(v.tilstand().program.KapFilnavn);

@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
         fuzz::Krev(TidFraTekst(b).isValid(), "ugyldig tid");
     } catch (const Konverteringsfeil&) {
     }
+    // A clock text reads back from its own writing, hours past a day included.
+    if (const auto ms = MillisFraKlokke(b))
+        fuzz::Krev(MillisFraKlokke(KlokkeTekst(*ms)) == ms, "klokketekst");
     LesHeltall(b);
     if (n >= 9) {
         qint64 verdi;

@@ -15,6 +15,7 @@
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
 #include "web/Endepunkter.h"
+#include "web/Tekst.h"
 
 #include <QDir>
 #include <QFile>
@@ -424,6 +425,30 @@ TEST_F(Dagens, SporIMkv) {
             QDir(w.temp).entryList({QStringLiteral("*.srt"), QStringLiteral("*temp-audio*")}).isEmpty())
             << QDir(w.temp).entryList().join(" ").toStdString();
     }
+}
+
+// Times past what a programme can hold: a chapter a day and 8 s into a
+// programme of 4 s is left out (it wrapped to 00:00:08 once) and the one at
+// 3 s stays; a length of a million days counts as unknown.
+TEST_F(Dagens, TiderUtoverProgrammet) {
+    TestVindu w;
+    w.settUrl(Adr("tv.vmt.localhost", "/program/DAGS24000107"));
+    ASSERT_FALSE(w.strommer.isEmpty()) << w.logg.join("\n").toStdString();
+    EXPECT_EQ(w.tilst.program.Sekunder, 4);
+    ASSERT_FALSE(w.tilst.program.KapFilnavn.isEmpty()) << w.logg.join("\n").toStdString();
+    EXPECT_EQ(LesFil(w.tilst.program.KapFilnavn),
+              QByteArray("\xEF\xBB\xBF"
+                         "CHAPTER01=00:00:03.000\r\nCHAPTER01NAME=Tre\r\n"));
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Info: Kapittel 1 (Døgn) ved 24:00:08.000 ligger utenfor programmet "
+                                         "(lengde 00:00:04.000) og er utelatt")))
+        << w.logg.join("\n").toStdString();
+
+    TestVindu u;
+    u.settUrl(Adr("tv.vmt.localhost", "/program/DAGS24000108"));
+    ASSERT_FALSE(u.strommer.isEmpty()) << u.logg.join("\n").toStdString();
+    EXPECT_EQ(u.tilst.program.Sekunder, 0);
+    EXPECT_TRUE(u.loggHar(
+        QStringLiteral("Info: Programlengden 86399999913600 s kan ikke stemme, regner lengden som ukjent")));
 }
 
 // Podcast episodes as MP3 with their cover: today's episode address, and the

@@ -273,6 +273,36 @@ TEST_F(HentSideTest, StansetTjenerGirTidsavbrudd) {
     EXPECT_FALSE(QFile::exists(sti));
 }
 
+// A server that sends a byte now and then is as stuck as a silent one: less
+// than 1 KB in 15 s ends the transfer, also of a document fetched ahead. A
+// slow but steady one goes on to its end.
+TEST_F(HentSideTest, DryppendeTjenerGirTidsavbrudd) {
+    const QString ref = QStringLiteral("http://tv.vmt.localhost/program/X");
+    // A byte every 200 ms, which the faster clock below makes every 4 s.
+    const QString drypp = a("side.localhost", "/_/trickle?ms=200");
+    const QString jevn = a("side.localhost", "/_/trickle?ms=50&bytes=2048&n=20480");
+    const QString sti = fil(QStringLiteral("drypp.html"));
+    // Time runs twenty times faster: the 15 s window passes in 0.75 s.
+    const qint64 start = MonotonMs();
+    QElapsedTimer ekte;
+    ekte.start();
+    settKlokke([start, ekte] { return start + ekte.elapsed() * 20; });
+    EXPECT_TRUE(HentSide(v, drypp, QString(), false, sti).isEmpty());
+    {
+        Forhandshenting forhand(v);
+        forhand.hent(drypp, ref, true);
+        EXPECT_TRUE(HentSide(v, drypp, ref, true).isEmpty());
+    }
+    const QByteArray kropp = HentSide(v, jevn, QString(), false);
+    settKlokke({});
+    RecordProperty("ekte_ms", int(ekte.elapsed()));
+    const QString linje = QStringLiteral("Feil: Tidsavbrudd – mottok for lite data på 15 sekunder");
+    EXPECT_EQ(feilLinjer(v), (QStringList{linje, linje}));
+    EXPECT_FALSE(QFile::exists(sti));
+    EXPECT_EQ(kropp.size(), 20480);
+    EXPECT_EQ(kropp.left(4), QByteArray("\x00\x01\x02\x03", 4));
+}
+
 // libcurl's common failures reach the log in the user's words, with curl's
 // own text after them for the details.
 TEST_F(HentSideTest, VanligeFeilPaNorskMedCurlsTekst) {

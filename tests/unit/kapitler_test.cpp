@@ -136,7 +136,7 @@ TEST(KapittelSteg, Kilde4HeleSekunder) {
             "{\"title\":\"Over et d\\u00f8gn\",\"timeline\":90000,\"id\":3}]};</script>");
     EXPECT_EQ(kj.steg(), Fil({{"00:00:00.000", "Innledning"},
                               {"01:02:05.000", "Del to"},
-                              {"01:00:00.000", "Over et d\xC3\xB8gn"}})
+                              {"25:00:00.000", "Over et d\xC3\xB8gn"}})
                              .toStdString());
     EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters4.txt")));
 }
@@ -254,4 +254,94 @@ TEST(KapittelSteg, Kilde6DelerStartpunktMedSenereTitler) {
         ",\"indexPoints\":[{\"title\":\"A\"},{\"title\":\"B\"},{\"title\":\"C\",\"startPoint\":\"PT5S\"}]");
     EXPECT_EQ(kj.steg(),
               Fil({{"00:00:05.000", "A"}, {"00:00:05.000", "B"}, {"00:00:05.000", "C"}}).toStdString());
+}
+
+// A chapter past a day keeps its hours in every source: none wraps round to
+// the hour of the day.
+TEST(KapittelSteg, TiderOverEttDognGarIkkeRundt) {
+    const struct {
+        QByteArray side;
+        QByteArray dokument;
+        const char* tid;
+    } tilfeller[] = {
+        {"<ul class=\"menu-menu chapter-menu\"><a data-ga-action=\"indexpoint\" title=\"90008 X\">",
+         {},
+         "25:00:08.000"},
+        {{}, "{\"shortIndexPoints\":[{\"title\":\"X\",\"startPoint\":\"PT25H8S\"}]}", "25:00:08.000"},
+        {{}, "{\"indexPoints\":[{\"title\":\"X\",\"startPoint\":\"PT24H0M8S\"}]}", "24:00:08.000"},
+        {"{\"chapters\":[{\"title\":\"X\",\"timeline\":86408,\"id\":1}]}", {}, "24:00:08.000"},
+        {"<div id=\"indexPoints\" class=\"x\"><option title=\"25h0m8s X\"><option>Kapitler</option>",
+         {},
+         "25:00:08.000"},
+        {",\"indexPoints\":[{\"title\":\"X\",\"startPoint\":\"PT24H0M8S\"}]", {}, "24:00:08.000"},
+        {",\"indexPoints\":[{\"title\":\"X\",\"startPoint\":\"PT24H\"}]", {}, "24:00:00.000"},
+    };
+    for (const auto& t : tilfeller) {
+        Kjor kj(t.side, t.dokument);
+        EXPECT_EQ(kj.steg(), Fil({{t.tid, "X"}}).toStdString())
+            << t.side.constData() << t.dokument.constData();
+    }
+}
+
+// The chapters are held to the programme's length once it is known: one that
+// starts before 0 or at or after the end is left out with a line in the log,
+// the rest are numbered anew, and a file left empty goes.
+TEST(AvgrensKapitler, KapitlerUtenforProgrammetUtelates) {
+    Kjor kj("{\"chapters\":[{\"title\":\"D\\u00f8gn\",\"timeline\":86408,\"id\":1},"
+            "{\"title\":\"Tre\",\"timeline\":3,\"id\":2},"
+            "{\"title\":\"F\\u00f8r\",\"timeline\":-5,\"id\":3},"
+            "{\"title\":\"Ved slutten\",\"timeline\":600,\"id\":4}]}");
+    kj.steg();
+    QString& fil = kj.v.tilst.program.KapFilnavn;
+    const QString navn = fil;
+    AvgrensKapitler(StegFra(kj.v), fil, 600);
+    EXPECT_EQ(fil, navn);
+    EXPECT_EQ(LesFil(fil), Fil({{"00:00:03.000", "Tre"}}));
+    EXPECT_EQ(kj.v.logg.filter(QStringLiteral("Info: ")),
+              (QStringList{
+                  QStringLiteral("Info: Kapittel 1 (D\u00f8gn) ved 24:00:08.000 ligger utenfor programmet "
+                                 "(lengde 00:10:00.000) og er utelatt"),
+                  QStringLiteral("Info: Kapittel 3 (F\u00f8r) ved -00:00:05.000 ligger utenfor programmet og "
+                                 "er utelatt"),
+                  QStringLiteral("Info: Kapittel 4 (Ved slutten) ved 00:10:00.000 ligger utenfor "
+                                 "programmet (lengde 00:10:00.000) og er utelatt")}));
+
+    // A length not known holds back only what starts before 0; a file whose
+    // chapters are all inside stays as the source wrote it.
+    Kjor ukjent("{\"chapters\":[{\"title\":\"A\",\"timeline\":-1,\"id\":1},"
+                "{\"title\":\"B\",\"timeline\":86408,\"id\":2}]}");
+    ukjent.steg();
+    AvgrensKapitler(StegFra(ukjent.v), ukjent.v.tilst.program.KapFilnavn, 0);
+    EXPECT_EQ(LesFil(ukjent.v.tilst.program.KapFilnavn), Fil({{"24:00:08.000", "B"}}));
+    const QByteArray forHold = LesFil(ukjent.v.tilst.program.KapFilnavn);
+    AvgrensKapitler(StegFra(ukjent.v), ukjent.v.tilst.program.KapFilnavn, 90000);
+    EXPECT_EQ(LesFil(ukjent.v.tilst.program.KapFilnavn), forHold);
+
+    // Nothing left: no chapter file.
+    Kjor alle("{\"chapters\":[{\"title\":\"A\",\"timeline\":700,\"id\":1}]}");
+    alle.steg();
+    const QString alleFil = alle.v.tilst.program.KapFilnavn;
+    AvgrensKapitler(StegFra(alle.v), alle.v.tilst.program.KapFilnavn, 600);
+    EXPECT_TRUE(alle.v.tilst.program.KapFilnavn.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(alleFil));
+}
+
+// The chapter file's lines, as post-processing reads them: numbering anew
+// keeps the names, also ones that hold "=" and past chapter 99.
+TEST(AvgrensKapitler, NummererPaNyttOgBeholderNavn) {
+    QStringList linjer;
+    for (int i = 0; i < 120; ++i)
+        linjer << QStringLiteral("CHAPTER%1=%2")
+                      .arg(i + 1, 2, 10, QLatin1Char('0'))
+                      .arg(QString::fromLatin1(KlokkeTekst(i * 1000)))
+               << QStringLiteral("CHAPTER%1NAME=a = %2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(i);
+    QStringList utelatt;
+    const QStringList ut = KapitlerInnenfor(linjer, 110000, utelatt);
+    ASSERT_EQ(ut.size(), 220);
+    EXPECT_EQ(utelatt.size(), 10);
+    EXPECT_EQ(ut[0], QStringLiteral("CHAPTER01=00:00:00.000"));
+    EXPECT_EQ(ut[219], QStringLiteral("CHAPTER110NAME=a = 109"));
+    // A time that is no clock text cannot be judged and stays.
+    const QStringList rar{QStringLiteral("CHAPTER01=abc.000"), QStringLiteral("CHAPTER01NAME=X")};
+    EXPECT_EQ(KapitlerInnenfor(rar, 1000, utelatt), rar);
 }

@@ -1,7 +1,14 @@
 // Chapters for audio files in ffmetadata form, and the replay-gain report.
 
+#include "download/Jobb.h"
 #include "download/Lydmeta.h"
+#include "support/TestVindu.h"
+#include "support/Testmedier.h"
 #include "support/Utskrift.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -13,25 +20,66 @@ namespace {
 
 const QStringList Eksport{";FFMETADATA1", "major_brand=M4A"};
 
+// The last chapter ends with the sound (30 minutes here), not 100 s after its start.
 TEST(MetaMedKapitler, EksempeletMedToKapitler) {
     const QStringList kap{"CHAPTER01=00:00:00.000", "CHAPTER01NAME=Intro", "CHAPTER02=00:12:34.567",
                           "CHAPTER02NAME=Slutt"};
-    EXPECT_EQ(MetaMedKapitler(Eksport, kap, 1800),
+    EXPECT_EQ(MetaMedKapitler(Eksport, kap, 1800000),
               (QStringList{";FFMETADATA1", "major_brand=M4A", "", "[CHAPTER]", "TIMEBASE=1/100", "START=0",
                            "END=75455", "title=Intro", "[CHAPTER]", "TIMEBASE=1/100", "START=75456",
-                           "END=85456", "title=Slutt"}));
+                           "END=179999", "title=Slutt"}));
 }
 
-TEST(MetaMedKapitler, EttKapittelSlutterHundreSekunderEtterStart) {
+TEST(MetaMedKapitler, EttKapittelSlutterMedLyden) {
     const QStringList kap{"CHAPTER01=01:00:05.25", "CHAPTER01NAME=Alene = æøå"};
-    const QStringList l = MetaMedKapitler(Eksport, kap, 7200);
-    EXPECT_EQ(l.mid(5), (QStringList{"START=360525", "END=370525", "title=Alene = æøå"}));
+    const QStringList l = MetaMedKapitler(Eksport, kap, 7200000);
+    EXPECT_EQ(l.mid(5), (QStringList{"START=360525", "END=719999", "title=Alene = æøå"}));
+}
+
+// 6 s of sound with chapters at 3 s and past its end: the one past the end is
+// left out, and no chapter runs past the sound (a chapter track as long as
+// the last END makes an M4A seem that long). A length not known lets the
+// last chapter end a hundredth after its start.
+TEST(MetaMedKapitler, IngenKapittelGarForbiLydensSlutt) {
+    const QStringList kap{"CHAPTER01=00:00:00.000",  "CHAPTER01NAME=Start",    "CHAPTER02=00:00:03.000",
+                          "CHAPTER02NAME=Tre",       "CHAPTER03=00:00:08.000", "CHAPTER03NAME=Etter",
+                          "CHAPTER04=-00:00:01.000", "CHAPTER04NAME=Før"};
+    QStringList utelatt;
+    const QStringList l = MetaMedKapitler(Eksport, kap, 6037, &utelatt);
+    EXPECT_EQ(l.mid(3), (QStringList{"[CHAPTER]", "TIMEBASE=1/100", "START=0", "END=299", "title=Start",
+                                     "[CHAPTER]", "TIMEBASE=1/100", "START=300", "END=602", "title=Tre"}));
+    EXPECT_EQ(utelatt.size(), 2);
+    EXPECT_TRUE(utelatt.value(0).startsWith("Info: Kapittel 3 (Etter) ved 00:00:08.000 ligger utenfor"))
+        << utelatt.value(0).toStdString();
+
+    const QStringList ukjent = MetaMedKapitler(Eksport, kap.mid(0, 4), 0);
+    EXPECT_EQ(ukjent.mid(ukjent.size() - 3), (QStringList{"START=300", "END=301", "title=Tre"}));
+
+    // A chapter in the sound's last hundredth ends where it starts, not before.
+    const QStringList sist{"CHAPTER01=00:00:06.001", "CHAPTER01NAME=Sist"};
+    EXPECT_EQ(MetaMedKapitler(Eksport, sist, 6005).mid(5),
+              (QStringList{"START=600", "END=600", "title=Sist"}));
+}
+
+// Hours past a day and chapter numbers past 99 are read where they stand,
+// not at fixed places.
+TEST(MetaMedKapitler, TimerOverEttDognOgMangeKapitler) {
+    QStringList kap{"CHAPTER01=25:00:08.500", "CHAPTER01NAME=Døgn"};
+    for (int i = 2; i <= 100; ++i)
+        kap << QStringLiteral("CHAPTER%1=100:00:%2.000")
+                   .arg(i, 2, 10, QLatin1Char('0'))
+                   .arg(i % 60, 2, 10, QLatin1Char('0'))
+            << QStringLiteral("CHAPTER%1NAME=K").arg(i, 2, 10, QLatin1Char('0'));
+    const QStringList l = MetaMedKapitler(Eksport, kap, qint64(101) * 3600000);
+    EXPECT_EQ(l[5], QStringLiteral("START=9000850"));
+    EXPECT_EQ(l[l.size() - 3], QStringLiteral("START=36004000")); // chapter 100: 100 h 40 s
+    EXPECT_EQ(l[l.size() - 1], QStringLiteral("title=K"));
 }
 
 TEST(MetaMedKapitler, EttDesimalFarHundredelerFraNullene) {
     const QStringList kap{"CHAPTER01=00:01:02.5", "CHAPTER01NAME=A", "CHAPTER02=00:02:00.5",
                           "CHAPTER02NAME=B"};
-    const QStringList l = MetaMedKapitler(Eksport, kap, 600);
+    const QStringList l = MetaMedKapitler(Eksport, kap, 600000);
     EXPECT_EQ(l[5], QStringLiteral("START=6250"));
     EXPECT_EQ(l[6], QStringLiteral("END=12049"));
 }
@@ -39,10 +87,10 @@ TEST(MetaMedKapitler, EttDesimalFarHundredelerFraNullene) {
 TEST(MetaMedKapitler, StartlinjerIEksportenFarOgsaSlutt) {
     const QStringList eksport{";FFMETADATA1", "[CHAPTER]", "TIMEBASE=1/1000", "START=0", "title=Egen"};
     const QStringList kap{"CHAPTER01=00:00:10.000", "CHAPTER01NAME=Ny"};
-    const QStringList l = MetaMedKapitler(eksport, kap, 60);
+    const QStringList l = MetaMedKapitler(eksport, kap, 60000);
     // The export's own chapter ends where the bottom-up rule says: one before the next start.
     EXPECT_EQ(l.mid(3, 2), (QStringList{"START=0", "END=999"}));
-    EXPECT_EQ(l.mid(l.size() - 3), (QStringList{"START=1000", "END=11000", "title=Ny"}));
+    EXPECT_EQ(l.mid(l.size() - 3), (QStringList{"START=1000", "END=5999", "title=Ny"}));
 }
 
 TEST(MetaMedKapitler, TallUtenforOmradetGirIkkeOverflyt) {
@@ -55,14 +103,14 @@ TEST(MetaMedKapitler, TallUtenforOmradetGirIkkeOverflyt) {
                               "START=-9223372036854775808",
                               "[CHAPTER]",
                               "START=9223372036854775807"};
-    const QStringList l = MetaMedKapitler(eksport, {}, 60);
+    const QStringList l = MetaMedKapitler(eksport, {}, 60000);
     EXPECT_EQ(l, (QStringList{";FFMETADATA1", "[CHAPTER]", "START=0", "END=-9223372036854775808", "[CHAPTER]",
                               "START=-9223372036854775808", "END=9223372036854775806", "[CHAPTER]",
                               "START=9223372036854775807", "END=5999", ""}));
 
     const QStringList kap{"CHAPTER01=00:00:10.000", "CHAPTER01NAME=Ny"};
     const QStringList l2 = MetaMedKapitler({";FFMETADATA1"}, kap, 9223372036854775807LL);
-    EXPECT_EQ(l2.mid(l2.size() - 3), (QStringList{"START=1000", "END=11000", "title=Ny"}));
+    EXPECT_EQ(l2.mid(l2.size() - 3), (QStringList{"START=1000", "END=922337203685477579", "title=Ny"}));
 }
 
 TEST(MetaMedKapitler, MangeKapitlerIRekkefolge) {
@@ -75,18 +123,54 @@ TEST(MetaMedKapitler, MangeKapitlerIRekkefolge) {
                    .arg(s % 60, 2, 10, QLatin1Char('0'))
             << QStringLiteral("CHAPTER01NAME=K%1").arg(i);
     }
-    const QStringList l = MetaMedKapitler(Eksport, kap, 7200);
+    const QStringList l = MetaMedKapitler(Eksport, kap, 7200000);
     ASSERT_EQ(l.size(), 3 + 3000 * 5);
     for (int i = 0; i < 3000; ++i) {
         const qsizetype b = 3 + i * 5;
         EXPECT_EQ(l[b + 2], QStringLiteral("START=%1").arg(i * 200));
-        EXPECT_EQ(l[b + 3], QStringLiteral("END=%1").arg(i + 1 < 3000 ? (i + 1) * 200 - 1 : i * 200 + 10000));
+        EXPECT_EQ(l[b + 3], QStringLiteral("END=%1").arg(i + 1 < 3000 ? (i + 1) * 200 - 1 : 719999));
         EXPECT_EQ(l[b + 4], QStringLiteral("title=K%1").arg(i));
     }
 }
 
 TEST(MetaMedKapitler, UtenKapitlerRoresIkkeSisteLinje) {
-    EXPECT_EQ(MetaMedKapitler(Eksport, {}, 60), (QStringList{";FFMETADATA1", "major_brand=M4A", ""}));
+    EXPECT_EQ(MetaMedKapitler(Eksport, {}, 60000), (QStringList{";FFMETADATA1", "major_brand=M4A", ""}));
+}
+
+// End to end with ffmpeg: 6 s of sound with a chapter at 3 s and one past
+// the end. The M4A keeps the length of its sound, and its chapters end there.
+TEST(KapittelKonvertering, M4aFarLengdenFraLyden) {
+    TestVindu v;
+    ASSERT_FALSE(v.ffmpeg.isEmpty());
+    const QString lyd = v.temp + QStringLiteral("/lyd.m4a");
+    const QString ut = v.temp + QStringLiteral("/ut.m4a");
+    const auto ffmpeg = [&v](const QStringList& a) {
+        QProcess p;
+        p.start(v.ffmpeg, QStringList{"-v", "error", "-y"} + a);
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:a", "aac", lyd}));
+    Jobb j;
+    j.program.KapFilnavn = v.temp + QStringLiteral("/kapitler.txt");
+    ASSERT_TRUE(SkrivLinjerUtf8(j.program.KapFilnavn,
+                                {"CHAPTER01=00:00:00.000", "CHAPTER01NAME=Start", "CHAPTER02=00:00:03.000",
+                                 "CHAPTER02NAME=Tre", "CHAPTER03=00:00:08.000", "CHAPTER03NAME=Etter"}));
+    j.program.Sekunder = 120; // the page's length says nothing of the sound
+    KapittelKonvertering(v, j, lyd);
+    ASSERT_FALSE(j.MetaFilnavn.isEmpty());
+    EXPECT_TRUE(v.loggHar("Info: Kapittel 3 (Etter) ved 00:00:08.000 ligger utenfor programmet"))
+        << v.logg.join('\n').toStdString();
+    ASSERT_TRUE(ffmpeg({"-i", lyd, "-f", "ffmetadata", "-i", j.MetaFilnavn, "-map", "0", "-map_metadata", "1",
+                        "-map_chapters", "1", "-c", "copy", ut}));
+
+    const QJsonObject info = Ffprobe(ut);
+    const double lengde = info.value("format").toObject().value("duration").toString().toDouble();
+    EXPECT_GT(lengde, 5.9);
+    EXPECT_LT(lengde, 6.2);
+    const QJsonArray kapitler = info.value("chapters").toArray();
+    ASSERT_EQ(kapitler.size(), 2);
+    EXPECT_DOUBLE_EQ(kapitler[1].toObject().value("start_time").toString().toDouble(), 3.0);
+    EXPECT_LE(kapitler[1].toObject().value("end_time").toString().toDouble(), lengde);
 }
 
 TEST(LesReplayGain, VerdieneMedEnhet) {

@@ -366,7 +366,9 @@ TEST_F(Nedlasting, UtenEksportOgRapportFortsetterMedMelding) {
     ASSERT_FALSE(meta.isEmpty());
     EXPECT_EQ(meta.first(), ";FFMETADATA1");
     EXPECT_TRUE(meta.contains("title=Åpning"));
-    EXPECT_TRUE(meta.contains("END=10250")); // the last chapter: 100 s after its start
+    // No sound to measure: the last chapter ends a hundredth after its start.
+    EXPECT_TRUE(meta.contains("END=251")) << meta.join('\n').toStdString();
+    EXPECT_TRUE(v.loggHar("Info: Fant ikke lengden på lyden"));
 
     const ReplayGainVerdier rg = ReplayGainMaling(v, j, lyd);
     EXPECT_FALSE(rg.funnet);

@@ -297,6 +297,9 @@ TEST_P(RaskLyd, LydBlirFilMedOmslagKapitlerOgReplayGain) {
     EXPECT_EQ(spor(fil).filter("kapittel"),
               (QStringList{"kapittel 0.000000 Åpning", "kapittel 2.500000 Slutt"}));
     const QJsonObject format = info.value("format").toObject();
+    EXPECT_FALSE(v.loggHar("Info: Fant ikke lengden")) << v.logg.join('\n').toStdString();
+    EXPECT_LT(format.value("duration").toString().toDouble(), 5.0)
+        << format.value("duration").toString().toStdString();
     EXPECT_TRUE(tag(format, "replaygain_track_gain").endsWith(" dB"))
         << tag(format, "replaygain_track_gain").toStdString();
     EXPECT_FALSE(tag(format, "replaygain_track_peak").isEmpty());

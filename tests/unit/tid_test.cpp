@@ -101,6 +101,34 @@ TEST(Tid, SumOver24TimerGarRundt) {
     EXPECT_EQ(TidTekst(slutt, ','), "00:00:03,000");
 }
 
+// Chapter times and lengths are no time of day: the hours go on past 23, and
+// the text reads back to the same milliseconds.
+TEST(KlokkeTekst, TimerOver24GarIkkeRundt) {
+    const struct {
+        qint64 ms;
+        const char* tekst;
+    } tilfeller[] = {
+        {0, "00:00:00.000"},        {3000, "00:00:03.000"},       {86408000, "24:00:08.000"},
+        {90008000, "25:00:08.000"}, {360000000, "100:00:00.000"}, {8640000000, "2400:00:00.000"},
+        {-5000, "-00:00:05.000"},
+    };
+    for (const auto& t : tilfeller) {
+        EXPECT_EQ(KlokkeTekst(t.ms), t.tekst) << t.ms;
+        EXPECT_EQ(MillisFraKlokke(t.tekst), t.ms) << t.tekst;
+    }
+    EXPECT_EQ(KlokkeTekst(INT64_MIN).left(1), "-");
+}
+
+TEST(MillisFraKlokke, LeserKlokketeksterOgAvviserAnnet) {
+    EXPECT_EQ(MillisFraKlokke("1:02:03"), 3723000);
+    EXPECT_EQ(MillisFraKlokke("00:01:15.5"), 75500);
+    EXPECT_EQ(MillisFraKlokke("00:00:01.2345"), 1234); // digits past the third do not count
+    EXPECT_EQ(MillisFraKlokke(" 00:00:02.000 "), 2000);
+    for (const char* t : {"", "abc.000", "00:00", "00:60:00.000", "00:00:60.000", "00:00:01.x", "1:2:3:4",
+                          "::", "00:-1:00", "1234567890:00:00.000"})
+        EXPECT_FALSE(MillisFraKlokke(t).has_value()) << t;
+}
+
 TEST(NullFyll, FyllerMedNuller) {
     EXPECT_EQ(NullFyll(5, 2), "05");
     EXPECT_EQ(NullFyll(0, 2), "00");

@@ -62,6 +62,35 @@ TEST(VarighetSteg, UleseligTallGirKonverteringsfeil) {
         EXPECT_THROW(Lengde(side), Konverteringsfeil) << side;
 }
 
+// A length past 100 days is no programme's: it counts as unknown, and the log says so.
+TEST(VarighetSteg, UrimeligLengdeRegnesSomUkjent) {
+    const struct {
+        const char* side;
+        qint64 sekunder;
+    } tilfeller[] = {
+        {"<dl><dt>Varighet:</dt><dd>2400t</dd></dl>", 8640000}, // 100 days: still a length
+        {"<dl><dt>Varighet:</dt><dd>2401t</dd></dl>", 0},
+        {"<dl><dt>Varighet:</dt><dd>1000000t</dd></dl>", 0}, // past 32 bits: it went negative
+        {"<script>{\"duration\":\"PT999999999H\",\"id\":1}</script>", 0},
+    };
+    for (const auto& t : tilfeller)
+        EXPECT_EQ(Lengde(t.side), t.sekunder) << t.side;
+
+    TestVindu v;
+    EXPECT_EQ(VarighetSteg(v, false, "<time>2401 h 0 min</time>"), 0);
+    EXPECT_EQ(v.logg, QStringList{QStringLiteral(
+                          "Info: Programlengden 8643600 s kan ikke stemme, regner lengden som ukjent")});
+    for (const qint64 s : {qint64(-1), LengsteProgram + 1, qint64(86399999913600)}) {
+        v.logg.clear();
+        EXPECT_EQ(RimeligLengde(v, s), 0) << s;
+        EXPECT_EQ(v.logg.size(), 1) << s;
+    }
+    v.logg.clear();
+    EXPECT_EQ(RimeligLengde(v, LengsteProgram), LengsteProgram);
+    EXPECT_EQ(RimeligLengde(v, 0), 0);
+    EXPECT_TRUE(v.logg.isEmpty());
+}
+
 TEST(VarighetSteg, LoggerLengdenMedDebug) {
     TestVindu v;
     Kjoring k;
