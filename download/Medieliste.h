@@ -4,6 +4,8 @@
 // the program has checked, and the finished file can be held against the
 // length the service promised.
 
+#include "web/Attributter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,11 +22,6 @@ struct Medieliste {
     // #EXT-X-MAP and #EXT-X-KEY URIs, and the playlists of a master.
     QStringList adresser;
 };
-
-// The value of one attribute of an attribute list (NAME=value,NAME="value"),
-// found by name in any order; quoted values may hold commas. Null when the
-// list has no such attribute.
-QString Attributt(const QString& liste, const QString& navn);
 
 Medieliste LesMedieliste(const QByteArray& tekst, const QString& adresse);
 

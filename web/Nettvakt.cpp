@@ -92,7 +92,8 @@ struct Nettvakt::Indre {
             const auto it = vertsvar.constFind(vertPort);
             if (it != vertsvar.constEnd()) return *it;
         }
-        const QString grunn = SjekkSikkerVertNa(QStringLiteral("https://") + QString::fromLatin1(vertPort) + '/');
+        const QString grunn =
+            SjekkSikkerVertNa(QStringLiteral("https://") + QString::fromLatin1(vertPort) + '/');
         std::lock_guard<std::mutex> l(laas);
         vertsvar.insert(vertPort, grunn);
         return grunn;
@@ -178,7 +179,8 @@ Nettvakt::Nettvakt() : d(std::make_unique<Indre>()) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t lengde = sizeof a;
     if (d->lytter < 0 || ::bind(d->lytter, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(d->lytter, 64) != 0 || ::getsockname(d->lytter, reinterpret_cast<sockaddr*>(&a), &lengde) != 0) {
+        ::listen(d->lytter, 64) != 0 ||
+        ::getsockname(d->lytter, reinterpret_cast<sockaddr*>(&a), &lengde) != 0) {
         lukk(d->lytter);
         return;
     }

@@ -12,7 +12,8 @@ using namespace vmt;
 namespace {
 
 TEST(Medieliste, AttributterFinnesVedNavnIHvilkenSomHelstRekkefolge) {
-    const QString l = QStringLiteral("TYPE=AUDIO,URI=\"a,b.m3u8\",GROUP-ID=\"aud\",NAME=\"Norsk, tale\",DEFAULT=YES");
+    const QString l =
+        QStringLiteral("TYPE=AUDIO,URI=\"a,b.m3u8\",GROUP-ID=\"aud\",NAME=\"Norsk, tale\",DEFAULT=YES");
     EXPECT_EQ(Attributt(l, QStringLiteral("URI")), "a,b.m3u8");
     EXPECT_EQ(Attributt(l, QStringLiteral("GROUP-ID")), "aud");
     EXPECT_EQ(Attributt(l, QStringLiteral("NAME")), "Norsk, tale");
@@ -34,9 +35,10 @@ TEST(Medieliste, LengdeOgAlleAdresserLosesMotListensEgen) {
     EXPECT_FALSE(m.master);
     EXPECT_DOUBLE_EQ(m.sekunder, 9.5);
     EXPECT_EQ(m.segmenter, 3);
-    EXPECT_EQ(m.adresser, QStringList({"https://cdn.localhost/a/nokkel", "https://cdn.localhost/a/b/init.mp4",
-                                       "https://cdn.localhost/a/b/seg0.m4s", "https://cdn.localhost/rot/seg1.m4s",
-                                       "https://annen.localhost/seg2.m4s"}));
+    EXPECT_EQ(m.adresser,
+              QStringList({"https://cdn.localhost/a/nokkel", "https://cdn.localhost/a/b/init.mp4",
+                           "https://cdn.localhost/a/b/seg0.m4s", "https://cdn.localhost/rot/seg1.m4s",
+                           "https://annen.localhost/seg2.m4s"}));
 
     EXPECT_FALSE(LesMedieliste("<html>", QStringLiteral("https://x.localhost/")).lest);
     // A list still growing promises no length.
@@ -70,9 +72,11 @@ TEST(Medieliste, BareNettadresserGodtas) {
 
 TEST(Kontroll, FfprobeSvarBlirSporOgLengder) {
     const Medieinnhold m = TolkFfprobe(
-        "advarsel foran\n{\"streams\":[{\"codec_type\":\"video\",\"tags\":{\"DURATION\":\"00:03:00.040000000\"}},"
+        "advarsel "
+        "foran\n{\"streams\":[{\"codec_type\":\"video\",\"tags\":{\"DURATION\":\"00:03:00.040000000\"}},"
         "{\"codec_type\":\"audio\",\"duration\":\"35.5\"},{\"codec_type\":\"subtitle\"},"
-        "{\"codec_type\":\"video\",\"disposition\":{\"attached_pic\":1}}],\"format\":{\"duration\":\"180.04\"}}");
+        "{\"codec_type\":\"video\",\"disposition\":{\"attached_pic\":1}}],\"format\":{\"duration\":\"180."
+        "04\"}}");
     ASSERT_TRUE(m.lest);
     EXPECT_DOUBLE_EQ(m.sekunder, 180.04);
     ASSERT_EQ(m.spor.size(), 3); // the cover picture is no track
