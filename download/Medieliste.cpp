@@ -13,7 +13,10 @@ Medieliste LesMedieliste(const QByteArray& tekst, const QString& adresse) {
     bool forste = true;
     const auto legg = [&](const QString& uri) {
         if (uri.isEmpty()) return;
-        m.adresser << base.resolved(QUrl(uri)).toString(QUrl::FullyEncoded);
+        // One that does not resolve stays as written, for the address rule to refuse:
+        // ffmpeg reads the list itself and would try it all the same.
+        const QUrl u = base.resolved(QUrl(uri));
+        m.adresser << (u.isValid() && !u.isRelative() ? u.toString(QUrl::FullyEncoded) : uri);
     };
     for (QByteArray r : linjer) {
         r = r.trimmed();

@@ -2,8 +2,10 @@
 // from the command line saved episode by episode through the fake services.
 
 #include "download/Etterbehandling.h"
+#include "download/Helhet.h"
 #include "download/Ko.h"
 #include "download/Nedlasting.h"
+#include "platform/Prosess.h"
 #include "support/FalskTjener.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
@@ -13,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -496,4 +500,69 @@ TEST(Ko, UhelFilTellerIkkeSomLagret) {
     EXPECT_TRUE(w.loggHar(QStringLiteral("Køen er ferdig: 1 lagret, 0 fantes fra før, 2 feilet")));
     EXPECT_TRUE(w.logg.contains(QStringLiteral("Feilet: Koserien - sesong 1, episode 02 - Andre")));
     EXPECT_EQ(QFileInfo(andre).size(), storrelse);
+}
+
+// The server goes quiet during the first episode's video: a pause shorter
+// than the tries gives both episodes whole; a longer one fails the episode,
+// keeps its download and names it, the queue goes on and ends with status 1.
+TEST(Ko, PauseUnderEnEpisode) {
+    struct Tilfelle {
+        const char* hva;
+        int vinduMs; // real time the server is quiet; 0 = through the first episode's three tries
+        int faktor;  // how much faster the watchdog's time runs
+        int status;
+        const char* slutt;
+    };
+    const Tilfelle tilfeller[] = {
+        {"kort pause", 4000, 10, 0, "Køen er ferdig: 2 lagret, 0 fantes fra før, 0 feilet"},
+        {"lang pause", 0, 30, 1, "Køen er ferdig: 1 lagret, 0 fantes fra før, 1 feilet"},
+    };
+    TestVindu forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
+    settForsokPause(20);
+    for (const Tilfelle& t : tilfeller) {
+        SCOPED_TRACE(t.hva);
+        tjener->settRegler(QJsonArray{
+            t.vinduMs > 0
+                ? QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", t.vinduMs}}
+                : QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "stall"}, {"times", 3}}});
+        TestVindu w;
+        const QString adresse =
+            tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/pauseserie");
+        w.args = {adresse};
+        const qint64 start = MonotonMs();
+        QElapsedTimer ekte;
+        ekte.start();
+        const int faktor = t.faktor;
+        settKlokke([start, ekte, faktor] { return start + ekte.elapsed() * faktor; });
+        w.settUrl(adresse);
+        settKlokke({});
+
+        EXPECT_EQ(w.avsluttKode, t.status) << Feilmelding(w).toStdString();
+        EXPECT_TRUE(w.loggHar(QStringLiteral("Prøver igjen (2 av 3)"))) << Feilmelding(w).toStdString();
+        EXPECT_TRUE(w.loggHar(QString::fromUtf8(t.slutt))) << Feilmelding(w).toStdString();
+        const QStringList filer = QDir(w.ut).entryList(QDir::Files);
+        if (t.status == 0) {
+            EXPECT_EQ(filer.size(), 2) << filer.join(' ').toStdString();
+            for (const QString& f : filer)
+                EXPECT_NEAR(Ffprobe(w.ut + '/' + f)
+                                .value(QStringLiteral("format"))
+                                .toObject()
+                                .value(QStringLiteral("duration"))
+                                .toString()
+                                .toDouble(),
+                            10.0, 0.5)
+                    << f.toStdString();
+        } else {
+            EXPECT_EQ(filer, QStringList{QStringLiteral("Pauseserien - sesong 1, episode 02 - Start.mkv")});
+            EXPECT_TRUE(
+                w.logg.contains(QStringLiteral("Feilet: Pauseserien - sesong 1, episode 01 - Stopp")));
+            EXPECT_EQ(QDir(w.temp).entryList({QStringLiteral("*temp-video.mkv")}, QDir::Files).size(), 1);
+            EXPECT_TRUE(w.loggHar(QStringLiteral("Info: Beholder de midlertidige filene: ")));
+        }
+    }
+    tjener->settRegler({});
+    settForsokPause(2000);
 }
