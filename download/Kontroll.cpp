@@ -62,7 +62,7 @@ Medieinnhold TolkFfprobe(const QByteArray& json) {
     m.lest = true;
     m.sekunder = sekunderFra(o.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
     const QJsonArray strommer = o.value(QLatin1String("streams")).toArray();
-    for (const QJsonValue& v : strommer) {
+    for (const auto& v : strommer) {
         const QJsonObject s = v.toObject();
         if (s.value(QLatin1String("disposition")).toObject().value(QLatin1String("attached_pic")).toInt() ==
             1)

@@ -92,8 +92,7 @@ struct Nettvakt::Indre {
             const auto it = vertsvar.constFind(vertPort);
             if (it != vertsvar.constEnd()) return *it;
         }
-        const QString grunn =
-            SjekkSikkerVertNa(QStringLiteral("https://") + QString::fromLatin1(vertPort) + '/');
+        QString grunn = SjekkSikkerVertNa(QStringLiteral("https://") + QString::fromLatin1(vertPort) + '/');
         std::lock_guard<std::mutex> l(laas);
         vertsvar.insert(vertPort, grunn);
         return grunn;

@@ -12,7 +12,7 @@
 namespace vmt {
 
 QString Sertifikatfil() {
-    const QString env = QString::fromLocal8Bit(qgetenv("SSL_CERT_FILE"));
+    QString env = QString::fromLocal8Bit(qgetenv("SSL_CERT_FILE"));
     if (!env.isEmpty() && QFileInfo(env).isFile()) return env;
     for (const char* sti : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt",
                             "/etc/ssl/cert.pem", "/etc/ssl/ca-bundle.pem"})
