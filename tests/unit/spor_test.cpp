@@ -44,18 +44,26 @@ TEST(Spor, LydsporIGruppen) {
         "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"Norsk\",LANGUAGE=\"nb\",DEFAULT=YES,URI=\"no.m3u8\"",
         "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"b\",NAME=\"Annen\",DEFAULT=YES,URI=\"b.m3u8\"",
         "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"Uten adresse\",DEFAULT=NO",
+        "#EXT-X-MEDIA:URI=\"http://c/en.m3u8\",LANGUAGE=\"en\",NAME=\"Engelsk, original\",GROUP-ID=\"a\","
+        "TYPE=AUDIO\r",
+        "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"a\",NAME=\"Tekst\",URI=\"t.m3u8\"",
         "#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=1x1,AUDIO=\"a\"",
         "v.m3u8",
     };
     const QVector<Lydspor> spor =
         FinnLydspor(liste, QStringLiteral("BANDWIDTH=1,RESOLUTION=1x1,AUDIO=\"a\""));
-    ASSERT_EQ(spor.size(), 2);
+    ASSERT_EQ(spor.size(), 3);
     EXPECT_EQ(spor[0].navn, "Norsk");
     EXPECT_EQ(spor[0].adresse, "http://h/no.m3u8");
     EXPECT_TRUE(spor[0].standard);
     EXPECT_EQ(spor[1].navn, "Synstolk");
     EXPECT_EQ(spor[1].sprak, "nor");
     EXPECT_FALSE(spor[1].standard);
+    // Attributes in another order, a comma inside a quoted name.
+    EXPECT_EQ(spor[2].navn, "Engelsk, original");
+    EXPECT_EQ(spor[2].adresse, "http://c/en.m3u8");
+    EXPECT_EQ(spor[2].sprak, "eng");
+    EXPECT_EQ(FinnLydspor(liste, QStringLiteral("AUDIO=\"a\",BANDWIDTH=1")).size(), 3);
     EXPECT_TRUE(FinnLydspor(liste, QStringLiteral("BANDWIDTH=1")).isEmpty());
 }
 
