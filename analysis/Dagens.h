@@ -3,6 +3,8 @@
 // address, the service's current documents are asked instead, and what they
 // give is stored where the stream stage and the download look for it.
 
+#include <QString>
+
 namespace vmt {
 
 class Vindu;
@@ -12,5 +14,13 @@ struct Kjoring;
 // end here without a file: the reason is logged, the URL field emptied and a
 // run from the command line ends with status 1.
 bool DagensSteg(Vindu& v, Kjoring& k);
+
+// The channel of a live channel's address (tv.vmt.no/direkte/KANAL,
+// radio.vmt.no/direkte/KANAL, svtplay.se/kanaler/KANAL); null for any other
+// address. A live channel has no programme to save.
+QString DirekteKanal(const QString& adresse);
+// Says so, empties the URL field and ends a run from the command line with
+// status 1, when the address is a live channel's; false otherwise.
+bool AvvisDirekteKanal(Vindu& v, const QString& adresse);
 
 } // namespace vmt

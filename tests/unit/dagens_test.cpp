@@ -4,11 +4,13 @@
 // against the fake services (world tests/fake/idag plus generated media), some
 // of them to a finished file with the real ffmpeg and mkvpropedit.
 
+#include "analysis/Dagens.h"
 #include "analysis/DagensJson.h"
 #include "analysis/DagensProgram.h"
 #include "analysis/DagensSvt.h"
 #include "analysis/DagensVg.h"
 #include "analysis/DagensVmt.h"
+#include "shell/UrlInntak.h"
 #include "support/FalskTjener.h"
 #include "support/SammeKjoring.h"
 #include "support/TestVindu.h"
@@ -315,6 +317,21 @@ TEST_F(Dagens, MeldingerAvslutterKjoringen) {
          QStringLiteral("Feil! Programmet er ikke tilgjengelig hos SVT (utløpt eller ikke sendt ennå)")},
         {"SVT-video uten videoReferences", "www.svtplay.localhost", "/video/jREF/utan-referenser?type=embed",
          QStringLiteral("Feil! Programmet er ikke tilgjengelig hos SVT (utløpt eller ikke sendt ennå)")},
+        {"direktekanal på TV", "tv.vmt.localhost", "/direkte/vmt1",
+         QStringLiteral(
+             "Feil! Adressen er en direktesendt kanal (vmt1), og en direktesending kan ikke lagres som et "
+             "program. "
+             "Åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
+        {"direktekanal i radio", "radio.vmt.localhost", "/direkte/p1?autoplay=1",
+         QStringLiteral(
+             "Feil! Adressen er en direktesendt kanal (p1), og en direktesending kan ikke lagres som et "
+             "program. "
+             "Åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
+        {"SVT-kanal", "www.svtplay.localhost", "/kanaler/svt1?type=embed",
+         QStringLiteral(
+             "Feil! Adressen er en direktesendt kanal (svt1), og en direktesending kan ikke lagres som et "
+             "program. "
+             "Åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
         {"DRM hos SVT", "www.svtplay.localhost", "/video/jDRM/laast?type=embed",
          QStringLiteral("Feil! Programmet er kopibeskyttet (DRM) hos SVT og kan ikke lagres.")},
         {"Öppet arkiv", "www.oppetarkiv.localhost", "/video/1234567/gammel-serie?type=embed",
@@ -508,6 +525,35 @@ TEST_F(Dagens, SvtFmp4TilMkv) {
     ASSERT_EQ(tekst.size(), 1);
     EXPECT_EQ(tekst[0].toObject().value("tags").toObject().value("language").toString(), "swe");
     EXPECT_GT(info.value("format").toObject().value("duration").toString().toDouble(), 3.5);
+}
+
+// Live channels are known by their address alone; other addresses with
+// similar words are not channels.
+TEST_F(Dagens, DirekteKanalFraAdressen) {
+    struct Sak {
+        const char* vert;
+        const char* sti;
+        QString kanal; // null: no live channel
+    } const saker[] = {
+        {"tv.vmt.localhost", "/direkte/vmt1", QStringLiteral("vmt1")},
+        {"radio.vmt.localhost", "/direkte/p1/", QStringLiteral("p1")},
+        {"tv.vmt.localhost", "/direkte", QStringLiteral("")},
+        {"www.svtplay.localhost", "/kanaler/svt2?type=embed", QStringLiteral("svt2")},
+        {"tv.vmt.localhost", "/direktesending/vmt1", QString()},
+        {"tv.vmt.localhost", "/serie/direkte/sesong/1", QString()},
+        {"www.svtplay.localhost", "/video/jDAG1/kanaler?type=embed", QString()},
+        {"tv.vmt.localhost", "/program/DAGS24000107?fra=/direkte/vmt1", QString()},
+    };
+    // Taken in, so that the analysis can say why nothing is saved.
+    for (const char* kanal : {"/kanaler/svt1", "/kanaler/svt1?type=embed"})
+        EXPECT_EQ(StottetAdresse(Adr("www.svtplay.localhost", kanal)),
+                  Adr("www.svtplay.localhost", "/kanaler/svt1?type=embed"));
+    EXPECT_FALSE(StottetAdresse(Adr("radio.vmt.localhost", "/direkte/p1")).isEmpty());
+    for (const Sak& s : saker) {
+        const QString adresse = Adr(s.vert, s.sti);
+        EXPECT_EQ(DirekteKanal(adresse), s.kanal) << adresse.toStdString();
+        EXPECT_EQ(DirekteKanal(adresse).isNull(), s.kanal.isNull()) << adresse.toStdString();
+    }
 }
 
 // An SVT programme with both Swedish subtitle kinds, in either order, and a
