@@ -637,6 +637,31 @@ TEST_F(Dagens, SvtBeggeSvenskeTeksterOgKapitler) {
     EXPECT_FALSE(Foresporsler().contains(MedPort("127.0.0.1 /idag/svt3/sv-2.srt")));
 }
 
+// One subtitle track beside two audio renditions: with "Alle lydspor" every
+// rendition goes in, and the subtitle stays as it does without.
+TEST_F(Dagens, AlleLydsporBeholderUndertekstene) {
+    for (const bool alle : {false, true}) {
+        SCOPED_TRACE(alle ? "alle lydspor" : "ett lydspor");
+        TestVindu w;
+        w.tilst.spor = {ForetrukketTeksting::Tjenesten, alle};
+        const QString adresse = Adr("www.svtplay.localhost", "/video/jDAG4/tva-ljudspar?type=embed");
+        w.args = {adresse};
+        w.settUrl(adresse);
+        EXPECT_EQ(w.avsluttKode, 0) << w.logg.join("\n").toStdString();
+        const QString fil = w.ut + QStringLiteral("/Två ljudspår.mkv");
+        ASSERT_TRUE(QFile::exists(fil)) << utFiler(w).join(" ").toStdString();
+        const QJsonObject info = Ffprobe(fil);
+        EXPECT_EQ(FfprobeStrommer(info, "video").size(), 1);
+        const QJsonArray lyd = FfprobeStrommer(info, "audio");
+        ASSERT_EQ(lyd.size(), alle ? 2 : 1);
+        if (alle) EXPECT_EQ(lyd[0].toObject().value("tags").toObject().value("title").toString(), "Norsk");
+        const QJsonArray tekst = FfprobeStrommer(info, "subtitle");
+        ASSERT_EQ(tekst.size(), 1);
+        EXPECT_EQ(tekst[0].toObject().value("tags").toObject().value("language").toString(), "swe");
+        EXPECT_EQ(tekst[0].toObject().value("disposition").toObject().value("default").toInt(), 1);
+    }
+}
+
 // Today's programme: the metadata comes in beside the manifest, then the
 // cover, both subtitle tracks and the master playlist at once. Every answer
 // takes 300 ms here.

@@ -94,6 +94,25 @@ TEST(Spor, RemuxMedFlereSpor) {
               "-y \"/u/P.mkv\"");
 }
 
+// Several audio renditions beside the one subtitle of the one-track form:
+// the subtitle input is mapped as a track of its own, language and default kept.
+TEST(Spor, FlereLydsporMedEnUndertekst) {
+    VideoRemux r;
+    r.ffmpeg = QStringLiteral("/f/ffmpeg");
+    r.nedlastet = QStringLiteral("/t/v.mkv");
+    r.srt = QStringLiteral("/t/s.srt");
+    r.sprak = QStringLiteral("swe");
+    r.utfil = QStringLiteral("/u/P.mkv");
+    r.lydspor = {{"/t/a1.m4a", "nor", "Norsk", true}, {"/t/a2.m4a", "nor", "Synstolk", false}};
+    EXPECT_EQ(RemuxKommando(r).tekst(),
+              "\"/f/ffmpeg\" -hide_banner -nostats -i \"/t/v.mkv\" -i \"/t/a1.m4a\" -i \"/t/a2.m4a\" "
+              "-sub_charenc UTF-8 -i \"/t/s.srt\" -map 0:v:0 -map 1:a:0 -map 2:a:0 -map 3:s:0 -vcodec copy "
+              "-acodec copy -scodec srt -disposition:v:0 default -metadata:s:a:0 language=nor "
+              "-metadata:s:a:0 title=\"Norsk\" -disposition:a:0 default -metadata:s:a:1 language=nor "
+              "-metadata:s:a:1 title=\"Synstolk\" -disposition:a:1 0 -metadata:s:s:0 language=swe "
+              "-disposition:s:0 default -y \"/u/P.mkv\"");
+}
+
 // The track settings: read from [Valg], written only once they leave their
 // defaults, unknown values read as the defaults.
 TEST(Spor, Innstillinger) {
