@@ -137,7 +137,28 @@ QString DirekteKanal(const QString& adresse) {
     return kanal(e.SvtPlay, "/kanaler");
 }
 
-bool AvvisDirekteKanal(Vindu& v, const QString& adresse) {
+QString PodkastStromNavn(const QString& adresse) {
+    const Endepunkter& e = endepunkter();
+    const QString sti = adresse.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
+    if (e.Domene.isEmpty() || !sti.endsWith(QLatin1String(".rss"), Qt::CaseInsensitive)) return QString();
+    const qsizetype p = sti.indexOf(QLatin1Char('.') + e.Domene + QLatin1Char('/'));
+    if (p < 0) return QString();
+    const QString fil = sti.section(QLatin1Char('/'), -1);
+    return fil.left(fil.size() - 4);
+}
+
+bool AvvisIkkeProgram(Vindu& v, const QString& adresse) {
+    const QString podkast = PodkastStromNavn(adresse);
+    if (!podkast.isNull()) {
+        v.LoggLinje(QStringLiteral("Feil! Adressen er en podkasts RSS-strøm, som ikke lagres herfra. Åpne "
+                                   "podkastens side, radio.%1/podkast/%2, og kopier adressen derfra.")
+                        .arg(endepunkter().Domene, podkast),
+                    true);
+        if (UrlFraKommandolinjen(v)) v.avslutt(1);
+        v.settUrl(QString());
+        v.settTittel(QString());
+        return true;
+    }
     const QString kanal = DirekteKanal(adresse);
     if (kanal.isNull()) return false;
     v.LoggLinje(

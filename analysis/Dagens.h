@@ -19,8 +19,12 @@ bool DagensSteg(Vindu& v, Kjoring& k);
 // radio.vmt.no/direkte/KANAL, svtplay.se/kanaler/KANAL); null for any other
 // address. A live channel has no programme to save.
 QString DirekteKanal(const QString& adresse);
+// The podcast's name in the address of its RSS feed
+// (podkast.vmt.no/program/NAVN.rss); null for any other address.
+QString PodkastStromNavn(const QString& adresse);
 // Says so, empties the URL field and ends a run from the command line with
-// status 1, when the address is a live channel's; false otherwise.
-bool AvvisDirekteKanal(Vindu& v, const QString& adresse);
+// status 1, when the address is a live channel's or a podcast's RSS feed,
+// neither of which is a programme; false otherwise.
+bool AvvisIkkeProgram(Vindu& v, const QString& adresse);
 
 } // namespace vmt

@@ -332,6 +332,10 @@ TEST_F(Dagens, MeldingerAvslutterKjoringen) {
              "Feil! Adressen er en direktesendt kanal (svt1), og en direktesending kan ikke lagres som et "
              "program. "
              "Åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
+        {"podkastens RSS-strøm", "podkast.vmt.localhost", "/program/dagspodden.rss",
+         QStringLiteral(
+             "Feil! Adressen er en podkasts RSS-strøm, som ikke lagres herfra. Åpne podkastens side, "
+             "radio.vmt.localhost:{{PORT}}/podkast/dagspodden, og kopier adressen derfra.")},
         {"DRM hos SVT", "www.svtplay.localhost", "/video/jDRM/laast?type=embed",
          QStringLiteral("Feil! Programmet er kopibeskyttet (DRM) hos SVT og kan ikke lagres.")},
         {"Öppet arkiv", "www.oppetarkiv.localhost", "/video/1234567/gammel-serie?type=embed",
@@ -549,6 +553,9 @@ TEST_F(Dagens, DirekteKanalFraAdressen) {
         EXPECT_EQ(StottetAdresse(Adr("www.svtplay.localhost", kanal)),
                   Adr("www.svtplay.localhost", "/kanaler/svt1?type=embed"));
     EXPECT_FALSE(StottetAdresse(Adr("radio.vmt.localhost", "/direkte/p1")).isEmpty());
+    EXPECT_EQ(PodkastStromNavn(Adr("podkast.vmt.localhost", "/program/dagspodden.RSS?x=1")), "dagspodden");
+    EXPECT_TRUE(PodkastStromNavn(Adr("radio.vmt.localhost", "/podkast/dagspodden")).isNull());
+    EXPECT_TRUE(PodkastStromNavn(Adr("www.svtplay.localhost", "/video/a.rss")).isNull());
     for (const Sak& s : saker) {
         const QString adresse = Adr(s.vert, s.sti);
         EXPECT_EQ(DirekteKanal(adresse), s.kanal) << adresse.toStdString();
