@@ -97,6 +97,7 @@ void Analyser(Vindu& v, Kjoring& k) {
     v.pump();
 
     const QString adresse = v.tilstand().program.adresse;
+    if (AvvisIkkeProgram(v, adresse)) return;
     k.SideTekst = HentSide(v, adresse, QString(), true);
     if (k.SideTekst.isEmpty()) {
         v.LoggLinje(QStringLiteral("Feil! Greide ikke å laste ned siden."));

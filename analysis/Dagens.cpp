@@ -118,6 +118,61 @@ void HentNesteForut(Vindu& v, const Kjoring& k, const DagensProgram& p) {
 
 } // namespace
 
+QString DirekteKanal(const QString& adresse) {
+    const Endepunkter& e = endepunkter();
+    const QString sti = adresse.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
+    const auto kanal = [&sti](const QString& vert, const char* mappe) -> QString {
+        if (vert.isEmpty()) return QString();
+        const QString merke = vert + QLatin1String(mappe);
+        const qsizetype p = sti.indexOf(merke);
+        // The host itself or a name under it ("tv." + the domain), not a longer name.
+        if (p < 0 || (p > 0 && sti[p - 1] != QLatin1Char('.') && sti[p - 1] != QLatin1Char('/'))) return {};
+        const QString rest = sti.mid(p + merke.size());
+        if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('/'))) return {};
+        const QString navn = rest.section(QLatin1Char('/'), 1, 1);
+        return navn.isNull() ? QStringLiteral("") : navn;
+    };
+    for (const QString& vert : {e.Domene, e.BarneDomene})
+        if (const QString k = kanal(vert, "/direkte"); !k.isNull()) return k;
+    return kanal(e.SvtPlay, "/kanaler");
+}
+
+QString PodkastStromNavn(const QString& adresse) {
+    const Endepunkter& e = endepunkter();
+    const QString sti = adresse.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
+    if (e.Domene.isEmpty() || !sti.endsWith(QLatin1String(".rss"), Qt::CaseInsensitive)) return QString();
+    const qsizetype p = sti.indexOf(QLatin1Char('.') + e.Domene + QLatin1Char('/'));
+    if (p < 0) return QString();
+    const QString fil = sti.section(QLatin1Char('/'), -1);
+    return fil.left(fil.size() - 4);
+}
+
+bool AvvisIkkeProgram(Vindu& v, const QString& adresse) {
+    const QString podkast = PodkastStromNavn(adresse);
+    if (!podkast.isNull()) {
+        v.LoggLinje(QStringLiteral("Feil! Adressen er en podkasts RSS-strøm, som ikke lagres herfra. Åpne "
+                                   "podkastens side, radio.%1/podkast/%2, og kopier adressen derfra.")
+                        .arg(endepunkter().Domene, podkast),
+                    true);
+        if (UrlFraKommandolinjen(v)) v.avslutt(1);
+        v.settUrl(QString());
+        v.settTittel(QString());
+        return true;
+    }
+    const QString kanal = DirekteKanal(adresse);
+    if (kanal.isNull()) return false;
+    v.LoggLinje(
+        QStringLiteral("Feil! Adressen er en direktesendt kanal%1, og en direktesending kan ikke lagres "
+                       "som et program. Åpne programmet på kanalens programside eller i "
+                       "sendeplanen, og kopier adressen derfra.")
+            .arg(kanal.isEmpty() ? QString() : QStringLiteral(" (") + kanal + QLatin1Char(')')),
+        true);
+    if (UrlFraKommandolinjen(v)) v.avslutt(1);
+    v.settUrl(QString());
+    v.settTittel(QString());
+    return true;
+}
+
 bool DagensSteg(Vindu& v, Kjoring& k) {
     DagensProgram p = KjorRute(v, k);
     if (!p.gjelder) return true;

@@ -10,23 +10,64 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vmt {
 
 namespace {
 
-QString IdFraUrqlData(const QByteArray& side) {
+// What the page's URQL_DATA script says of the programme: its
+// detailsPageByPath object (the first that names a video, else the first).
+struct SvtSide {
+    QJsonObject detaljer;
+    QString id;
+};
+
+SvtSide SideFraUrqlData(const QByteArray& side) {
+    SvtSide ut;
     const qsizetype p = side.indexOf("URQL_DATA");
-    if (p < 0) return {};
+    if (p < 0) return ut;
     const QJsonObject urql = QJsonDocument::fromJson(JsonObjektTekst(side, p)).object();
     for (const QJsonValue& verdi : urql) {
         const QJsonValue data = verdi.toObject().value(QLatin1String("data"));
         const QJsonObject innhold =
             data.isString() ? QJsonDocument::fromJson(data.toString().toUtf8()).object() : data.toObject();
-        const QString id =
-            JsonFelt(innhold, QStringLiteral("detailsPageByPath.smartStart.videoSvtId")).toString();
-        if (!id.isEmpty()) return id;
+        const QJsonValue detaljer = innhold.value(QLatin1String("detailsPageByPath"));
+        if (!detaljer.isObject()) continue;
+        const QString id = JsonFelt(detaljer.toObject(), QStringLiteral("smartStart.videoSvtId")).toString();
+        if (!id.isEmpty()) return {detaljer.toObject(), id};
+        if (ut.detaljer.isEmpty()) ut.detaljer = detaljer.toObject();
     }
-    return {};
+    return ut;
+}
+
+// A page whose programme has nothing to play: SVT writes "smartStart": null
+// for a programme that has expired or has not been broadcast yet.
+bool UtenAvspilling(const SvtSide& side) {
+    return side.detaljer.contains(QLatin1String("smartStart")) &&
+           side.detaljer.value(QLatin1String("smartStart")).isNull();
+}
+
+const QString IkkeTilgjengelig =
+    QStringLiteral("Feil! Programmet er ikke tilgjengelig hos SVT (utløpt eller ikke sendt ennå)");
+
+// The page's highlights ("name", "positionInSeconds") as chapters, in time
+// order; a highlight without a name or a usable time is left out.
+QList<DagensKapittel> Hoydepunkter(const QJsonObject& detaljer) {
+    QList<DagensKapittel> ut;
+    for (const QJsonValue& h : detaljer.value(QLatin1String("highlights")).toArray()) {
+        const QJsonObject o = h.toObject();
+        const QString navn = o.value(QLatin1String("name")).toString().trimmed();
+        const QJsonValue tid = o.value(QLatin1String("positionInSeconds"));
+        const double sekunder = tid.isString() ? tid.toString().toDouble() : tid.toDouble(-1);
+        // Up to about 31 years, as for a programme's length.
+        if (navn.isEmpty() || !std::isfinite(sekunder) || sekunder < 0 || sekunder > 1e9) continue;
+        ut << DagensKapittel{navn, qint64(std::llround(sekunder * 1000))};
+    }
+    std::stable_sort(ut.begin(), ut.end(),
+                     [](const DagensKapittel& a, const DagensKapittel& b) { return a.startMs < b.startMs; });
+    return ut;
 }
 
 // The id= parameter; the intake may have appended "?type=embed" after the
@@ -64,12 +105,51 @@ bool ErSvensk(const QJsonObject& o) {
     return etikett.contains(QLatin1String("svensk")) || etikett.contains(QLatin1String("swedish"));
 }
 
+// A Swedish track with every word written out ("Svenska (allt tal)"), as
+// opposed to the one for foreign speech only ("Svenska", "text-open").
+bool ErAlltTal(const QJsonObject& o) {
+    const QString url = Tekst(o, "url").section(QLatin1Char('?'), 0, 0).toLower();
+    if (url.contains(QLatin1String("text-closed"))) return true;
+    if (url.contains(QLatin1String("text-open"))) return false;
+    const QString slag = Tekst(o, "kind").toLower();
+    if (slag == QLatin1String("sdh") || slag.startsWith(QLatin1String("caption")) ||
+        slag == QLatin1String("closed"))
+        return true;
+    return Tekst(o, "label").toLower().contains(QLatin1String("allt tal"));
+}
+
+bool ErWebVtt(const QJsonObject& o) {
+    return Tekst(o, "url").section(QLatin1Char('?'), 0, 0).endsWith(QLatin1String(".vtt"));
+}
+
+// The subtitle tracks: both Swedish kinds in the file when both are offered
+// (the foreign-speech one first, on by default as in SVT's player, kind
+// "nor"; every word "ttv"); otherwise every WebVTT track for the choice of one.
+void LesUndertekster(DagensProgram& p, const QJsonArray& referanser) {
+    QList<DagensUndertekst> apne, lukkede;
+    for (const QJsonValue& u : referanser) {
+        const QJsonObject o = u.toObject();
+        if (!ErWebVtt(o)) continue;
+        p.undertekster << DagensUndertekst{Tekst(o, "url"), Tekst(o, "format"), QStringLiteral("sv"),
+                                           Tekst(o, "label"), ErSvensk(o)};
+        if (!ErSvensk(o)) continue;
+        const bool alt = ErAlltTal(o);
+        QList<DagensUndertekst>& slag = alt ? lukkede : apne;
+        if (slag.isEmpty())
+            slag << DagensUndertekst{Tekst(o, "url"), alt ? QStringLiteral("ttv") : QStringLiteral("nor"),
+                                     QStringLiteral("sv"), Tekst(o, "label"), !alt};
+    }
+    if (apne.isEmpty() || lukkede.isEmpty()) return;
+    p.undertekster = apne + lukkede;
+    p.alleUndertekster = true;
+}
+
 } // namespace
 
 QString SvtVideoId(const QString& adresse, const QByteArray& side) {
     // The value goes into an address path: letters, digits, "_" and "-" only.
     static const QRegularExpression trygg(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    QString id = IdFraUrqlData(side);
+    QString id = SideFraUrqlData(side).id;
     if (id.isEmpty()) id = IdFraAdresse(adresse);
     return trygg.match(id).hasMatch() ? id : QString();
 }
@@ -77,7 +157,13 @@ QString SvtVideoId(const QString& adresse, const QByteArray& side) {
 DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side) {
     DagensProgram p;
     p.undertekstSprak = QStringLiteral("swe");
+    const SvtSide sidedata = SideFraUrqlData(side);
     const QString id = SvtVideoId(adresse, side);
+    if (id.isEmpty() && UtenAvspilling(sidedata)) {
+        p.gjelder = true;
+        p.melding = IkkeTilgjengelig;
+        return p;
+    }
     if (id.isEmpty()) {
         // Pages of neither shape keep the stream stage's own message.
         const bool nedlagt = ErNedlagtSted(adresse) || side.contains("/kategori/oppet-arkiv");
@@ -106,6 +192,10 @@ DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side
     }
     const QJsonValue referanser = KrevFelt(v, video, QStringLiteral("videoReferences"));
     if (!referanser.isArray()) return p;
+    if (referanser.toArray().isEmpty()) {
+        p.melding = IkkeTilgjengelig;
+        return p;
+    }
     const QJsonObject valgt = VelgReferanse(referanser.toArray());
     if (valgt.isEmpty()) {
         p.melding = QStringLiteral("Feil! Fant ingen HLS-strøm i ") + video.adresse;
@@ -122,13 +212,9 @@ DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side
     }
     if (p.master.isEmpty()) return p;
 
-    for (const QJsonValue& u : video.rot.value(QLatin1String("subtitleReferences")).toArray()) {
-        const QJsonObject o = u.toObject();
-        const QString url = Tekst(o, "url");
-        if (!url.section(QLatin1Char('?'), 0, 0).endsWith(QLatin1String(".vtt"))) continue;
-        p.undertekster << DagensUndertekst{url, Tekst(o, "format"), QStringLiteral("sv"), Tekst(o, "label"),
-                                           ErSvensk(o)};
-    }
+    LesUndertekster(p, video.rot.value(QLatin1String("subtitleReferences")).toArray());
+    // The page's highlights belong to the video the page names.
+    if (id == sidedata.id) p.kapitler = Hoydepunkter(sidedata.detaljer);
     p.tittel = Tekst(video.rot, "programTitle");
     const QString episode = Tekst(video.rot, "episodeTitle");
     if (!episode.isEmpty() && episode != p.tittel)

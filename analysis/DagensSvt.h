@@ -1,7 +1,9 @@
 #pragma once
-// SVT Play as it serves programmes today: the video's identifier from the
-// page's URQL_DATA script (or the address's id= parameter), then the video
-// API's document with its stream and subtitle references.
+// SVT Play as it serves programmes today: the video's identifier and the
+// highlights (chapters) from the page's URQL_DATA script (or the identifier
+// from the address's id= parameter), then the video API's document with its
+// stream and subtitle references. A programme that has expired or is not
+// yet broadcast ("smartStart": null, no video references) ends in a message.
 
 #include "analysis/DagensProgram.h"
 

@@ -1,30 +1,10 @@
 #include "analysis/Spor.h"
 
-#include "web/Kutt.h"
+#include "web/Attributter.h"
 
 #include <algorithm>
 
 namespace vmt {
-
-namespace {
-
-// The value of NAME="..." or NAME=VALUE in an attribute list.
-QString Attributt(const QString& linje, const QString& navn) {
-    const QString merke = QLatin1Char(',') + navn + QLatin1Char('=');
-    qsizetype p = linje.indexOf(merke);
-    if (p < 0) p = linje.indexOf(QLatin1Char(':') + navn + QLatin1Char('='));
-    if (p < 0) return {};
-    p += merke.size();
-    if (p < linje.size() && linje[p] == QLatin1Char('"')) {
-        const qsizetype slutt = linje.indexOf(QLatin1Char('"'), p + 1);
-        return slutt < 0 ? QString() : linje.mid(p + 1, slutt - p - 1);
-    }
-    qsizetype slutt = linje.indexOf(QLatin1Char(','), p);
-    if (slutt < 0) slutt = linje.size();
-    return linje.mid(p, slutt - p).trimmed();
-}
-
-} // namespace
 
 QString Iso6392(const QString& sprak) {
     const QString s = sprak.trimmed().toLower().section(QLatin1Char('-'), 0, 0);
@@ -57,22 +37,40 @@ int StandardUndertekst(const QVector<UndertekstSpor>& spor, ForetrukketTeksting 
     return spor.isEmpty() ? -1 : 0;
 }
 
+QString Lydgruppe(const QString& strominf) {
+    const QString gruppe = Attributt(strominf, QStringLiteral("AUDIO"));
+    return gruppe.isNull() ? QString() : gruppe;
+}
+
+QString LydgruppeAttributter(const QString& linje, const QString& gruppe) {
+    static const QString tagg = QStringLiteral("#EXT-X-MEDIA:");
+    const qsizetype p = linje.indexOf(tagg);
+    if (p < 0) return QString();
+    QString liste = linje.mid(p + tagg.size());
+    while (liste.endsWith(QLatin1Char('\r')) || liste.endsWith(QLatin1Char('\n')))
+        liste.chop(1);
+    if (Attributt(liste, QStringLiteral("TYPE")) != QLatin1String("AUDIO")) return QString();
+    const QString egen = Attributt(liste, QStringLiteral("GROUP-ID"));
+    if (egen.isNull() || egen != gruppe) return QString();
+    return liste;
+}
+
 QVector<Lydspor> FinnLydspor(const QStringList& paramListe, const QString& valgtParam) {
     QVector<Lydspor> ut;
-    if (!valgtParam.contains(QLatin1String(",AUDIO=\""))) return ut;
-    const QString gruppe = kutt::Mellom(valgtParam, u"AUDIO=\"", u"\"");
-    const QString merke = QStringLiteral("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"") + gruppe + QLatin1Char('"');
+    const QString gruppe = Lydgruppe(valgtParam);
+    if (gruppe.isNull()) return ut;
     for (const QString& l : paramListe) {
-        if (!l.contains(merke)) continue;
-        const QString uri = Attributt(l, QStringLiteral("URI"));
+        const QString liste = LydgruppeAttributter(l, gruppe);
+        if (liste.isNull()) continue;
+        const QString uri = Attributt(liste, QStringLiteral("URI"));
         if (uri.isEmpty()) continue;
         // Text before the first "#" is the base put in front of a relative URI.
         Lydspor s;
         s.adresse = l.left(l.indexOf(QLatin1Char('#'))) + uri;
-        s.navn = Attributt(l, QStringLiteral("NAME"));
-        const QString sprak = Attributt(l, QStringLiteral("LANGUAGE"));
+        s.navn = Attributt(liste, QStringLiteral("NAME"));
+        const QString sprak = Attributt(liste, QStringLiteral("LANGUAGE"));
         if (!sprak.isEmpty()) s.sprak = Iso6392(sprak);
-        s.standard = Attributt(l, QStringLiteral("DEFAULT")) == QLatin1String("YES");
+        s.standard = Attributt(liste, QStringLiteral("DEFAULT")) == QLatin1String("YES");
         ut << s;
     }
     std::stable_partition(ut.begin(), ut.end(), [](const Lydspor& s) { return s.standard; });

@@ -19,6 +19,15 @@ QString Iso6392(const QString& sprak);
 // offered, else the service's choice, else a "ttv" track, else the first; -1 when none.
 int StandardUndertekst(const QVector<UndertekstSpor>& spor, ForetrukketTeksting foretrukket);
 
+// The AUDIO group a stream's attribute list names (the text after
+// "#EXT-X-STREAM-INF:", or a stream choice's parameters); empty when none.
+QString Lydgruppe(const QString& strominf);
+// The attribute list of a master playlist line when it is an #EXT-X-MEDIA
+// tag of TYPE=AUDIO in the given group, its attributes in any order; a base
+// address in front of the tag and a CR at the end are left out. Null for
+// any other line.
+QString LydgruppeAttributter(const QString& linje, const QString& gruppe);
+
 // One audio rendition of an #EXT-X-MEDIA:TYPE=AUDIO line.
 struct Lydspor {
     QString adresse;

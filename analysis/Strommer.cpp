@@ -4,11 +4,13 @@
 #include "analysis/Klipp.h"
 #include "analysis/Lesbarhet.h"
 #include "analysis/Program.h"
+#include "analysis/Spor.h"
 #include "download/Nedlasting.h"
 #include "download/Podkast.h"
 #include "shell/UrlInntak.h"
 #include "shell/Vindu.h"
 #include "subtitles/UndertekstKilder.h"
+#include "web/Attributter.h"
 #include "web/HentSide.h"
 #include "web/Kutt.h"
 #include "web/Tekst.h"
@@ -116,15 +118,17 @@ QString ValgtParam(const QString& tekst) {
 }
 
 QString FinnLydLenke(const QStringList& paramListe, const QString& valgtParam) {
-    if (!valgtParam.contains(QLatin1String(",AUDIO=\""))) return QString();
-    const QString gruppe = kutt::Mellom(valgtParam, u"AUDIO=\"", u"\"");
-    const QString merke = QStringLiteral("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"") + gruppe + QLatin1Char('"');
+    const QString gruppe = Lydgruppe(valgtParam);
+    if (gruppe.isNull()) return QString();
     for (int i = 0; i + 1 < paramListe.size(); ++i) {
         const QString& l = paramListe[i];
-        if (!l.contains(merke)) continue;
+        const QString liste = LydgruppeAttributter(l, gruppe);
+        if (liste.isNull()) continue;
+        const QString uri = Attributt(liste, QStringLiteral("URI"));
+        // A rendition without its own playlist is carried in the stream itself.
+        if (uri.isEmpty()) return QString();
         // Text before the first "#" is the base put in front of a relative URI.
-        const QString forran = l.left(l.indexOf(QLatin1Char('#')));
-        return forran + kutt::Mellom(l, u"URI=\"", u"\"");
+        return l.left(l.indexOf(QLatin1Char('#'))) + uri;
     }
     return QString();
 }
@@ -151,7 +155,7 @@ StromOppforing StromOppforingFra(const QStringList& paramListe, int linje) {
     e.bandbredde = LesBitsPerSek(param, &ok);
     if (!ok) e.bandbredde = 0;
     e.opplosning = kutt::Mellom(QString(param + u','), u"RESOLUTION=", u",");
-    if (param.contains(QLatin1String(",AUDIO=\""))) e.lydgruppe = kutt::Mellom(param, u"AUDIO=\"", u"\"");
+    e.lydgruppe = Lydgruppe(param);
     e.adresse = FinnStreamLenke(paramListe, linje, param);
     return e;
 }

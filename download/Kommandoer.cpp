@@ -91,24 +91,27 @@ Kommando FlersporKommando(const VideoRemux& r) {
     if (lyd.isEmpty() && !r.lyd.isEmpty()) lyd << RemuxSpor{r.lyd, {}, {}, true};
     for (const RemuxSpor& s : lyd)
         nettInn(k, r.nettInnValg, r.vern, s.fil);
-    for (const RemuxSpor& s : r.tekstspor)
+    // The one subtitle of the one-track form goes along as a track of its own.
+    QVector<RemuxSpor> tekstspor = r.tekstspor;
+    if (tekstspor.isEmpty() && !r.srt.isEmpty()) tekstspor << RemuxSpor{r.srt, r.sprak, {}, true};
+    for (const RemuxSpor& s : tekstspor)
         k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(s.fil);
     k.valg(QStringLiteral("-map 0:v:0"));
     if (lyd.isEmpty()) k.valg(QStringLiteral("-map 0:a:0?"));
     int inndata = 1;
     for (qsizetype i = 0; i < lyd.size(); ++i)
         k.valg(QStringLiteral("-map %1:a:0").arg(inndata++));
-    for (qsizetype i = 0; i < r.tekstspor.size(); ++i)
+    for (qsizetype i = 0; i < tekstspor.size(); ++i)
         k.valg(QStringLiteral("-map %1:s:0").arg(inndata++));
     k.valg(QStringLiteral("-vcodec copy"));
     k.valg(r.rekodAAC ? QStringLiteral("-codec:a libmp3lame -qscale:a 2") : QStringLiteral("-acodec copy"));
-    if (!r.tekstspor.isEmpty()) k.valg(QStringLiteral("-scodec srt"));
+    if (!tekstspor.isEmpty()) k.valg(QStringLiteral("-scodec srt"));
     k.valg(QStringLiteral("-disposition:v:0 default"));
     for (int i = 0; i < lyd.size(); ++i)
         sporMerker(k, QStringLiteral("a"), i, lyd[i],
                    lyd[i].standard ? QStringLiteral("default") : QStringLiteral("0"));
-    for (int i = 0; i < r.tekstspor.size(); ++i) {
-        const RemuxSpor& s = r.tekstspor[i];
+    for (int i = 0; i < tekstspor.size(); ++i) {
+        const RemuxSpor& s = tekstspor[i];
         // The forced flag goes with the default track only.
         const QString flagg = !s.standard        ? QStringLiteral("0")
                               : r.undertekstAuto ? QStringLiteral("default+forced")

@@ -19,15 +19,12 @@ bool harFraAndreTegn(const QString& url, const QString& merke) {
 QStringList stottedeMerker() {
     const Endepunkter& e = endepunkter();
     return {
-        e.BarneDomene + QLatin1Char('/'),
-        QLatin1Char('.') + e.Domene + QLatin1Char('/'),
-        e.SvtFlow + QStringLiteral("/video/"),
-        e.SvtPlay + QStringLiteral("/video/"),
+        e.BarneDomene + QLatin1Char('/'),          QLatin1Char('.') + e.Domene + QLatin1Char('/'),
+        e.SvtFlow + QStringLiteral("/video/"),     e.SvtPlay + QStringLiteral("/video/"),
         e.SvtPlay + QStringLiteral("/klipp/"),
-        e.OppetArkiv + QStringLiteral("/video/"),
-        e.OppetArkiv + QStringLiteral("/klipp/"),
-        e.Aftenposten + QStringLiteral("/webtv/"),
-        e.Vgtv + QLatin1Char('/'),
+        e.SvtPlay + QStringLiteral("/kanaler/"), // a live channel: the analysis says it cannot be saved
+        e.OppetArkiv + QStringLiteral("/video/"),  e.OppetArkiv + QStringLiteral("/klipp/"),
+        e.Aftenposten + QStringLiteral("/webtv/"), e.Vgtv + QLatin1Char('/'),
         e.VgtvTv + QStringLiteral("/video/"),
     };
 }

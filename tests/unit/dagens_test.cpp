@@ -4,11 +4,13 @@
 // against the fake services (world tests/fake/idag plus generated media), some
 // of them to a finished file with the real ffmpeg and mkvpropedit.
 
+#include "analysis/Dagens.h"
 #include "analysis/DagensJson.h"
 #include "analysis/DagensProgram.h"
 #include "analysis/DagensSvt.h"
 #include "analysis/DagensVg.h"
 #include "analysis/DagensVmt.h"
+#include "shell/UrlInntak.h"
 #include "support/FalskTjener.h"
 #include "support/SammeKjoring.h"
 #include "support/TestVindu.h"
@@ -310,6 +312,30 @@ TEST_F(Dagens, MeldingerAvslutterKjoringen) {
         {"URQL_DATA uten video", "www.svtplay.localhost", "/video/jTOM/tom?type=embed",
          QStringLiteral("Feil! Fant ikke detailsPageByPath.smartStart.videoSvtId i "
                         "http://www.svtplay.localhost:{{PORT}}/video/jTOM/tom?type=embed")},
+        {"SVT-side uten avspilling (smartStart null)", "www.svtplay.localhost",
+         "/video/jUTG/utgangen?type=embed",
+         QStringLiteral("Feil! Programmet er ikke tilgjengelig hos SVT (utløpt eller ikke sendt ennå)")},
+        {"SVT-video uten videoReferences", "www.svtplay.localhost", "/video/jREF/utan-referenser?type=embed",
+         QStringLiteral("Feil! Programmet er ikke tilgjengelig hos SVT (utløpt eller ikke sendt ennå)")},
+        {"direktekanal på TV", "tv.vmt.localhost", "/direkte/vmt1",
+         QStringLiteral(
+             "Feil! Adressen er en direktesendt kanal (vmt1), og en direktesending kan ikke lagres som et "
+             "program. "
+             "Åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
+        {"direktekanal i radio", "radio.vmt.localhost", "/direkte/p1?autoplay=1",
+         QStringLiteral(
+             "Feil! Adressen er en direktesendt kanal (p1), og en direktesending kan ikke lagres som et "
+             "program. "
+             "Åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
+        {"SVT-kanal", "www.svtplay.localhost", "/kanaler/svt1?type=embed",
+         QStringLiteral(
+             "Feil! Adressen er en direktesendt kanal (svt1), og en direktesending kan ikke lagres som et "
+             "program. "
+             "Åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
+        {"podkastens RSS-strøm", "podkast.vmt.localhost", "/program/dagspodden.rss",
+         QStringLiteral(
+             "Feil! Adressen er en podkasts RSS-strøm, som ikke lagres herfra. Åpne podkastens side, "
+             "radio.vmt.localhost:{{PORT}}/podkast/dagspodden, og kopier adressen derfra.")},
         {"DRM hos SVT", "www.svtplay.localhost", "/video/jDRM/laast?type=embed",
          QStringLiteral("Feil! Programmet er kopibeskyttet (DRM) hos SVT og kan ikke lagres.")},
         {"Öppet arkiv", "www.oppetarkiv.localhost", "/video/1234567/gammel-serie?type=embed",
@@ -503,6 +529,144 @@ TEST_F(Dagens, SvtFmp4TilMkv) {
     ASSERT_EQ(tekst.size(), 1);
     EXPECT_EQ(tekst[0].toObject().value("tags").toObject().value("language").toString(), "swe");
     EXPECT_GT(info.value("format").toObject().value("duration").toString().toDouble(), 3.5);
+}
+
+// Live channels are known by their address alone; other addresses with
+// similar words are not channels.
+TEST_F(Dagens, DirekteKanalFraAdressen) {
+    struct Sak {
+        const char* vert;
+        const char* sti;
+        QString kanal; // null: no live channel
+    } const saker[] = {
+        {"tv.vmt.localhost", "/direkte/vmt1", QStringLiteral("vmt1")},
+        {"radio.vmt.localhost", "/direkte/p1/", QStringLiteral("p1")},
+        {"tv.vmt.localhost", "/direkte", QStringLiteral("")},
+        {"www.svtplay.localhost", "/kanaler/svt2?type=embed", QStringLiteral("svt2")},
+        {"tv.vmt.localhost", "/direktesending/vmt1", QString()},
+        {"tv.vmt.localhost", "/serie/direkte/sesong/1", QString()},
+        {"www.svtplay.localhost", "/video/jDAG1/kanaler?type=embed", QString()},
+        {"tv.vmt.localhost", "/program/DAGS24000107?fra=/direkte/vmt1", QString()},
+    };
+    // Taken in, so that the analysis can say why nothing is saved.
+    for (const char* kanal : {"/kanaler/svt1", "/kanaler/svt1?type=embed"})
+        EXPECT_EQ(StottetAdresse(Adr("www.svtplay.localhost", kanal)),
+                  Adr("www.svtplay.localhost", "/kanaler/svt1?type=embed"));
+    EXPECT_FALSE(StottetAdresse(Adr("radio.vmt.localhost", "/direkte/p1")).isEmpty());
+    EXPECT_EQ(PodkastStromNavn(Adr("podkast.vmt.localhost", "/program/dagspodden.RSS?x=1")), "dagspodden");
+    EXPECT_TRUE(PodkastStromNavn(Adr("radio.vmt.localhost", "/podkast/dagspodden")).isNull());
+    EXPECT_TRUE(PodkastStromNavn(Adr("www.svtplay.localhost", "/video/a.rss")).isNull());
+    for (const Sak& s : saker) {
+        const QString adresse = Adr(s.vert, s.sti);
+        EXPECT_EQ(DirekteKanal(adresse), s.kanal) << adresse.toStdString();
+        EXPECT_EQ(DirekteKanal(adresse).isNull(), s.kanal.isNull()) << adresse.toStdString();
+    }
+}
+
+// An SVT programme with both Swedish subtitle kinds, in either order, and a
+// master that names its audio rendition's URI before its GROUP-ID: video,
+// the Swedish audio, both tracks named by their labels (foreign speech
+// first), the default by the preferred kind, forced with it; the page's
+// highlights as chapters in time order.
+TEST_F(Dagens, SvtBeggeSvenskeTeksterOgKapitler) {
+    struct Sak {
+        const char* navn;
+        const char* sti;
+        ForetrukketTeksting teksting;
+        int standardTekst; // 0 = "Svenska", 1 = "Svenska (allt tal)"
+        QString fil;
+        QStringList kapitler;
+    } const saker[] = {
+        {"tjenestens valg",
+         "/video/jDAG2/tva-texter?type=embed",
+         ForetrukketTeksting::Tjenesten,
+         0,
+         QStringLiteral("Rapport - Kiruna.mkv"),
+         {QStringLiteral("Inledning"), QStringLiteral("Stadsflytten"), QStringLiteral("Gruvan")}},
+        {"allt tal foretrukket",
+         "/video/jDAG2/tva-texter?type=embed",
+         ForetrukketTeksting::Ttv,
+         1,
+         QStringLiteral("Rapport - Kiruna.mkv"),
+         {QStringLiteral("Inledning"), QStringLiteral("Stadsflytten"), QStringLiteral("Gruvan")}},
+        {"omvendt rekkefølge, bare fremmed tale",
+         "/video/jDAG3/omvand-ordning?type=embed",
+         ForetrukketTeksting::Nor,
+         0,
+         QStringLiteral("Rapport - Malmö.mkv"),
+         {}},
+        {"omvendt rekkefølge, allt tal",
+         "/video/jDAG3/omvand-ordning?type=embed",
+         ForetrukketTeksting::Ttv,
+         1,
+         QStringLiteral("Rapport - Malmö.mkv"),
+         {}},
+    };
+    const auto felt = [](const QJsonValue& s, const char* o, const char* f) {
+        return s.toObject().value(QLatin1String(o)).toObject().value(QLatin1String(f));
+    };
+    for (const Sak& s : saker) {
+        SCOPED_TRACE(s.navn);
+        TestVindu w;
+        w.tilst.spor = {s.teksting, false};
+        w.settValg(Valg::UndertekstAutoPaa, true);
+        const QString adresse = Adr("www.svtplay.localhost", s.sti);
+        w.args = {adresse};
+        w.settUrl(adresse);
+        EXPECT_EQ(w.avsluttKode, 0) << w.logg.join("\n").toStdString();
+        const QString fil = w.ut + QLatin1Char('/') + s.fil;
+        ASSERT_TRUE(QFile::exists(fil)) << utFiler(w).join(" ").toStdString();
+        const QJsonObject info = Ffprobe(fil);
+        EXPECT_EQ(FfprobeStrommer(info, "video").size(), 1);
+        const QJsonArray lyd = FfprobeStrommer(info, "audio");
+        ASSERT_EQ(lyd.size(), 1);
+        EXPECT_EQ(lyd[0].toObject().value("codec_name").toString(), "aac");
+        const QJsonArray tekst = FfprobeStrommer(info, "subtitle");
+        ASSERT_EQ(tekst.size(), 2);
+        EXPECT_EQ(felt(tekst[0], "tags", "title").toString(), QStringLiteral("Svenska"));
+        EXPECT_EQ(felt(tekst[1], "tags", "title").toString(), QStringLiteral("Svenska (allt tal)"));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(felt(tekst[i], "tags", "language").toString(), "swe") << i;
+            EXPECT_EQ(felt(tekst[i], "disposition", "default").toInt(), i == s.standardTekst ? 1 : 0) << i;
+            EXPECT_EQ(felt(tekst[i], "disposition", "forced").toInt(), i == s.standardTekst ? 1 : 0) << i;
+        }
+        const QJsonArray kapitler = info.value("chapters").toArray();
+        ASSERT_EQ(kapitler.size(), s.kapitler.size());
+        for (int i = 0; i < kapitler.size(); ++i)
+            EXPECT_EQ(felt(kapitler[i], "tags", "title").toString(), s.kapitler[i]) << i;
+        if (kapitler.size() == 3) {
+            EXPECT_EQ(kapitler[1].toObject().value("start_time").toString(), "1.000000");
+            EXPECT_EQ(kapitler[2].toObject().value("start_time").toString(), "2.500000");
+        }
+    }
+    // The English track and the SRT copy are not fetched.
+    EXPECT_FALSE(Foresporsler().contains(MedPort("127.0.0.1 /idag/svt-en.vtt")));
+    EXPECT_FALSE(Foresporsler().contains(MedPort("127.0.0.1 /idag/svt3/sv-2.srt")));
+}
+
+// One subtitle track beside two audio renditions: with "Alle lydspor" every
+// rendition goes in, and the subtitle stays as it does without.
+TEST_F(Dagens, AlleLydsporBeholderUndertekstene) {
+    for (const bool alle : {false, true}) {
+        SCOPED_TRACE(alle ? "alle lydspor" : "ett lydspor");
+        TestVindu w;
+        w.tilst.spor = {ForetrukketTeksting::Tjenesten, alle};
+        const QString adresse = Adr("www.svtplay.localhost", "/video/jDAG4/tva-ljudspar?type=embed");
+        w.args = {adresse};
+        w.settUrl(adresse);
+        EXPECT_EQ(w.avsluttKode, 0) << w.logg.join("\n").toStdString();
+        const QString fil = w.ut + QStringLiteral("/Två ljudspår.mkv");
+        ASSERT_TRUE(QFile::exists(fil)) << utFiler(w).join(" ").toStdString();
+        const QJsonObject info = Ffprobe(fil);
+        EXPECT_EQ(FfprobeStrommer(info, "video").size(), 1);
+        const QJsonArray lyd = FfprobeStrommer(info, "audio");
+        ASSERT_EQ(lyd.size(), alle ? 2 : 1);
+        if (alle) EXPECT_EQ(lyd[0].toObject().value("tags").toObject().value("title").toString(), "Norsk");
+        const QJsonArray tekst = FfprobeStrommer(info, "subtitle");
+        ASSERT_EQ(tekst.size(), 1);
+        EXPECT_EQ(tekst[0].toObject().value("tags").toObject().value("language").toString(), "swe");
+        EXPECT_EQ(tekst[0].toObject().value("disposition").toObject().value("default").toInt(), 1);
+    }
 }
 
 // Today's programme: the metadata comes in beside the manifest, then the

@@ -44,18 +44,26 @@ TEST(Spor, LydsporIGruppen) {
         "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"Norsk\",LANGUAGE=\"nb\",DEFAULT=YES,URI=\"no.m3u8\"",
         "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"b\",NAME=\"Annen\",DEFAULT=YES,URI=\"b.m3u8\"",
         "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"Uten adresse\",DEFAULT=NO",
+        "#EXT-X-MEDIA:URI=\"http://c/en.m3u8\",LANGUAGE=\"en\",NAME=\"Engelsk, original\",GROUP-ID=\"a\","
+        "TYPE=AUDIO\r",
+        "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"a\",NAME=\"Tekst\",URI=\"t.m3u8\"",
         "#EXT-X-STREAM-INF:BANDWIDTH=1,RESOLUTION=1x1,AUDIO=\"a\"",
         "v.m3u8",
     };
     const QVector<Lydspor> spor =
         FinnLydspor(liste, QStringLiteral("BANDWIDTH=1,RESOLUTION=1x1,AUDIO=\"a\""));
-    ASSERT_EQ(spor.size(), 2);
+    ASSERT_EQ(spor.size(), 3);
     EXPECT_EQ(spor[0].navn, "Norsk");
     EXPECT_EQ(spor[0].adresse, "http://h/no.m3u8");
     EXPECT_TRUE(spor[0].standard);
     EXPECT_EQ(spor[1].navn, "Synstolk");
     EXPECT_EQ(spor[1].sprak, "nor");
     EXPECT_FALSE(spor[1].standard);
+    // Attributes in another order, a comma inside a quoted name.
+    EXPECT_EQ(spor[2].navn, "Engelsk, original");
+    EXPECT_EQ(spor[2].adresse, "http://c/en.m3u8");
+    EXPECT_EQ(spor[2].sprak, "eng");
+    EXPECT_EQ(FinnLydspor(liste, QStringLiteral("AUDIO=\"a\",BANDWIDTH=1")).size(), 3);
     EXPECT_TRUE(FinnLydspor(liste, QStringLiteral("BANDWIDTH=1")).isEmpty());
 }
 
@@ -84,6 +92,25 @@ TEST(Spor, RemuxMedFlereSpor) {
               "-metadata:s:s:0 language=nor -metadata:s:s:0 title=\"Norsk (teksting)\" -disposition:s:0 0 "
               "-metadata:s:s:1 language=nor -metadata:s:s:1 title=\"Norsk\" -disposition:s:1 default+forced "
               "-y \"/u/P.mkv\"");
+}
+
+// Several audio renditions beside the one subtitle of the one-track form:
+// the subtitle input is mapped as a track of its own, language and default kept.
+TEST(Spor, FlereLydsporMedEnUndertekst) {
+    VideoRemux r;
+    r.ffmpeg = QStringLiteral("/f/ffmpeg");
+    r.nedlastet = QStringLiteral("/t/v.mkv");
+    r.srt = QStringLiteral("/t/s.srt");
+    r.sprak = QStringLiteral("swe");
+    r.utfil = QStringLiteral("/u/P.mkv");
+    r.lydspor = {{"/t/a1.m4a", "nor", "Norsk", true}, {"/t/a2.m4a", "nor", "Synstolk", false}};
+    EXPECT_EQ(RemuxKommando(r).tekst(),
+              "\"/f/ffmpeg\" -hide_banner -nostats -i \"/t/v.mkv\" -i \"/t/a1.m4a\" -i \"/t/a2.m4a\" "
+              "-sub_charenc UTF-8 -i \"/t/s.srt\" -map 0:v:0 -map 1:a:0 -map 2:a:0 -map 3:s:0 -vcodec copy "
+              "-acodec copy -scodec srt -disposition:v:0 default -metadata:s:a:0 language=nor "
+              "-metadata:s:a:0 title=\"Norsk\" -disposition:a:0 default -metadata:s:a:1 language=nor "
+              "-metadata:s:a:1 title=\"Synstolk\" -disposition:a:1 0 -metadata:s:s:0 language=swe "
+              "-disposition:s:0 default -y \"/u/P.mkv\"");
 }
 
 // The track settings: read from [Valg], written only once they leave their

@@ -45,9 +45,40 @@ TEST(FinnLydLenke, GruppenGirAdressenMedGrunnadresse) {
     EXPECT_EQ(FinnLydLenke(Liste, "BANDWIDTH=1,RESOLUTION=1280x720,AUDIO=\"aud\""),
               QStringLiteral("http://h/m/lyd/a.m3u8"));
     EXPECT_EQ(FinnLydLenke(Liste, "BANDWIDTH=1,AUDIO=\"abs\""), QStringLiteral("http://cdn/abs.m3u8"));
-    // "AUDIO=" first (no comma before it), an unknown group: no separate audio.
-    EXPECT_EQ(FinnLydLenke(Liste, "AUDIO=\"aud\",BANDWIDTH=1"), QString());
+    // "AUDIO=" first is read by name as well; an unknown group: no separate audio.
+    EXPECT_EQ(FinnLydLenke(Liste, "AUDIO=\"aud\",BANDWIDTH=1"), QStringLiteral("http://h/m/lyd/a.m3u8"));
     EXPECT_EQ(FinnLydLenke(Liste, "BANDWIDTH=1,AUDIO=\"ukjent\""), QString());
+}
+
+// The rendition's attributes in any order, quoted values holding commas and
+// names that end in another's name; only TYPE=AUDIO of the chosen group counts.
+TEST(FinnLydLenke, AttributterIHvilkenSomHelstRekkefolge) {
+    struct Sak {
+        const char* navn;
+        QString linje;
+        QString lenke;
+    } const saker[] = {
+        {"som i dag", "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"g\",NAME=\"N\",URI=\"http://c/a.m3u8\"",
+         "http://c/a.m3u8"},
+        {"adressen først", "#EXT-X-MEDIA:TYPE=AUDIO,URI=\"http://c/a.m3u8\",GROUP-ID=\"g\"",
+         "http://c/a.m3u8"},
+        {"gruppen først", "#EXT-X-MEDIA:GROUP-ID=\"g\",LANGUAGE=\"sv\",TYPE=AUDIO,URI=\"http://c/a.m3u8\"",
+         "http://c/a.m3u8"},
+        {"grunnadresse og CR", "http://h/m/#EXT-X-MEDIA:URI=\"a.m3u8\",TYPE=AUDIO,GROUP-ID=\"g\"\r",
+         "http://h/m/a.m3u8"},
+        {"komma i navnet",
+         "#EXT-X-MEDIA:NAME=\"Ja, GROUP-ID=x\",TYPE=AUDIO,GROUP-ID=\"g\",URI=\"http://c/b.m3u8\"",
+         "http://c/b.m3u8"},
+        {"undertekster", "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"g\",URI=\"http://c/s.m3u8\"", QString()},
+        {"annen gruppe", "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"gg\",URI=\"http://c/a.m3u8\"", QString()},
+        {"uten egen spilleliste", "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"g\",NAME=\"N\"", QString()},
+    };
+    for (const Sak& s : saker) {
+        SCOPED_TRACE(s.navn);
+        const QStringList liste{"#EXTM3U", s.linje, "#EXT-X-STREAM-INF:BANDWIDTH=1,AUDIO=\"g\"", "v.m3u8"};
+        EXPECT_EQ(FinnLydLenke(liste, "BANDWIDTH=1,AUDIO=\"g\""), s.lenke);
+        EXPECT_EQ(StromOppforingFra(liste, 2).lydgruppe, "g");
+    }
 }
 
 TEST(FinnStreamLenke, LinjenEtterStromlinjen) {
