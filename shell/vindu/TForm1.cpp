@@ -204,6 +204,9 @@ void TForm1::FormDestroy() {
     m_tilstand.NavnMutex.reset();
     m_tilstand.program.ParamListe.clear();
     setAcceptDrops(false);
+    // A job stopped by the close does not come back to give the cursor back.
+    while (m_opptatt > 0)
+        settOpptatt(false);
 }
 
 void TForm1::visAvbryt(bool synlig) {
@@ -218,10 +221,11 @@ void TForm1::visAvbryt(bool synlig) {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
-    // The user is asked before a running job is stopped; a signal or a window
-    // no one can see closes at once.
-    if (JobbKjorer(*this) && !m_lukkes && harSkjerm() && bekreftLukkingUnderJobb &&
-        !bekreftLukkingUnderJobb()) {
+    // The user is asked before a running job is stopped; a signal, a window
+    // no one can see or a scripted run closes at once. A signal that comes
+    // while the question is open closes as well.
+    if (JobbKjorer(*this) && !m_lukkes && kanSporres() && bekreftLukkingUnderJobb &&
+        !bekreftLukkingUnderJobb() && !m_signal) {
         e->ignore();
         return;
     }
@@ -575,11 +579,14 @@ QString TForm1::programMappe() const {
 }
 
 void TForm1::visMelding(const QString& tekst) {
-    if (!Skrivebord::harSkjerm()) return;
+    if (!harSkjerm() || m_signal) return;
     QMessageBox::critical(this, Tittel, tekst);
 }
 
 void TForm1::avslutt(int kode) {
+    // After a termination signal the program ends with 1, also when a job
+    // reaches its end meanwhile.
+    if (m_signal) kode = 1;
     m_avsluttKode = kode;
     QCoreApplication::exit(kode);
 }
