@@ -397,28 +397,50 @@ void TForm1::visStrommer(const QStringList& tekster) {
         m_radioKnapper->removeButton(k);
         delete k;
     }
-    // Thousands of streams are laid out once, not once per button.
-    RadioGroup1->setUpdatesEnabled(false);
-    for (int indeks = 0; indeks < tekster.size(); ++indeks) {
-        auto* knapp = new ElidertRadioKnapp(tekster[indeks]);
-        m_radioKnapper->addButton(knapp, indeks);
-        m_radioLayout->insertWidget(indeks, knapp);
+    m_stromListe->clear();
+    m_langListe = tekster.size() > MaksRadioknapper;
+    m_radioRulle->setVisible(!m_langListe);
+    m_stromListe->setVisible(m_langListe);
+    if (m_langListe) {
+        for (const QString& tekst : tekster) {
+            auto* rad = new QListWidgetItem(tekst);
+            rad->setToolTip(tekst);
+            m_stromListe->addItem(rad);
+        }
+    } else {
+        // The buttons are laid out once, not once per button.
+        RadioGroup1->setUpdatesEnabled(false);
+        for (int indeks = 0; indeks < tekster.size(); ++indeks) {
+            auto* knapp = new ElidertRadioKnapp(tekster[indeks]);
+            m_radioKnapper->addButton(knapp, indeks);
+            m_radioLayout->insertWidget(indeks, knapp);
+        }
+        RadioGroup1->setUpdatesEnabled(true);
     }
-    RadioGroup1->setUpdatesEnabled(true);
     ordneStromfokus();
     oppdaterStart();
 }
 
 int TForm1::antallStrommer() const {
-    return int(m_radioKnapper->buttons().size());
+    return m_langListe ? m_stromListe->count() : int(m_radioKnapper->buttons().size());
 }
 
 int TForm1::valgtStrom() const {
+    if (m_langListe) {
+        const QListWidgetItem* rad = m_stromListe->currentItem();
+        return rad && rad->isSelected() ? m_stromListe->currentRow() : -1;
+    }
     return m_radioKnapper->checkedId();
 }
 
 void TForm1::settValgtStrom(int indeks) {
-    if (QAbstractButton* k = m_radioKnapper->button(indeks)) {
+    if (m_langListe) {
+        if (QListWidgetItem* rad = m_stromListe->item(indeks)) {
+            m_stromListe->setCurrentItem(rad, QItemSelectionModel::ClearAndSelect);
+            m_stromListe->scrollToItem(rad, QAbstractItemView::PositionAtCenter);
+            m_stromListe->setFocus();
+        }
+    } else if (QAbstractButton* k = m_radioKnapper->button(indeks)) {
         k->setChecked(true);
         k->setFocus(); // after an analysis the keyboard starts at the pre-selected stream
     }

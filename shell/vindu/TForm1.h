@@ -53,6 +53,9 @@ class TForm1 final : public QMainWindow, public Vindu {
     void settTittelAktiv(bool aktiv) override;
     void visStrommer(const QStringList& tekster) override;
     int antallStrommer() const; // the items shown
+    // Up to this many streams are radio items; a longer list is a list view
+    // with the same texts and the same choice.
+    static constexpr int MaksRadioknapper = 50;
     int valgtStrom() const override;
     void settValgtStrom(int indeks) override;
     void settStromvalgAktiv(bool aktiv) override;
@@ -209,6 +212,9 @@ class TForm1 final : public QMainWindow, public Vindu {
     QGroupBox* RadioGroup1 = nullptr;
     QVBoxLayout* m_radioLayout = nullptr;
     QButtonGroup* m_radioKnapper = nullptr;
+    QWidget* m_radioRulle = nullptr;     // the scroll area around the radio items
+    QListWidget* m_stromListe = nullptr; // the streams of a long list, one row each
+    bool m_langListe = false;            // the streams shown are in m_stromListe
     QPushButton* Button6 = nullptr;
     QPushButton* ButtonAvbryt = nullptr;
     QLabel* LabelKo = nullptr; // "Episode 3 av 12" while a queue runs

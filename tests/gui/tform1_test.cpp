@@ -503,6 +503,72 @@ class TForm1Test : public QObject {
         }
     }
 
+    // A master playlist with 10 000 variants: every stream is offered, in
+    // order, with the same texts and the same pre-selection (the last
+    // 1920x1080), in a list made for that many; the next programme with a
+    // few streams gets its radio items again.
+    void mangeStrommer() {
+        QTemporaryDir verden;
+        QDir(verden.path()).mkpath(QStringLiteral("tv.vmt.localhost/mange"));
+        QDir(verden.path()).mkpath(QStringLiteral("media.vmt.localhost/mange"));
+        const QHash<int, QByteArray> store = {{1234, "1920x1080"}, {5000, "1280x720"}, {7000, "1920x1080"}};
+        QByteArray master = "#EXTM3U\n";
+        for (int i = 0; i < 10000; ++i)
+            master += "#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=" + QByteArray::number(100000 + i) +
+                      ",RESOLUTION=" + store.value(i, "640x360") + "\nv" + QByteArray::number(i) +
+                      "/index.m3u8\n";
+        for (const auto& [fil, innhold] :
+             {std::pair{QStringLiteral("media.vmt.localhost/mange/playlist.m3u8"), master},
+              std::pair{QStringLiteral("tv.vmt.localhost/mange/varianter"),
+                        QByteArray("<!DOCTYPE html><html><head><title>Mange | VMT TV</title></head><body>"
+                                   "<div data-hls-media=\"http://media.vmt.localhost:{{PORT}}/mange/"
+                                   "playlist.m3u8\"></div></body></html>\n")}}) {
+            QFile f(verden.filePath(fil));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(innhold);
+        }
+        FalskTjener tjener({verden.path()});
+        QVERIFY(tjener.kjorer());
+        tjener.brukSomEndepunkter();
+        skrivInnstillinger("[Valg]\nDebug=1\n");
+        auto w = lag();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->settUrlTimer(false);
+        w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/mange/varianter"));
+
+        QVERIFY(loggHar(*w, QStringLiteral("10000 ulike streams funnet, velg en for nedlasting.")));
+        QCOMPARE(w->antallStrommer(), 10000);
+        QCOMPARE(w->valgtStrom(), 7000);
+        QVERIFY(w->startAktiv());
+        auto* radio = finn<QGroupBox>(*w, "RadioGroup1");
+        QVERIFY(radio->isEnabled());
+        QCOMPARE(int(radio->findChildren<QRadioButton*>().size()), 0);
+        auto* liste = radio->findChild<QListWidget*>(QStringLiteral("StromListe"));
+        QVERIFY(liste && liste->isVisible());
+        QCOMPARE(liste->count(), 10000);
+        QCOMPARE(liste->item(0)->text(), QStringLiteral("BANDWIDTH=100000, RESOLUTION=640x360"));
+        QCOMPARE(liste->item(7000)->text(), QStringLiteral("BANDWIDTH=107000, RESOLUTION=1920x1080"));
+        QCOMPARE(liste->item(9999)->toolTip(), liste->item(9999)->text());
+        QVERIFY(liste->currentItem()->isSelected());
+        QCOMPARE(QApplication::focusWidget(), liste);
+        // The keyboard moves the choice, as between radio items.
+        QTest::keyClick(liste, Qt::Key_Down);
+        QCOMPARE(w->valgtStrom(), 7001);
+        QVERIFY(w->startAktiv());
+        // Enter on the list presses Start (refused here for want of ffmpeg).
+        finn<QLineEdit>(*w, "LabeledEditFfmpeg")->setText(rot->path() + QStringLiteral("/ingen-ffmpeg"));
+        QTest::keyClick(liste, Qt::Key_Return);
+        QCOMPARE(loggtekster(*w).last(), QStringLiteral("Feil! Sti til ffmpeg.exe ikke korrekt!"));
+
+        w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid"));
+        QVERIFY(w->antallStrommer() > 0);
+        QCOMPARE(int(radio->findChildren<QRadioButton*>().size()), w->antallStrommer());
+        QVERIFY(!liste->isVisible());
+        QCOMPARE(liste->count(), 0);
+        QVERIFY(w->valgtStrom() >= 0);
+    }
+
     // Without a display the error of a stage is logged, and no modal box holds
     // the run.
     void konverteringsfeilUtenSkjerm() {
