@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,27 +11,68 @@ namespace vmt {
 namespace {
 
 int skriveEnde = -1;
+volatile sig_atomic_t mottatt = 0;
+timer_t fristUr;
+bool harFristUr = false;
+int frist = AvslutningsfristMs;
+
+// Only async-signal-safe calls below.
+void skrivFeil(const char* tekst, size_t lengde) {
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, tekst, lengde);
+}
+
+void fristenGikkUt(int) {
+    static const char tekst[] = "Feil! Avslutningen etter signalet tok for lang tid, avslutter.\n";
+    skrivFeil(tekst, sizeof tekst - 1);
+    ::_exit(1);
+}
 
 void handter(int signal) {
+    if (mottatt) {
+        static const char tekst[] = "Feil! Nytt avbruddssignal, avslutter straks.\n";
+        skrivFeil(tekst, sizeof tekst - 1);
+        ::_exit(1);
+    }
+    mottatt = 1;
     const int lagretErrno = errno;
+    if (harFristUr) {
+        itimerspec t = {};
+        t.it_value.tv_sec = frist / 1000;
+        t.it_value.tv_nsec = long(frist % 1000) * 1000000L;
+        ::timer_settime(fristUr, 0, &t, nullptr);
+    }
     const unsigned char nummer = static_cast<unsigned char>(signal);
-    // Async-signal-safe; a full pipe only drops a repeated signal.
     [[maybe_unused]] const ssize_t n = ::write(skriveEnde, &nummer, 1);
     errno = lagretErrno;
 }
 
 } // namespace
 
-int FangAvslutningssignaler() {
+int FangAvslutningssignaler(int fristMs) {
     static int leseEnde = -1;
     if (leseEnde >= 0) return leseEnde;
     int ror[2];
     if (::pipe2(ror, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
     leseEnde = ror[0];
     skriveEnde = ror[1];
+    frist = fristMs;
+
+    struct sigaction alarm = {};
+    alarm.sa_handler = fristenGikkUt;
+    sigemptyset(&alarm.sa_mask);
+    ::sigaction(SIGALRM, &alarm, nullptr);
+    sigevent hendelse = {};
+    hendelse.sigev_notify = SIGEV_SIGNAL;
+    hendelse.sigev_signo = SIGALRM;
+    harFristUr = ::timer_create(CLOCK_MONOTONIC, &hendelse, &fristUr) == 0;
+
     struct sigaction sa = {};
     sa.sa_handler = handter;
     sigemptyset(&sa.sa_mask);
+    // One handler at a time: a second signal waits until the first has been
+    // put in the pipe.
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&sa.sa_mask, s);
     sa.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(s, &sa, nullptr);

@@ -204,6 +204,9 @@ void TForm1::FormDestroy() {
     m_tilstand.NavnMutex.reset();
     m_tilstand.program.ParamListe.clear();
     setAcceptDrops(false);
+    // A job stopped by the close does not come back to give the cursor back.
+    while (m_opptatt > 0)
+        settOpptatt(false);
 }
 
 void TForm1::visAvbryt(bool synlig) {
@@ -218,10 +221,11 @@ void TForm1::visAvbryt(bool synlig) {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
-    // The user is asked before a running job is stopped; a signal or a window
-    // no one can see closes at once.
-    if (JobbKjorer(*this) && !m_lukkes && harSkjerm() && bekreftLukkingUnderJobb &&
-        !bekreftLukkingUnderJobb()) {
+    // The user is asked before a running job is stopped; a signal, a window
+    // no one can see or a scripted run closes at once. A signal that comes
+    // while the question is open closes as well.
+    if (JobbKjorer(*this) && !m_lukkes && kanSporres() && bekreftLukkingUnderJobb &&
+        !bekreftLukkingUnderJobb() && !m_signal) {
         e->ignore();
         return;
     }
@@ -393,28 +397,50 @@ void TForm1::visStrommer(const QStringList& tekster) {
         m_radioKnapper->removeButton(k);
         delete k;
     }
-    // Thousands of streams are laid out once, not once per button.
-    RadioGroup1->setUpdatesEnabled(false);
-    for (int indeks = 0; indeks < tekster.size(); ++indeks) {
-        auto* knapp = new ElidertRadioKnapp(tekster[indeks]);
-        m_radioKnapper->addButton(knapp, indeks);
-        m_radioLayout->insertWidget(indeks, knapp);
+    m_stromListe->clear();
+    m_langListe = tekster.size() > MaksRadioknapper;
+    m_radioRulle->setVisible(!m_langListe);
+    m_stromListe->setVisible(m_langListe);
+    if (m_langListe) {
+        for (const QString& tekst : tekster) {
+            auto* rad = new QListWidgetItem(tekst);
+            rad->setToolTip(tekst);
+            m_stromListe->addItem(rad);
+        }
+    } else {
+        // The buttons are laid out once, not once per button.
+        RadioGroup1->setUpdatesEnabled(false);
+        for (int indeks = 0; indeks < tekster.size(); ++indeks) {
+            auto* knapp = new ElidertRadioKnapp(tekster[indeks]);
+            m_radioKnapper->addButton(knapp, indeks);
+            m_radioLayout->insertWidget(indeks, knapp);
+        }
+        RadioGroup1->setUpdatesEnabled(true);
     }
-    RadioGroup1->setUpdatesEnabled(true);
     ordneStromfokus();
     oppdaterStart();
 }
 
 int TForm1::antallStrommer() const {
-    return int(m_radioKnapper->buttons().size());
+    return m_langListe ? m_stromListe->count() : int(m_radioKnapper->buttons().size());
 }
 
 int TForm1::valgtStrom() const {
+    if (m_langListe) {
+        const QListWidgetItem* rad = m_stromListe->currentItem();
+        return rad && rad->isSelected() ? m_stromListe->currentRow() : -1;
+    }
     return m_radioKnapper->checkedId();
 }
 
 void TForm1::settValgtStrom(int indeks) {
-    if (QAbstractButton* k = m_radioKnapper->button(indeks)) {
+    if (m_langListe) {
+        if (QListWidgetItem* rad = m_stromListe->item(indeks)) {
+            m_stromListe->setCurrentItem(rad, QItemSelectionModel::ClearAndSelect);
+            m_stromListe->scrollToItem(rad, QAbstractItemView::PositionAtCenter);
+            m_stromListe->setFocus();
+        }
+    } else if (QAbstractButton* k = m_radioKnapper->button(indeks)) {
         k->setChecked(true);
         k->setFocus(); // after an analysis the keyboard starts at the pre-selected stream
     }
@@ -575,11 +601,14 @@ QString TForm1::programMappe() const {
 }
 
 void TForm1::visMelding(const QString& tekst) {
-    if (!Skrivebord::harSkjerm()) return;
+    if (!harSkjerm() || m_signal) return;
     QMessageBox::critical(this, Tittel, tekst);
 }
 
 void TForm1::avslutt(int kode) {
+    // After a termination signal the program ends with 1, also when a job
+    // reaches its end meanwhile.
+    if (m_signal) kode = 1;
     m_avsluttKode = kode;
     QCoreApplication::exit(kode);
 }

@@ -53,6 +53,9 @@ class TForm1 final : public QMainWindow, public Vindu {
     void settTittelAktiv(bool aktiv) override;
     void visStrommer(const QStringList& tekster) override;
     int antallStrommer() const; // the items shown
+    // Up to this many streams are radio items; a longer list is a list view
+    // with the same texts and the same choice.
+    static constexpr int MaksRadioknapper = 50;
     int valgtStrom() const override;
     void settValgtStrom(int indeks) override;
     void settStromvalgAktiv(bool aktiv) override;
@@ -90,7 +93,8 @@ class TForm1 final : public QMainWindow, public Vindu {
     void skrivLoggVedSlutt() override { m_skrivLoggVedSlutt = true; }
 
     // A termination signal (SIGTERM, SIGINT, SIGHUP): handled like closing
-    // the window during a job, with the log always written, then exit 1.
+    // the window during a job, but nobody is asked; the log is always
+    // written, and the exit status is 1 whatever the job does after.
     void avsluttVedSignal(const QString& navn);
 
     // Saves the log to TempDir; with a sender (a user's double click) the file
@@ -132,8 +136,13 @@ class TForm1 final : public QMainWindow, public Vindu {
     int avsluttKode() const { return m_avsluttKode; }
 
     // Asked before the window closes while a job runs; true = close. Tests
-    // replace it; without a display nobody is asked.
+    // replace it. Nobody is asked where no one can answer (see kanSporres).
     std::function<bool()> bekreftLukkingUnderJobb;
+    // Whether someone sees the window; the platform decides, tests pretend.
+    std::function<bool()> skjerm;
+    // True where a question can be answered: a display, no termination
+    // signal, and no address from the command line (a scripted run).
+    bool kanSporres() const;
 
     // False where the clipboard cannot be watched while the window lacks the
     // focus (Wayland): it is then read only while the window is active, and
@@ -182,6 +191,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     bool m_slippAktiv = false;
     bool m_nedlagt = false;
     bool m_lukkes = false;
+    bool m_signal = false;            // a termination signal is being handled
     bool m_skrivLoggVedSlutt = false; // the log is written at shut-down without Debug too
     int m_opptatt = 0;
     bool m_startOnsket = false;   // Start as the work asks it; shown only with a stream
@@ -202,6 +212,9 @@ class TForm1 final : public QMainWindow, public Vindu {
     QGroupBox* RadioGroup1 = nullptr;
     QVBoxLayout* m_radioLayout = nullptr;
     QButtonGroup* m_radioKnapper = nullptr;
+    QWidget* m_radioRulle = nullptr;     // the scroll area around the radio items
+    QListWidget* m_stromListe = nullptr; // the streams of a long list, one row each
+    bool m_langListe = false;            // the streams shown are in m_stromListe
     QPushButton* Button6 = nullptr;
     QPushButton* ButtonAvbryt = nullptr;
     QLabel* LabelKo = nullptr; // "Episode 3 av 12" while a queue runs

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -127,6 +128,18 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     m_radioLayout->addStretch(1);
     rulle->setWidget(innhold);
     rammeLayout->addWidget(rulle);
+    m_radioRulle = rulle;
+    // More streams than radio items serve well: one row each, the same texts
+    // and the same choice, made and laid out at once however many there are.
+    m_stromListe = new QListWidget(RadioGroup1);
+    m_stromListe->setObjectName(QStringLiteral("StromListe"));
+    m_stromListe->setUniformItemSizes(true);
+    m_stromListe->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_stromListe->setTextElideMode(Qt::ElideMiddle);
+    m_stromListe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stromListe->setFrameShape(QFrame::NoFrame);
+    m_stromListe->hide();
+    rammeLayout->addWidget(m_stromListe);
     m_radioKnapper = new QButtonGroup(this);
     m_radioKnapper->setExclusive(true);
     layout->addWidget(RadioGroup1, 1);

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -103,6 +104,7 @@ void TForm1::ordneSkrivebord() {
         ordneStromfokus();
         oppdaterStart();
     });
+    connect(m_stromListe, &QListWidget::itemSelectionChanged, this, [this] { oppdaterStart(); });
     TabNedlasting->installEventFilter(new EnterStarter(this, Button6));
     installEventFilter(new VedForsteVisning(this, [this] { tilpassSkjerm(); }));
 
@@ -146,6 +148,11 @@ void TForm1::oppdaterStart() {
 void TForm1::ordneStromfokus() {
     // Tab goes address, title, the checked stream, Start; the arrow keys move
     // between the streams.
+    if (m_langListe) {
+        QWidget::setTabOrder(LabeledEditTittel, m_stromListe);
+        QWidget::setTabOrder(m_stromListe, Button6);
+        return;
+    }
     const auto knapper = m_radioKnapper->buttons();
     const bool noenValgt = m_radioKnapper->checkedButton() != nullptr;
     QWidget* forrige = LabeledEditTittel;

@@ -32,7 +32,7 @@ using namespace vmt;
 
 namespace {
 
-// What the bottom row of the download tab showed, sampled while the queue ran.
+// What the bottom row of the download tab showed at one change of state.
 struct Prove {
     QString ko;  // the counter label, empty when hidden
     QString str; // the size text, empty when hidden
@@ -40,16 +40,25 @@ struct Prove {
     bool start = false;
 };
 
-// Samples the bottom row every few milliseconds (the queue lets events run)
-// and calls hver on each sample.
+// Takes the bottom row at every change the queue makes: each log line (the
+// counter is set just before its episode's line, and every step of a job
+// logs), and each time the size text comes or goes (the job's file exists).
+// A step too short for any timer to see is seen all the same. hver runs on
+// each; what it does to the window is left for the event loop's next turn.
 class Prover : public QObject {
   public:
     Prover(TForm1& w, std::function<void(const Prove&)> hver) : m_w(w), m_hver(std::move(hver)) {
-        auto* t = new QTimer(this);
-        connect(t, &QTimer::timeout, this, [this] { ta(); });
-        t->start(20);
+        auto* logg = finn<QListWidget>(w, "ListBox1");
+        connect(logg->model(), &QAbstractItemModel::rowsInserted, this, [this] { ta(); });
+        finn<QLabel>(w, "Label1")->installEventFilter(this);
     }
     QList<Prove> prover;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide) ta();
+        return QObject::eventFilter(o, e);
+    }
 
   private:
     void ta() {
@@ -196,8 +205,10 @@ class KoVinduTest : public QObject {
             // The counter stays beside the size text while the episode downloads.
             if (avbrutt || p.ko != QLatin1String("Episode 1 av 2") || !lastes || p.str.isEmpty()) return;
             avbrutt = true;
-            w->DropURLTarget1Drop(annen);
-            finn<QPushButton>(*w, "ButtonAvbryt")->click();
+            QTimer::singleShot(0, w.get(), [&] {
+                w->DropURLTarget1Drop(annen);
+                finn<QPushButton>(*w, "ButtonAvbryt")->click();
+            });
         });
         finn<QPushButton>(*liste, "LastNedValgte")->click();
         QTRY_VERIFY_WITH_TIMEOUT(loggHar(*w, QStringLiteral("Køen er ferdig")), 120000);

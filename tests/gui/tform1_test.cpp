@@ -1,9 +1,11 @@
 // The real main window on the offscreen platform.
 
+#include "download/Jobb.h"
 #include "gui/Vinduhjelp.h"
 #include "shell/Innstillinger.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
+#include "support/Testmedier.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include <sys/time.h>
@@ -32,6 +35,27 @@
 using namespace vmt;
 
 namespace {
+
+// Runs gjor at the next turn of the event loop after the widget is first shown.
+class VedVisning : public QObject {
+  public:
+    VedVisning(QWidget* w, std::function<void()> gjor) : QObject(w), m_gjor(std::move(gjor)) {
+        w->installEventFilter(this);
+    }
+    bool vist = false;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && !vist) {
+            vist = true;
+            QTimer::singleShot(0, this, m_gjor);
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+  private:
+    std::function<void()> m_gjor;
+};
 
 void settAlder(const QString& fil, double dager) {
     QFile f(fil);
@@ -62,7 +86,11 @@ class TForm1Test : public QObject {
     QString grunnmappe;
 
   private slots:
-    void initTestCase() { grunnmappe = QDir::tempPath(); }
+    void initTestCase() {
+        grunnmappe = QDir::tempPath();
+        // Made once, beside the tests' own folders (each test removes its own).
+        QVERIFY(Testmedier::hent().klar);
+    }
 
     void init() {
         // Each test gets its own TMPDIR; make the next one beside it, not inside.
@@ -333,6 +361,92 @@ class TForm1Test : public QObject {
         QVERIFY(w->lukkes());
     }
 
+    // A termination signal during a job, or a close in a scripted run, asks
+    // nothing, also with a display and a user who would answer no: the job
+    // stops, what was downloaded stays and is named, the log is written, and
+    // a signal ends the program with status 1 (one pass included, which is
+    // never reported finished).
+    void avslutningUnderJobbSporIkke_data() {
+        QTest::addColumn<bool>("signal");
+        QTest::addColumn<bool>("rask");
+        QTest::addColumn<bool>("kommandolinje");
+        QTest::newRow("signal") << true << false << false;
+        QTest::newRow("signal, rask nedlasting") << true << true << false;
+        QTest::newRow("signal, kommandolinjen") << true << false << true;
+        QTest::newRow("lukket, kommandolinjen") << false << false << true;
+    }
+
+    void avslutningUnderJobbSporIkke() {
+        QFETCH(bool, signal);
+        QFETCH(bool, rask);
+        QFETCH(bool, kommandolinje);
+        // The signal world's programme stalls after its first segments.
+        FalskTjener tjener({QStringLiteral(KILDEMAPPE "/tests/fake/demo"), Testmedier::hent().verden,
+                            QStringLiteral(KILDEMAPPE "/tests/fake/signal")});
+        QVERIFY(tjener.kjorer());
+        tjener.brukSomEndepunkter();
+        const QString adresse =
+            tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/program/DEMO10002024");
+        const QString ut = rot->path() + QStringLiteral("/ut");
+        skrivInnstillinger(
+            QStringLiteral("[Sti]\nUt=%1\n[Valg]\nRaskNedlasting=%2\n").arg(ut).arg(rask ? 1 : 0).toUtf8());
+        QGuiApplication::clipboard()->clear();
+        auto w = lag(kommandolinje ? QStringList{adresse} : QStringList{});
+        w->skjerm = [] { return true; };
+        w->show();
+        int spurt = 0;
+        w->bekreftLukkingUnderJobb = [&] {
+            ++spurt;
+            return false;
+        };
+        // The size text shows once the job's file exists; then the signal
+        // comes as main()'s notifier hands it over, or the user closes.
+        VedVisning fil(finn<QLabel>(*w, "Label1"), [&] {
+            QVERIFY(JobbKjorer(*w));
+            if (signal)
+                w->avsluttVedSignal(QStringLiteral("SIGTERM"));
+            else
+                w->close();
+        });
+        if (kommandolinje) {
+            // The URL timer takes the argument, and the analysis starts the job.
+            QTRY_VERIFY2_WITH_TIMEOUT(w->lukkes() && !JobbKjorer(*w),
+                                      qPrintable(loggtekster(*w).join(QLatin1Char('\n'))), 60000);
+        } else {
+            w->settUrlTimer(false);
+            w->settUrl(adresse);
+            QVERIFY(w->startAktiv());
+            finn<QPushButton>(*w, "Button6")->click(); // returns when the job has ended
+        }
+        const QStringList logg = loggtekster(*w);
+        const QString hele = logg.join(QLatin1Char('\n'));
+        QVERIFY2(fil.vist, qPrintable(hele));
+        QCOMPARE(spurt, 0);
+        QVERIFY(w->lukkes());
+        QVERIFY(!JobbKjorer(*w));
+        if (signal) QCOMPARE(w->avsluttKode(), 1);
+        QVERIFY(w->avsluttKode() != 0);
+
+        QCOMPARE(logg.contains(QStringLiteral("Feil! Avbrutt av signalet SIGTERM, avslutter.")), signal);
+        QVERIFY2(!hele.contains(QLatin1String("fullført")), qPrintable(hele));
+        QVERIFY(QDir(ut).entryList(QDir::Files).isEmpty());
+        const QStringList video = QDir(temp).entryList({QStringLiteral("*temp-video.mkv")}, QDir::Files);
+        if (!rask) {
+            QCOMPARE(video.size(), 1);
+            QVERIFY2(hele.contains(QStringLiteral("Info: Beholder de midlertidige filene: ") + temp +
+                                   QLatin1Char('/') + video[0]),
+                     qPrintable(hele));
+        }
+        if (signal) {
+            const QStringList filer = QDir(temp).entryList({QStringLiteral("Logg-*.txt")}, QDir::Files);
+            QCOMPARE(filer.size(), 1);
+            QFile f(temp + QLatin1Char('/') + filer[0]);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(QString::fromLocal8Bit(f.readAll())
+                        .contains(QStringLiteral("Feil! Avbrutt av signalet SIGTERM, avslutter.")));
+        }
+    }
+
     // The controls after an analysis, on the real window: streams listed, or
     // each kind of failure.
     void tilstandEtterAnalyse_data() {
@@ -387,6 +501,72 @@ class TForm1Test : public QObject {
             QVERIFY(!radio->isEnabled());
             QCOMPARE(int(radio->findChildren<QRadioButton*>().size()), 0);
         }
+    }
+
+    // A master playlist with 10 000 variants: every stream is offered, in
+    // order, with the same texts and the same pre-selection (the last
+    // 1920x1080), in a list made for that many; the next programme with a
+    // few streams gets its radio items again.
+    void mangeStrommer() {
+        QTemporaryDir verden;
+        QDir(verden.path()).mkpath(QStringLiteral("tv.vmt.localhost/mange"));
+        QDir(verden.path()).mkpath(QStringLiteral("media.vmt.localhost/mange"));
+        const QHash<int, QByteArray> store = {{1234, "1920x1080"}, {5000, "1280x720"}, {7000, "1920x1080"}};
+        QByteArray master = "#EXTM3U\n";
+        for (int i = 0; i < 10000; ++i)
+            master += "#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=" + QByteArray::number(100000 + i) +
+                      ",RESOLUTION=" + store.value(i, "640x360") + "\nv" + QByteArray::number(i) +
+                      "/index.m3u8\n";
+        for (const auto& [fil, innhold] :
+             {std::pair{QStringLiteral("media.vmt.localhost/mange/playlist.m3u8"), master},
+              std::pair{QStringLiteral("tv.vmt.localhost/mange/varianter"),
+                        QByteArray("<!DOCTYPE html><html><head><title>Mange | VMT TV</title></head><body>"
+                                   "<div data-hls-media=\"http://media.vmt.localhost:{{PORT}}/mange/"
+                                   "playlist.m3u8\"></div></body></html>\n")}}) {
+            QFile f(verden.filePath(fil));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(innhold);
+        }
+        FalskTjener tjener({verden.path()});
+        QVERIFY(tjener.kjorer());
+        tjener.brukSomEndepunkter();
+        skrivInnstillinger("[Valg]\nDebug=1\n");
+        auto w = lag();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->settUrlTimer(false);
+        w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/mange/varianter"));
+
+        QVERIFY(loggHar(*w, QStringLiteral("10000 ulike streams funnet, velg en for nedlasting.")));
+        QCOMPARE(w->antallStrommer(), 10000);
+        QCOMPARE(w->valgtStrom(), 7000);
+        QVERIFY(w->startAktiv());
+        auto* radio = finn<QGroupBox>(*w, "RadioGroup1");
+        QVERIFY(radio->isEnabled());
+        QCOMPARE(int(radio->findChildren<QRadioButton*>().size()), 0);
+        auto* liste = radio->findChild<QListWidget*>(QStringLiteral("StromListe"));
+        QVERIFY(liste && liste->isVisible());
+        QCOMPARE(liste->count(), 10000);
+        QCOMPARE(liste->item(0)->text(), QStringLiteral("BANDWIDTH=100000, RESOLUTION=640x360"));
+        QCOMPARE(liste->item(7000)->text(), QStringLiteral("BANDWIDTH=107000, RESOLUTION=1920x1080"));
+        QCOMPARE(liste->item(9999)->toolTip(), liste->item(9999)->text());
+        QVERIFY(liste->currentItem()->isSelected());
+        QCOMPARE(QApplication::focusWidget(), liste);
+        // The keyboard moves the choice, as between radio items.
+        QTest::keyClick(liste, Qt::Key_Down);
+        QCOMPARE(w->valgtStrom(), 7001);
+        QVERIFY(w->startAktiv());
+        // Enter on the list presses Start (refused here for want of ffmpeg).
+        finn<QLineEdit>(*w, "LabeledEditFfmpeg")->setText(rot->path() + QStringLiteral("/ingen-ffmpeg"));
+        QTest::keyClick(liste, Qt::Key_Return);
+        QCOMPARE(loggtekster(*w).last(), QStringLiteral("Feil! Sti til ffmpeg.exe ikke korrekt!"));
+
+        w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid"));
+        QVERIFY(w->antallStrommer() > 0);
+        QCOMPARE(int(radio->findChildren<QRadioButton*>().size()), w->antallStrommer());
+        QVERIFY(!liste->isVisible());
+        QCOMPARE(liste->count(), 0);
+        QVERIFY(w->valgtStrom() >= 0);
     }
 
     // Without a display the error of a stage is logged, and no modal box holds

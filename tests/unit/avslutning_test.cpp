@@ -134,6 +134,39 @@ TEST_F(Avslutning, SigtermUnderNedlastingStopperFfmpegOgBeholderNedlastingen) {
                               QLatin1Char('/') + video[0]));
 }
 
+// A second signal while the first is being handled ends the program at once,
+// with status 1, and its child with it.
+TEST_F(Avslutning, AndreSignalAvslutterStraks) {
+    program.setArguments(
+        {tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/program/DEMO10002024")});
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer tid;
+    tid.start();
+    QList<qint64> ffmpeg;
+    while (tid.elapsed() < 30000 && ffmpeg.isEmpty()) {
+        QThread::msleep(100);
+        ffmpeg = barn(program.processId());
+        ASSERT_EQ(program.state(), QProcess::Running);
+    }
+    ASSERT_FALSE(ffmpeg.isEmpty());
+    ::kill(pid_t(program.processId()), SIGINT);
+    ::kill(pid_t(program.processId()), SIGHUP);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    tid.restart();
+    bool borte = false;
+    while (!borte && tid.elapsed() < 5000) {
+        borte = true;
+        for (const qint64 pid : ffmpeg)
+            borte = borte && !lever(pid);
+        QThread::msleep(50);
+    }
+    EXPECT_TRUE(borte);
+    EXPECT_TRUE(filer(ut, QStringLiteral("*")).isEmpty());
+}
+
 // Killed hard, the program takes its child with it.
 TEST_F(Avslutning, SigkillTarMedSegFfmpeg) {
     program.setArguments(
