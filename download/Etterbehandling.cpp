@@ -228,7 +228,7 @@ void BeholdEtterFeil(Vindu& v, const QString& sluttfil, const QStringList& kilde
         v.LoggLinje(QStringLiteral("Fjernet den ufullstendige filen ") + sluttfil);
     QStringList finnes;
     for (const QString& f : kilder)
-        if (!f.isEmpty() && QFileInfo::exists(f) && !finnes.contains(f)) finnes << f;
+        if (!f.isEmpty() && QFileInfo(f).isFile() && !finnes.contains(f)) finnes << f;
     if (!finnes.isEmpty())
         v.LoggLinje(QStringLiteral("Info: Beholder de midlertidige filene: ") +
                     finnes.join(QStringLiteral(", ")));

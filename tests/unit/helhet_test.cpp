@@ -122,9 +122,9 @@ TEST_P(Helhet, PauseIMiddenAvStrommenGirHelFilEllerFeil) {
 TEST_P(Helhet, LangPauseGirFeilEtterTreForsok) {
     v.settValg(Valg::Debug, true);
     strom(base() + QStringLiteral("lang.m3u8"));
-    // Four minutes of the watchdog's time: longer than three tries.
-    tjener->settRegler(
-        QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", 8000}}});
+    // Quiet for longer than three tries take (a window of time would race
+    // with the tries on a loaded machine).
+    tjener->settRegler(QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "stall"}}});
     fortKlokke(30);
     Button6Click(v);
     settKlokke({});
