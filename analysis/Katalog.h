@@ -53,6 +53,11 @@ struct Katalog {
 // other address.
 KatalogAdresse TolkKatalogAdresse(const QString& adresse);
 
+// An episode's address as the catalogue reader builds it: one of the
+// broadcaster's web hosts and the episode's programme identifier in the path.
+// Its programme API documents are found from the address alone.
+bool ErKatalogEpisode(const QString& adresse);
+
 // The most episodes read from one catalogue; the rest is left with a message.
 inline constexpr int MaksEpisoder = 5000;
 // Pages in a row without episodes after which next links are no longer followed.

@@ -170,6 +170,34 @@ TEST_F(Katalogtest, TvSesong) {
     EXPECT_EQ(k.antall(), 1);
 }
 
+// The series' title comes from the catalogue whatever the address: a season
+// whose document names its series only by a link takes the series' document's
+// title; a season named by a date has no number and keeps its title.
+TEST_F(Katalogtest, TitlerFraKatalogen) {
+    struct Sak {
+        const char* vert;
+        const char* sti;
+        const char* tittel;
+        int nummer;
+        const char* sesongtittel;
+    } const saker[] = {
+        {"tv.vmt.localhost", "/serie/fjordlys", "Fjordlys", 1, "Sesong 1"},
+        {"tv.vmt.localhost", "/serie/fjordlys/sesong/1", "Fjordlys", 1, "Sesong 1"},
+        {"tv.vmt.localhost", "/serie/kveldsserie/sesong/2", "Kveldsserien", 2, "Sesong 2"},
+        {"radio.vmt.localhost", "/serie/kveldsradio", "Kveldsradioen", 0, "November 2005"},
+    };
+    for (const Sak& sak : saker) {
+        TestVindu w;
+        const Katalog k = Les(w, Adr(sak.vert, sak.sti));
+        ASSERT_TRUE(k.ok) << sak.sti;
+        EXPECT_EQ(k.tittel, QString::fromUtf8(sak.tittel)) << sak.sti;
+        ASSERT_EQ(k.sesonger.size(), 1) << sak.sti;
+        EXPECT_EQ(k.sesonger[0].nummer, sak.nummer) << sak.sti;
+        EXPECT_EQ(k.sesonger[0].tittel, QString::fromUtf8(sak.sesongtittel)) << sak.sti;
+        EXPECT_TRUE(k.feil.isEmpty()) << sak.sti;
+    }
+}
+
 // Radio: seasons in _links.seasons, pages followed through a relative link
 // without "/", episodes ordered by date, oldest first.
 TEST_F(Katalogtest, RadioSerie) {
