@@ -1,6 +1,7 @@
 #include "analysis/Katalog.h"
 
 #include "analysis/DagensJson.h"
+#include "analysis/DagensSvt.h"
 #include "analysis/DagensVmt.h"
 #include "shell/Vindu.h"
 #include "web/Endepunkter.h"
@@ -102,6 +103,7 @@ KatalogEpisode LesEpisode(Leser& l, const QJsonObject& o) {
         e.adresse = l.a.base + QStringLiteral("/podkast/%1/%2").arg(l.a.navn, e.id);
         break;
     case KatalogSlag::Ingen:
+    case KatalogSlag::SvtSerie:
         break;
     }
     return e;
@@ -304,6 +306,7 @@ int Katalog::antall() const {
 
 KatalogAdresse TolkKatalogAdresse(const QString& adresse) {
     KatalogAdresse a;
+    if (TolkSvtSerieAdresse(adresse, a)) return a;
     const QUrl url(adresse);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return a;
@@ -349,6 +352,7 @@ bool ErKatalogEpisode(const QString& adresse) {
 Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
     Katalog k;
     if (a.slag == KatalogSlag::Ingen) return k;
+    if (a.slag == KatalogSlag::SvtSerie) return LesSvtKatalog(v, a);
     const QString api = endepunkter().ProgramApi;
     QString rot;
     switch (a.slag) {
@@ -363,6 +367,7 @@ Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
         rot = api + QStringLiteral("/radio/catalog/podcast/") + a.navn;
         break;
     case KatalogSlag::Ingen:
+    case KatalogSlag::SvtSerie:
         break;
     }
     v.LoggLinje(QStringLiteral("Leser episodelisten for %1...").arg(a.navn));

@@ -116,6 +116,16 @@ TEST_F(Katalogtest, Adresser) {
         {"tv.vmt.localhost", "/serie/a%2F..", KatalogSlag::Ingen, "", ""},
         {"radio.vmt.localhost", "/program/x", KatalogSlag::Ingen, "", ""},
         {"www.svtplay.localhost", "/serie/x", KatalogSlag::Ingen, "", ""},
+        // SVT Play: a series page and its season views, with the intake's "?type=embed".
+        {"www.svtplay.localhost", "/fjallbacka", KatalogSlag::SvtSerie, "fjallbacka", ""},
+        {"www.svtplay.localhost", "/fjallbacka/?type=embed", KatalogSlag::SvtSerie, "fjallbacka", ""},
+        {"www.svtplay.localhost", "/fjallbacka?tab=sasong-2?type=embed", KatalogSlag::SvtSerie, "fjallbacka",
+         "sasong-2"},
+        {"www.svtplay.localhost", "/fjallbacka?tab=../x", KatalogSlag::Ingen, "", ""},
+        {"www.svtplay.localhost", "/fjallbacka?start=auto", KatalogSlag::Ingen, "", ""},
+        {"www.svtplay.localhost", "/video/jKO11/fjallbacka", KatalogSlag::Ingen, "", ""},
+        {"www.svtplay.localhost", "/kanaler", KatalogSlag::Ingen, "", ""},
+        {"www.svtplay.localhost", "/kanaler/svt1", KatalogSlag::Ingen, "", ""},
     };
     for (const Sak& s : saker) {
         const KatalogAdresse a = TolkKatalogAdresse(Adr(s.vert, s.sti));

@@ -6,6 +6,7 @@
 #include "download/Ko.h"
 #include "download/Nedlasting.h"
 #include "platform/Prosess.h"
+#include "shell/UrlInntak.h"
 #include "support/FalskTjener.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
@@ -450,6 +451,50 @@ TEST(Ko, NavnFraKatalogensTitlerUtenSider) {
                 << vert.toStdString() << f.value("path").toString().toStdString();
         }
         EXPECT_FALSE(w.loggHar(QStringLiteral("Feil"))) << Feilmelding(w).toStdString();
+    }
+}
+
+// SVT Play: a series page's seasons (not its clips) and one season view run
+// as a queue, named in the queue's style from the page's data; a season view
+// of no season ends with a message and status 1; a page without seasons is
+// one programme.
+TEST(Ko, SvtSerier) {
+    TestVindu forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
+    struct Sak {
+        const char* sti;
+        int status;
+        QStringList filer;
+        const char* logg;
+    } const saker[] = {
+        {"/fjallbacka",
+         0,
+         {"Fjällbacka - sesong 1, episode 01 - Fyren.mkv", "Fjällbacka - sesong 1, episode 02 - Hamnen.mkv",
+          "Fjällbacka - sesong 2, episode 01 - Stormen.mkv"},
+         "Køen er ferdig: 3 lagret, 0 fantes fra før, 0 feilet"},
+        {"/fjallbacka?tab=sasong-2?type=embed",
+         0,
+         {"Fjällbacka - sesong 2, episode 01 - Stormen.mkv"},
+         "Køen er ferdig: 1 lagret, 0 fantes fra før, 0 feilet"},
+        {"/fjallbacka?tab=sasong-9", 1, {}, "Feil! Fant ikke sesongen sasong-9 på siden"},
+        {"/enkelfilmen", 0, {"Fjällbacka - Fyren.mkv"}, "Info: Fant ingen episodeliste for"},
+    };
+    for (const Sak& sak : saker) {
+        SCOPED_TRACE(sak.sti);
+        TestVindu w;
+        const QString adresse =
+            tjener->adresse(QStringLiteral("www.svtplay.localhost")) + QLatin1String(sak.sti);
+        w.args = {adresse};
+        w.settUrl(ReparertArgument(adresse)); // as the intake hands it on
+        EXPECT_EQ(w.avsluttKode, sak.status) << Feilmelding(w).toStdString();
+        EXPECT_TRUE(w.loggHar(QString::fromUtf8(sak.logg))) << Feilmelding(w).toStdString();
+        EXPECT_FALSE(w.loggHar(QStringLiteral("Bakom kulisserna")));
+        EXPECT_EQ(QDir(w.ut).entryList(QDir::Files, QDir::Name), sak.filer);
+        for (const QString& fil : QDir(w.ut).entryList(QDir::Files))
+            EXPECT_EQ(FfprobeStrommer(Ffprobe(w.ut + QLatin1Char('/') + fil), "video").size(), 1)
+                << fil.toStdString();
     }
 }
 
