@@ -2,6 +2,7 @@
 
 #include "analysis/AndreTjenester.h"
 #include "analysis/Dagens.h"
+#include "analysis/Katalog.h"
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
 #include "analysis/Strommer.h"
@@ -98,6 +99,17 @@ void Analyser(Vindu& v, Kjoring& k) {
 
     const QString adresse = v.tilstand().program.adresse;
     if (AvvisIkkeProgram(v, adresse)) return;
+    // A queue's episode named by its identifier: the programme API's documents
+    // hold everything, and its page may redirect or be gone.
+    if (!v.tilstand().koNavn.isEmpty() && ErKatalogEpisode(adresse)) {
+        v.LoggLinje(QStringLiteral("Henter episoden rett fra programgrensesnittet..."));
+        Program& p = v.tilstand().program;
+        p.Sekunder = 0;
+        if (!DagensSteg(v, k)) return;
+        AvgrensKapitler(StegFra(v), p.KapFilnavn, p.Sekunder);
+        if (StromSteg(v, k) == StromUtfall::Podkast) PodkastAvslutning(v);
+        return;
+    }
     k.SideTekst = HentSide(v, adresse, QString(), true);
     if (k.SideTekst.isEmpty()) {
         v.LoggLinje(QStringLiteral("Feil! Greide ikke å laste ned siden."));

@@ -3,6 +3,7 @@
 #include "analysis/DagensJson.h"
 #include "shell/Vindu.h"
 #include "web/Endepunkter.h"
+#include "web/HentSide.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -144,7 +145,139 @@ void LesUndertekster(DagensProgram& p, const QJsonArray& referanser) {
     p.alleUndertekster = true;
 }
 
+const QRegularExpression TryggtNavn(QStringLiteral("^[A-Za-z0-9_-]+$"));
+
+// A number after one of SVT's words for it ("Säsong 2", "Avsnitt 12"); 0 when none.
+int NummerEtter(const QString& tekst, const char* ord) {
+    const QRegularExpression re(QStringLiteral("%1\\s*(\\d{1,6})").arg(QString::fromUtf8(ord)),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(tekst);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+int Sesongnummer(const QString& tekst) {
+    const int n = NummerEtter(tekst, "säsong");
+    return n > 0 ? n : NummerEtter(tekst, "season");
+}
+
+int Avsnittnummer(const QString& tekst) {
+    const int n = NummerEtter(tekst, "avsnitt");
+    return n > 0 ? n : NummerEtter(tekst, "episode");
+}
+
+// One item of a season: the episode's page under the site's host, from
+// urls.svtplay (a path), else /video/ID.
+KatalogEpisode SvtEpisode(const KatalogAdresse& a, const QJsonObject& innslag, QStringList& feil) {
+    const QJsonObject o = innslag.value(QLatin1String("item")).isObject()
+                              ? innslag.value(QLatin1String("item")).toObject()
+                              : innslag;
+    KatalogEpisode e;
+    e.id = Tekst(o, "videoSvtId");
+    if (e.id.isEmpty()) e.id = Tekst(o, "svtId");
+    e.tittel = Tekst(o, "name");
+    if (e.tittel.isEmpty()) e.tittel = Tekst(innslag, "heading");
+    const QString plass = Tekst(o, "positionInSeason");
+    e.nummer = Avsnittnummer(plass);
+    const QString sti = JsonFelt(o, QStringLiteral("urls.svtplay")).toString();
+    // Only a path of the site itself: no other host, no way out of the root.
+    const bool stiOk = sti.startsWith(QLatin1Char('/')) && !sti.startsWith(QLatin1String("//")) &&
+                       !sti.contains(QLatin1String("..")) && !sti.contains(QLatin1Char('\\')) &&
+                       !sti.contains(QLatin1Char(' '));
+    if (stiOk)
+        e.adresse = a.base + sti;
+    else if (TryggtNavn.match(e.id).hasMatch())
+        e.adresse = a.base + QStringLiteral("/video/") + e.id;
+    if (e.adresse.isEmpty()) {
+        const QString navn = e.tittel.isEmpty() ? QStringLiteral("uten tittel") : e.tittel;
+        feil << QStringLiteral("episoden ") + navn;
+        e.tilgjengelig = false;
+    }
+    return e;
+}
+
 } // namespace
+
+bool TolkSvtSerieAdresse(const QString& adresse, KatalogAdresse& a) {
+    const QString vert = endepunkter().SvtPlay;
+    if (vert.isEmpty()) return false;
+    QString skjema;
+    for (const char* s : {"https://", "http://"})
+        if (adresse.startsWith(QLatin1String(s))) skjema = QLatin1String(s);
+    if (skjema.isEmpty() || !adresse.mid(skjema.size()).startsWith(vert + QLatin1Char('/'))) return false;
+    const QString rest = adresse.mid(skjema.size() + vert.size());
+    if (rest.contains(QLatin1Char('#'))) return false;
+    const qsizetype sporsmal = rest.indexOf(QLatin1Char('?'));
+    QString sti = sporsmal < 0 ? rest : rest.left(sporsmal);
+    if (sti.endsWith(QLatin1Char('/'))) sti.chop(1);
+    const QString navn = sti.mid(1);
+    static const QStringList avdelinger = {QStringLiteral("video"),   QStringLiteral("klipp"),
+                                           QStringLiteral("kanaler"), QStringLiteral("kategori"),
+                                           QStringLiteral("sok"),     QStringLiteral("program"),
+                                           QStringLiteral("genre"),   QStringLiteral("mina-sidor")};
+    if (!TryggtNavn.match(navn).hasMatch() || avdelinger.contains(navn.toLower())) return false;
+    QString sesong;
+    // The intake may have added "?type=embed" after the address's own query.
+    const QString sporring = sporsmal < 0 ? QString() : rest.mid(sporsmal + 1);
+    for (const QString& ledd :
+         sporring.split(QRegularExpression(QStringLiteral("[?&]")), Qt::SkipEmptyParts)) {
+        if (ledd == QLatin1String("type=embed")) continue;
+        if (!ledd.startsWith(QLatin1String("tab="))) return false;
+        sesong = ledd.mid(4);
+        if (!TryggtNavn.match(sesong).hasMatch()) return false;
+    }
+    a.slag = KatalogSlag::SvtSerie;
+    a.navn = navn;
+    a.sesong = sesong;
+    a.base = skjema + vert;
+    return true;
+}
+
+Katalog LesSvtKatalog(Vindu& v, const KatalogAdresse& a) {
+    Katalog k;
+    const QString adresse = a.base + QLatin1Char('/') + a.navn;
+    v.LoggLinje(QStringLiteral("Leser episodelisten for %1 hos SVT...").arg(a.navn));
+    const QByteArray side = HentSide(v, adresse, QString(), true);
+    if (side.isEmpty()) return k;
+    const QJsonObject detaljer = SideFraUrqlData(side).detaljer;
+    QList<QJsonObject> sesonger;
+    for (const QJsonValue& verdi : detaljer.value(QLatin1String("associatedContent")).toArray())
+        if (Tekst(verdi.toObject(), "selectionType") == QLatin1String("season")) sesonger << verdi.toObject();
+    if (sesonger.isEmpty()) return k; // a programme's page, or no series SVT lists
+    k.ok = true;
+    k.tittel = Tekst(detaljer, "heading");
+    if (k.tittel.isEmpty()) k.tittel = JsonFelt(detaljer, QStringLiteral("moreDetails.heading")).toString();
+    if (k.tittel.isEmpty()) k.tittel = a.navn;
+    bool funnet = a.sesong.isEmpty();
+    for (const QJsonObject& o : sesonger) {
+        if (!a.sesong.isEmpty() && Tekst(o, "id") != a.sesong) continue;
+        funnet = true;
+        KatalogSesong s;
+        s.tittel = Tekst(o, "name");
+        s.nummer = Sesongnummer(s.tittel);
+        for (const QJsonValue& innslag : o.value(QLatin1String("items")).toArray()) {
+            if (k.antall() + s.episoder.size() >= MaksEpisoder) break;
+            KatalogEpisode e = SvtEpisode(a, innslag.toObject(), k.feil);
+            if (s.nummer == 0) {
+                // The season's number, where only its episodes give it.
+                const QJsonObject item = innslag.toObject().value(QLatin1String("item")).toObject();
+                s.nummer = Sesongnummer(Tekst(item, "positionInSeason"));
+            }
+            s.episoder << e;
+        }
+        std::stable_sort(
+            s.episoder.begin(), s.episoder.end(),
+            [](const KatalogEpisode& x, const KatalogEpisode& y) { return x.nummer < y.nummer; });
+        k.sesonger << s;
+    }
+    for (const QString& hva : k.feil)
+        v.LoggLinje(QStringLiteral("Feil! Fant ingen adresse for %1 på siden %2").arg(hva, adresse));
+    if (!funnet) {
+        v.LoggLinje(QStringLiteral("Feil! Fant ikke sesongen %1 på siden %2").arg(a.sesong, adresse));
+        k.feil << QStringLiteral("sesongen ") + a.sesong;
+    }
+    v.LoggLinje(QStringLiteral("Fant %1 episoder i %2 sesong(er)").arg(k.antall()).arg(k.sesonger.size()));
+    return k;
+}
 
 QString SvtVideoId(const QString& adresse, const QByteArray& side) {
     // The value goes into an address path: letters, digits, "_" and "-" only.

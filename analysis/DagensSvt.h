@@ -6,6 +6,7 @@
 // yet broadcast ("smartStart": null, no video references) ends in a message.
 
 #include "analysis/DagensProgram.h"
+#include "analysis/Katalog.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,5 +24,19 @@ QString SvtVideoId(const QString& adresse, const QByteArray& side);
 // a page with neither a video identifier nor today's URQL_DATA script that
 // is no Öppet arkiv or SVT Flow page.
 DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side);
+
+// An SVT Play series page, svtplay.se/NAVN, or one of its season views,
+// svtplay.se/NAVN?tab=SESONG (the intake's "?type=embed" may follow). Fills
+// navn, sesong and base; false for any other address (a programme, a
+// channel, a section of the site).
+bool TolkSvtSerieAdresse(const QString& adresse, KatalogAdresse& a);
+
+// The series page's seasons as a catalogue: the URQL_DATA script's
+// detailsPageByPath.associatedContent entries of selectionType "season"
+// (only the one a season view names), each item an episode with its page's
+// address, video id, title, season and number ("Säsong 1 — Avsnitt 2"); the
+// series' title is the page's heading. ok stays false for a page without
+// seasons, which is then analysed as one programme.
+Katalog LesSvtKatalog(Vindu& v, const KatalogAdresse& a);
 
 } // namespace vmt

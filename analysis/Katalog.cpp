@@ -1,6 +1,8 @@
 #include "analysis/Katalog.h"
 
 #include "analysis/DagensJson.h"
+#include "analysis/DagensSvt.h"
+#include "analysis/DagensVmt.h"
 #include "shell/Vindu.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
@@ -101,6 +103,7 @@ KatalogEpisode LesEpisode(Leser& l, const QJsonObject& o) {
         e.adresse = l.a.base + QStringLiteral("/podkast/%1/%2").arg(l.a.navn, e.id);
         break;
     case KatalogSlag::Ingen:
+    case KatalogSlag::SvtSerie:
         break;
     }
     return e;
@@ -192,6 +195,21 @@ int SesongNummer(const QString& navn) {
     return ok ? n : 0;
 }
 
+// A season's number from its name in an address. A name of four digits or
+// more is a date ("2024", "200511"), no number: the season is then named by
+// its title where the catalogue gives one.
+int SesongNummer(const QString& navn, const QString& tittel) {
+    const int n = SesongNummer(navn);
+    return n >= 1000 && !tittel.isEmpty() ? 0 : n;
+}
+
+// The series' title in a document: titles.title, else the sequential title.
+QString SerieTittel(const QJsonObject& o) {
+    QString tittel = Tekst(o, QStringLiteral("titles.title"));
+    if (tittel.isEmpty()) tittel = Tekst(o, QStringLiteral("sequential.titles.title"));
+    return tittel;
+}
+
 void Sorter(KatalogSesong& s) {
     std::stable_sort(s.episoder.begin(), s.episoder.end(),
                      [](const KatalogEpisode& a, const KatalogEpisode& b) {
@@ -214,7 +232,7 @@ void LesTv(Leser& l, const JsonDokument& serie, Katalog& k) {
         KatalogSesong s;
         s.tittel = Tekst(o, QStringLiteral("titles.title"));
         if (s.tittel.isEmpty()) s.tittel = Tekst(o, QStringLiteral("title"));
-        s.nummer = SesongNummer(href.section(QLatin1Char('/'), -1));
+        s.nummer = SesongNummer(href.section(QLatin1Char('/'), -1), s.tittel);
         if (!href.isEmpty())
             LesSider(l, ApiAdresse(href), s.episoder);
         else
@@ -257,7 +275,7 @@ void LesRadio(Leser& l, const JsonDokument& serie, const QString& rot, Katalog& 
         if (lesesIkke(navn)) continue;
         KatalogSesong s;
         s.tittel = verdi.toObject().value(QLatin1String("title")).toString();
-        s.nummer = SesongNummer(navn);
+        s.nummer = SesongNummer(navn, s.tittel);
         const QString side = forsteSideAv(navn);
         if (!side.isEmpty())
             LesSider(l, side, s.episoder);
@@ -288,6 +306,7 @@ int Katalog::antall() const {
 
 KatalogAdresse TolkKatalogAdresse(const QString& adresse) {
     KatalogAdresse a;
+    if (TolkSvtSerieAdresse(adresse, a)) return a;
     const QUrl url(adresse);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return a;
@@ -317,9 +336,23 @@ KatalogAdresse TolkKatalogAdresse(const QString& adresse) {
     return a;
 }
 
+bool ErKatalogEpisode(const QString& adresse) {
+    const QUrl url(adresse);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return false;
+    const Endepunkter& e = endepunkter();
+    QString vert = url.host();
+    if (url.port() > 0) vert += QLatin1Char(':') + QString::number(url.port());
+    const bool kjent = vert == QStringLiteral("tv.") + e.Domene ||
+                       vert == QStringLiteral("tv.") + e.BarneDomene ||
+                       vert == QStringLiteral("radio.") + e.Domene;
+    return kjent && !e.Domene.isEmpty() && !VmtIdentifikator(adresse, QByteArray()).isEmpty();
+}
+
 Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
     Katalog k;
     if (a.slag == KatalogSlag::Ingen) return k;
+    if (a.slag == KatalogSlag::SvtSerie) return LesSvtKatalog(v, a);
     const QString api = endepunkter().ProgramApi;
     QString rot;
     switch (a.slag) {
@@ -334,6 +367,7 @@ Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
         rot = api + QStringLiteral("/radio/catalog/podcast/") + a.navn;
         break;
     case KatalogSlag::Ingen:
+    case KatalogSlag::SvtSerie:
         break;
     }
     v.LoggLinje(QStringLiteral("Leser episodelisten for %1...").arg(a.navn));
@@ -342,20 +376,26 @@ Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
     if (a.slag == KatalogSlag::TvSesong) {
         // A season address: only that season's document.
         KatalogSesong s;
-        s.nummer = SesongNummer(a.sesong);
         const JsonDokument d = HentJson(v, rot + QStringLiteral("/seasons/") + a.sesong, ProgramApiAccept);
         if (!d.ok) return k;
         k.ok = true;
         s.tittel = Tekst(d.rot, QStringLiteral("titles.title"));
-        k.tittel = Tekst(d.rot, QStringLiteral("series.titles.title"));
+        s.nummer = SesongNummer(a.sesong, s.tittel);
+        k.tittel = SerieTittel(d.rot.value(QLatin1String("series")).toObject());
+        if (k.tittel.isEmpty()) k.tittel = Tekst(d.rot, QStringLiteral("_links.series.title"));
+        if (k.tittel.isEmpty()) {
+            // The season names its series only by the address: the series'
+            // document has the title, as the whole series' queue uses it.
+            const JsonDokument serie = HentJson(v, rot, ProgramApiAccept);
+            if (serie.ok) k.tittel = SerieTittel(serie.rot);
+        }
         LesSider(l, d.adresse, s.episoder, &d);
         k.sesonger << s;
     } else {
         const JsonDokument d = HentJson(v, rot, ProgramApiAccept);
         if (!d.ok) return k;
         k.ok = true;
-        k.tittel = Tekst(d.rot, QStringLiteral("titles.title"));
-        if (k.tittel.isEmpty()) k.tittel = Tekst(d.rot, QStringLiteral("sequential.titles.title"));
+        k.tittel = SerieTittel(d.rot);
         if (a.slag == KatalogSlag::TvSerie)
             LesTv(l, d, k);
         else

@@ -29,7 +29,7 @@ struct KatalogSesong {
     QList<KatalogEpisode> episoder;
 };
 
-enum class KatalogSlag { Ingen, TvSerie, TvSesong, RadioSerie, Podkast };
+enum class KatalogSlag { Ingen, TvSerie, TvSesong, RadioSerie, Podkast, SvtSerie };
 
 struct KatalogAdresse {
     KatalogSlag slag = KatalogSlag::Ingen;
@@ -48,10 +48,15 @@ struct Katalog {
     int antall() const;
 };
 
-// A series, season or podcast address of the broadcaster's web hosts; slag
-// stays Ingen for an episode address (one that names a programme) and any
-// other address.
+// A series, season or podcast address of the broadcaster's web hosts, or an
+// SVT Play series or season view; slag stays Ingen for an episode address
+// (one that names a programme) and any other address.
 KatalogAdresse TolkKatalogAdresse(const QString& adresse);
+
+// An episode's address as the catalogue reader builds it: one of the
+// broadcaster's web hosts and the episode's programme identifier in the path.
+// Its programme API documents are found from the address alone.
+bool ErKatalogEpisode(const QString& adresse);
 
 // The most episodes read from one catalogue; the rest is left with a message.
 inline constexpr int MaksEpisoder = 5000;

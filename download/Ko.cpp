@@ -177,16 +177,18 @@ QString Nokkel(const QString& navn) {
 QString EpisodeNavn(const QString& serie, const KatalogSesong& s, const KatalogEpisode& e, int sifre,
                     const QString& merke) {
     QStringList deler;
-    if (s.nummer > 0) deler << QStringLiteral("sesong %1").arg(s.nummer);
+    if (s.nummer > 0)
+        deler << QStringLiteral("sesong %1").arg(s.nummer);
+    else if (!s.tittel.isEmpty() && s.tittel != serie)
+        // A season without a number (one named by a date) goes by its title.
+        deler << s.tittel;
     if (e.nummer > 0)
         deler << QStringLiteral("episode %1").arg(e.nummer, qMax(sifre, 2), 10, QLatin1Char('0'));
     else if (!e.dato.isEmpty())
         deler << e.dato;
     QString plass = deler.join(QStringLiteral(", "));
+    // The episode's title only: the catalogue's subtitle is a description.
     QString tittel = e.tittel;
-    if (!e.undertittel.isEmpty() && e.undertittel != tittel)
-        tittel = tittel.isEmpty() || tittel == serie ? e.undertittel
-                                                     : tittel + QStringLiteral(" - ") + e.undertittel;
     if (tittel == serie) tittel.clear();
     // Nothing else tells the episode apart: its identifier does.
     if (plass.isEmpty() && tittel.isEmpty()) plass = e.id;

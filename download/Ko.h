@@ -31,8 +31,11 @@ struct KoResultat {
 // (".mkv", ".m4a", ".mp3") it stays within a file name's 255 bytes.
 inline constexpr qsizetype MaksNavnBytes = 255 - 4;
 
-// "Serienavn - sesong 1, episode 02 - Tittel"; the parts the documents lack
-// are left out (a date stands in for the episode number where there is one).
+// "Serienavn - sesong 1, episode 02 - Tittel" from the catalogue's titles;
+// the parts the documents lack are left out (a season without a number goes
+// by its title, a date stands in for the episode number where there is one,
+// a title that repeats the series' is dropped). The episode's subtitle, a
+// description, is never part of the name.
 // A non-empty merke tells the episode from another of the same name:
 // "... - Tittel (merke)". A name longer than MaksNavnBytes loses bytes of the
 // series' name and the title, never of the season and episode part or merke.

@@ -1,5 +1,6 @@
 #include "shell/UrlInntak.h"
 
+#include "analysis/DagensSvt.h"
 #include "platform/NavneLaas.h"
 #include "shell/Vindu.h"
 #include "web/Endepunkter.h"
@@ -40,7 +41,8 @@ bool erStottet(const QString& url) {
     if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) return false;
     for (const QString& merke : stottedeMerker())
         if (harFraAndreTegn(url, merke)) return true;
-    return false;
+    KatalogAdresse serie; // an SVT Play series or season view: its episodes as a queue
+    return TolkSvtSerieAdresse(url, serie);
 }
 
 } // namespace

@@ -272,6 +272,11 @@ QString TempFilnavn(const QString& tempDir, const QString& tittelTekst, const QS
         const bool ascii = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         tittel += ascii ? QChar(char16_t(c)) : QChar(u'_');
     }
+    // A file name holds 255 bytes: a long title (a description) is cut, so
+    // the prefix, time stamp and suffix always fit.
+    const qsizetype rom =
+        255 - qsizetype(sizeof("Temp-VmtStr-yyyy-MM-dd hh-mm-ss.zzz--")) + 1 - suffiks.toUtf8().size();
+    tittel.truncate(qMax<qsizetype>(rom, 0));
     const QString tid = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss.zzz"));
     QString navn = tempDir + QStringLiteral("/Temp-VmtStr-") + tid + u'-' + tittel + u'-' + suffiks;
     navn.replace(QStringLiteral("__"), QStringLiteral("_"));

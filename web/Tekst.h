@@ -30,7 +30,8 @@ inline QString DekodHtml(const QByteArray& dokumenttekst) {
 QString FjernUlovligeTegn(const QString& tekst);
 
 // tempDir + "/Temp-VmtStr-" + time stamp + "-" + title + "-" + suffix, with
-// the title reduced to ASCII letters and digits and "__" / "--" collapsed.
+// the title reduced to ASCII letters and digits and "__" / "--" collapsed;
+// the title is cut so that the file's name stays within 255 bytes.
 QString TempFilnavn(const QString& tempDir, const QString& tittel, const QString& suffiks);
 
 // 1-based position of the last occurrence of needle in haystack, 0 if none.

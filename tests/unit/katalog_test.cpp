@@ -116,6 +116,16 @@ TEST_F(Katalogtest, Adresser) {
         {"tv.vmt.localhost", "/serie/a%2F..", KatalogSlag::Ingen, "", ""},
         {"radio.vmt.localhost", "/program/x", KatalogSlag::Ingen, "", ""},
         {"www.svtplay.localhost", "/serie/x", KatalogSlag::Ingen, "", ""},
+        // SVT Play: a series page and its season views, with the intake's "?type=embed".
+        {"www.svtplay.localhost", "/fjallbacka", KatalogSlag::SvtSerie, "fjallbacka", ""},
+        {"www.svtplay.localhost", "/fjallbacka/?type=embed", KatalogSlag::SvtSerie, "fjallbacka", ""},
+        {"www.svtplay.localhost", "/fjallbacka?tab=sasong-2?type=embed", KatalogSlag::SvtSerie, "fjallbacka",
+         "sasong-2"},
+        {"www.svtplay.localhost", "/fjallbacka?tab=../x", KatalogSlag::Ingen, "", ""},
+        {"www.svtplay.localhost", "/fjallbacka?start=auto", KatalogSlag::Ingen, "", ""},
+        {"www.svtplay.localhost", "/video/jKO11/fjallbacka", KatalogSlag::Ingen, "", ""},
+        {"www.svtplay.localhost", "/kanaler", KatalogSlag::Ingen, "", ""},
+        {"www.svtplay.localhost", "/kanaler/svt1", KatalogSlag::Ingen, "", ""},
     };
     for (const Sak& s : saker) {
         const KatalogAdresse a = TolkKatalogAdresse(Adr(s.vert, s.sti));
@@ -168,6 +178,34 @@ TEST_F(Katalogtest, TvSesong) {
     ASSERT_EQ(k.sesonger.size(), 1);
     EXPECT_EQ(k.sesonger[0].nummer, 2);
     EXPECT_EQ(k.antall(), 1);
+}
+
+// The series' title comes from the catalogue whatever the address: a season
+// whose document names its series only by a link takes the series' document's
+// title; a season named by a date has no number and keeps its title.
+TEST_F(Katalogtest, TitlerFraKatalogen) {
+    struct Sak {
+        const char* vert;
+        const char* sti;
+        const char* tittel;
+        int nummer;
+        const char* sesongtittel;
+    } const saker[] = {
+        {"tv.vmt.localhost", "/serie/fjordlys", "Fjordlys", 1, "Sesong 1"},
+        {"tv.vmt.localhost", "/serie/fjordlys/sesong/1", "Fjordlys", 1, "Sesong 1"},
+        {"tv.vmt.localhost", "/serie/kveldsserie/sesong/2", "Kveldsserien", 2, "Sesong 2"},
+        {"radio.vmt.localhost", "/serie/kveldsradio", "Kveldsradioen", 0, "November 2005"},
+    };
+    for (const Sak& sak : saker) {
+        TestVindu w;
+        const Katalog k = Les(w, Adr(sak.vert, sak.sti));
+        ASSERT_TRUE(k.ok) << sak.sti;
+        EXPECT_EQ(k.tittel, QString::fromUtf8(sak.tittel)) << sak.sti;
+        ASSERT_EQ(k.sesonger.size(), 1) << sak.sti;
+        EXPECT_EQ(k.sesonger[0].nummer, sak.nummer) << sak.sti;
+        EXPECT_EQ(k.sesonger[0].tittel, QString::fromUtf8(sak.sesongtittel)) << sak.sti;
+        EXPECT_TRUE(k.feil.isEmpty()) << sak.sti;
+    }
 }
 
 // Radio: seasons in _links.seasons, pages followed through a relative link

@@ -6,6 +6,7 @@
 #include "download/Ko.h"
 #include "download/Nedlasting.h"
 #include "platform/Prosess.h"
+#include "shell/UrlInntak.h"
 #include "support/FalskTjener.h"
 #include "support/TestVindu.h"
 #include "support/Testmedier.h"
@@ -29,24 +30,52 @@
 
 using namespace vmt;
 
+// Names from the catalogue's titles: season and number, a date where there is
+// no number, a season named by a date goes by its title; the subtitle (a
+// description) never enters, and a title that repeats the series' is dropped.
 TEST(Ko, EpisodeNavn) {
-    KatalogSesong s1;
-    s1.nummer = 1;
-    const KatalogSesong uten;
-    KatalogEpisode e;
-    e.id = QStringLiteral("KOSE10000112");
-    e.tittel = QStringLiteral("Første");
-    e.nummer = 2;
-    EXPECT_EQ(EpisodeNavn("Serien", s1, e, 1), "Serien - sesong 1, episode 02 - Første");
-    EXPECT_EQ(EpisodeNavn("Serien", s1, e, 3), "Serien - sesong 1, episode 002 - Første");
-    KatalogEpisode radio;
-    radio.tittel = QStringLiteral("Morgen");
-    radio.undertittel = QStringLiteral("Mandag 1/1");
-    radio.dato = QStringLiteral("2024-01-01");
-    EXPECT_EQ(EpisodeNavn("Morgen", uten, radio, 1), "Morgen - 2024-01-01 - Mandag 1_1");
-    KatalogEpisode bareId;
-    bareId.id = QStringLiteral("X1");
-    EXPECT_EQ(EpisodeNavn("Serien", uten, bareId, 1), "Serien - X1");
+    const QString beskrivelse =
+        QStringLiteral("I dag snakker vi om alt som skjedde i uka som gikk, ") + QString(300, QChar(u'x'));
+    struct Sak {
+        const char* hva;
+        QString serie;
+        int sesong;
+        QString sesongtittel;
+        QString id, tittel, undertittel, dato;
+        int nummer, sifre;
+        const char* navn;
+    } const saker[] = {
+        {"tv", "Serien", 1, "Sesong 1", "KOSE10000112", "Første", "", "", 2, 1,
+         "Serien - sesong 1, episode 02 - Første"},
+        {"tre sifre", "Serien", 1, "", "KOSE10000112", "Første", "", "", 2, 3,
+         "Serien - sesong 1, episode 002 - Første"},
+        {"tv med beskrivelse", "Fjordlys", 1, "Sesong 1", "KOSP10000212", "Lys", beskrivelse, "", 1, 1,
+         "Fjordlys - sesong 1, episode 01 - Lys"},
+        {"radio, tittel som serien", "Morgen", 0, "", "MORG24000112", "Morgen", "Mandag 1/1", "2024-01-01", 0,
+         1, "Morgen - 2024-01-01"},
+        {"podkast", "Podden", 0, "", "l_1", "Om elg", beskrivelse, "2024-02-02", 0, 1,
+         "Podden - 2024-02-02 - Om elg"},
+        {"podkast uten tittel", "Podden", 0, "", "l_1", "", beskrivelse, "2024-02-02", 0, 1,
+         "Podden - 2024-02-02"},
+        {"datosesong med tittel", "Kveld", 0, "November 2005", "KVRA05110112", "Kveld", beskrivelse,
+         "2005-11-01", 0, 1, "Kveld - November 2005, 2005-11-01"},
+        {"datosesong uten tittel", "Kveld", 200511, "", "KVRA05110112", "Kveld", "", "2005-11-01", 0, 1,
+         "Kveld - sesong 200511, 2005-11-01"},
+        {"bare identifikator", "Serien", 0, "", "X1", "", beskrivelse, "", 0, 1, "Serien - X1"},
+        {"skråstrek", "Serien", 0, "", "X1", "A/B", "", "", 3, 1, "Serien - episode 03 - A_B"},
+    };
+    for (const Sak& sak : saker) {
+        KatalogSesong s;
+        s.nummer = sak.sesong;
+        s.tittel = sak.sesongtittel;
+        KatalogEpisode e;
+        e.id = sak.id;
+        e.tittel = sak.tittel;
+        e.undertittel = sak.undertittel;
+        e.dato = sak.dato;
+        e.nummer = sak.nummer;
+        EXPECT_EQ(EpisodeNavn(sak.serie, s, e, sak.sifre), QString::fromUtf8(sak.navn)) << sak.hva;
+    }
 }
 
 // Names too long for a file lose bytes of the series' name and the title,
@@ -373,6 +402,102 @@ TEST(Ko, SerierFraKommandolinjen) {
     }
 }
 
+// Names from the catalogue's titles, each episode straight from the
+// programme API (no episode page is asked for; these have none): a podcast
+// whose subtitles are long descriptions, a TV series and its season (one name
+// for the same episode, the series' title, not the address's name), a radio
+// series whose season is named by a date.
+TEST(Ko, NavnFraKatalogensTitlerUtenSider) {
+    TestVindu forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
+    struct Sak {
+        const char* vert;
+        const char* sti;
+        QStringList filer;
+    } const saker[] = {
+        {"radio.vmt.localhost",
+         "/podkast/langpodden",
+         {"Langpodden - 2024-04-01 - Budsjettet.mp3", "Langpodden - 2024-04-08 - Skolen.mp3",
+          "Langpodden - 2024-04-15 - Veiene.mp3"}},
+        {"tv.vmt.localhost", "/serie/fjordlys", {"Fjordlys - sesong 1, episode 01 - Lys.mkv"}},
+        {"tv.vmt.localhost", "/serie/fjordlys/sesong/1", {"Fjordlys - sesong 1, episode 01 - Lys.mkv"}},
+        {"radio.vmt.localhost",
+         "/serie/kveldsradio",
+         {"Kveldsradioen - November 2005, 2005-11-01.mkv", "Kveldsradioen - November 2005, 2005-11-02.mkv"}},
+    };
+    for (const Sak& sak : saker) {
+        SCOPED_TRACE(sak.sti);
+        tjener->tomLogg();
+        TestVindu w;
+        // The working title then holds the documents' subtitle, a description.
+        w.settValg(Valg::LeggtilEpisode, true);
+        const QString adresse = tjener->adresse(QLatin1String(sak.vert)) + QLatin1String(sak.sti);
+        w.args = {adresse};
+        w.settUrl(adresse);
+        EXPECT_EQ(w.avsluttKode, 0) << Feilmelding(w).toStdString();
+        QStringList filer = QDir(w.ut).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(filer, sak.filer);
+        for (const QString& fil : filer) {
+            const QJsonObject info = Ffprobe(w.ut + QLatin1Char('/') + fil);
+            EXPECT_EQ(FfprobeStrommer(info, "audio").size(), 1) << fil.toStdString();
+            EXPECT_GT(info.value("format").toObject().value("duration").toString().toDouble(), 0);
+        }
+        // Neither the series' nor an episode's page: the catalogue and the programme API only.
+        for (const QJsonObject& f : tjener->foresporsler()) {
+            const QString vert = f.value("host").toString();
+            EXPECT_TRUE(vert == QLatin1String("psapi.vmt.localhost") || vert == QLatin1String("127.0.0.1"))
+                << vert.toStdString() << f.value("path").toString().toStdString();
+        }
+        EXPECT_FALSE(w.loggHar(QStringLiteral("Feil"))) << Feilmelding(w).toStdString();
+    }
+}
+
+// SVT Play: a series page's seasons (not its clips) and one season view run
+// as a queue, named in the queue's style from the page's data; a season view
+// of no season ends with a message and status 1; a page without seasons is
+// one programme.
+TEST(Ko, SvtSerier) {
+    TestVindu forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
+    struct Sak {
+        const char* sti;
+        int status;
+        QStringList filer;
+        const char* logg;
+    } const saker[] = {
+        {"/fjallbacka",
+         0,
+         {"Fjällbacka - sesong 1, episode 01 - Fyren.mkv", "Fjällbacka - sesong 1, episode 02 - Hamnen.mkv",
+          "Fjällbacka - sesong 2, episode 01 - Stormen.mkv"},
+         "Køen er ferdig: 3 lagret, 0 fantes fra før, 0 feilet"},
+        {"/fjallbacka?tab=sasong-2?type=embed",
+         0,
+         {"Fjällbacka - sesong 2, episode 01 - Stormen.mkv"},
+         "Køen er ferdig: 1 lagret, 0 fantes fra før, 0 feilet"},
+        {"/fjallbacka?tab=sasong-9", 1, {}, "Feil! Fant ikke sesongen sasong-9 på siden"},
+        {"/enkelfilmen", 0, {"Fjällbacka - Fyren.mkv"}, "Info: Fant ingen episodeliste for"},
+    };
+    for (const Sak& sak : saker) {
+        SCOPED_TRACE(sak.sti);
+        TestVindu w;
+        const QString adresse =
+            tjener->adresse(QStringLiteral("www.svtplay.localhost")) + QLatin1String(sak.sti);
+        w.args = {adresse};
+        w.settUrl(ReparertArgument(adresse)); // as the intake hands it on
+        EXPECT_EQ(w.avsluttKode, sak.status) << Feilmelding(w).toStdString();
+        EXPECT_TRUE(w.loggHar(QString::fromUtf8(sak.logg))) << Feilmelding(w).toStdString();
+        EXPECT_FALSE(w.loggHar(QStringLiteral("Bakom kulisserna")));
+        EXPECT_EQ(QDir(w.ut).entryList(QDir::Files, QDir::Name), sak.filer);
+        for (const QString& fil : QDir(w.ut).entryList(QDir::Files))
+            EXPECT_EQ(FfprobeStrommer(Ffprobe(w.ut + QLatin1Char('/') + fil), "video").size(), 1)
+                << fil.toStdString();
+    }
+}
+
 namespace {
 // ffmpeg making two seconds of video and audio into fil; with strom the MKV
 // goes through a pipe, as from a remux that never came back to finish the
@@ -472,7 +597,8 @@ TEST(Ko, FilSomFinnesFraFor) {
         EXPECT_EQ(etter.readAll() == for_, hoppetOver) << sak.hva;
         bool hentet = false;
         for (const QJsonObject& f : tjener->foresporsler())
-            hentet = hentet || f.value("path").toString() == QLatin1String("/program/KOSP10000112");
+            hentet = hentet ||
+                     f.value("path").toString() == QLatin1String("/playback/manifest/program/KOSP10000112");
         EXPECT_EQ(hentet, !hoppetOver) << sak.hva;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -204,6 +205,21 @@ TEST_F(TempFilnavnTest, TittelRensesOgParSlasSammen) {
             QStringLiteral("-Go_Go-meta.txt"));
     // A character outside the BMP is one character, not two.
     forvent(navn(u(u"x\U0001F600y"), QStringLiteral("s")), v.tilst.TempDir, QStringLiteral("-x_y-s"));
+}
+
+// A title as long as a description: the name is cut to one a file system
+// takes, and the file can be written.
+TEST_F(TempFilnavnTest, LangTittelKortesTilEtFilnavn) {
+    v.tilst.TempDir = QDir::tempPath();
+    for (const QString& suffiks :
+         {QStringLiteral("temp-audio.mp3"), QStringLiteral("podcast-manifest.txt")}) {
+        const QString fil = navn(QString(400, QChar(u'x')), suffiks);
+        EXPECT_EQ(QFileInfo(fil).fileName().toUtf8().size(), 255) << fil.toStdString();
+        EXPECT_TRUE(fil.endsWith(QStringLiteral("xx-") + suffiks));
+        QFile f(fil);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << fil.toStdString();
+        f.remove();
+    }
 }
 
 TEST_F(TempFilnavnTest, ParIMappenSlasOgsaSammen) {

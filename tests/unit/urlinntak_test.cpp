@@ -55,6 +55,12 @@ TEST_F(UrlInntak, GyldigUrlKjennerTjenesteneOgReparererSvt) {
         {"https://tv.vg.no/video/283615/slug", true, nullptr},
         {"https://tv.vg.no/", false, nullptr},
         {"https://www.svtplay.se/", false, nullptr},
+        // A series and a season view: their episodes as a queue.
+        {"https://www.svtplay.se/fjallbacka", true, "https://www.svtplay.se/fjallbacka?type=embed"},
+        {"https://www.svtplay.se/fjallbacka?tab=sasong-2", true,
+         "https://www.svtplay.se/fjallbacka?tab=sasong-2?type=embed"},
+        {"https://www.svtplay.se/kategori", false, nullptr},
+        {"https://www.svtplay.se/x%2F..", false, nullptr},
     };
     for (const Tilfelle& t : tilfeller) {
         QString url = QString::fromUtf8(t.inn);
