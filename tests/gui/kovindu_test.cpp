@@ -221,7 +221,8 @@ class KoVinduTest : public QObject {
             QVERIFY2(loggHar(*w, QString::fromUtf8(linje)), linje);
         QVERIFY(!QDir(temp).entryList({QStringLiteral("*temp-video.mkv")}, QDir::Files).isEmpty());
         QVERIFY(QDir(ut).entryList(QDir::Files).isEmpty());
-        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/program/KOST10000212")), 0);
+        // The second episode never started: not even its manifest was asked for.
+        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/playback/manifest/program/KOST10000212")), 0);
         QVERIFY(!finn<QLabel>(*w, "LabelKo")->isVisible());
         QVERIFY(!finn<QPushButton>(*w, "ButtonAvbryt")->isVisible());
         QVERIFY(w->urlAktiv());
