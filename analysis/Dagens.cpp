@@ -60,8 +60,12 @@ void HentAlleUndertekster(Vindu& v, const DagensProgram& p) {
     Program& program = v.tilstand().program;
     for (int i = 0; i < p.undertekster.size(); ++i) {
         const DagensUndertekst& u = p.undertekster[i];
-        UndertekstSpor spor{TempFilnavn(v, QStringLiteral("temp-subs-%1.vtt").arg(i + 1)), u.type,
-                            Iso6392(u.sprak), u.etikett, u.standardPa};
+        UndertekstSpor spor{TempFilnavn(v, QStringLiteral("temp-subs-%1.vtt").arg(i + 1)),
+                            u.type,
+                            Iso6392(u.sprak),
+                            u.etikett,
+                            u.standardPa,
+                            u.tvungenNarValgt};
         if (HentSide(v, u.adresse, program.adresse, false, spor.VttFilnavn, Mottak::BareFil).isEmpty()) {
             if (v.valg(Valg::Debug))
                 v.LoggLinje(QStringLiteral("Debug: Nedlasting av subs vtt \"%1\" feilet").arg(u.adresse));
@@ -114,6 +118,9 @@ void HentNesteForut(Vindu& v, const Kjoring& k, const DagensProgram& p) {
     const QByteArray master = TilWin1252(p.master);
     if (master.contains("http") && !ErPodkastLenke(master))
         k.hentForut(Win1252(master), program.adresse, true);
+    for (const DagensVariant& variant : p.varianter)
+        if (variant.master.startsWith(QLatin1String("http")))
+            k.hentForut(variant.master, program.adresse, true);
 }
 
 } // namespace
@@ -208,6 +215,11 @@ bool DagensSteg(Vindu& v, Kjoring& k) {
     if (const qint64 sekunder = RimeligLengde(v, p.sekunder); sekunder > 0)
         v.tilstand().program.Sekunder = sekunder;
 
+    // Only web addresses for the other versions too; a version without one is not offered.
+    for (const DagensVariant& variant : p.varianter)
+        if (variant.master.startsWith(QLatin1String("http://")) ||
+            variant.master.startsWith(QLatin1String("https://")))
+            k.Varianter << variant;
     if (!p.master.isEmpty()) {
         k.MediaLenke = TilWin1252(p.master);
         k.MasterDirekte = true;

@@ -13,6 +13,19 @@ struct DagensUndertekst {
     QString sprak;   // the service's language field
     QString etikett; // label shown by the service's player
     bool standardPa = false;
+    // Written for foreign speech only: when the preferred kind picks it, it
+    // is also marked forced, so that players show it without being asked.
+    bool tvungenNarValgt = false;
+};
+
+// Another version of the programme the service offers beside the ordinary
+// one (audio-described, sign-interpreted), with its own master playlist.
+struct DagensVariant {
+    QString navn;   // as the stream choice names it ("Synstolket")
+    QString master; // HLS master playlist
+    // Its sound differs from the programme's and can go along as a named
+    // extra audio track ("Alle lydspor").
+    bool lydspor = false;
 };
 
 struct DagensKapittel {
@@ -28,8 +41,9 @@ struct DagensProgram {
     // media address was found or the route logged the reason itself.
     QString melding;
 
-    QString master; // HLS master playlist
-    QString mp3;    // a plain MP3 file
+    QString master;                 // HLS master playlist
+    QList<DagensVariant> varianter; // offered beside master, as named entries
+    QString mp3;                    // a plain MP3 file
     QList<DagensUndertekst> undertekster;
     // Every track of undertekster goes into the file (the broadcaster's
     // manifest); otherwise only the one ValgtUndertekst picks.

@@ -101,6 +101,73 @@ QJsonObject VelgReferanse(const QJsonArray& referanser) {
     return {};
 }
 
+// The versions SVT makes for accessibility: the name the stream choice
+// gives them, the address's accessService value that asks for one, the
+// video document's accessibility value for it, and whether its sound
+// differs from the ordinary version's (a sign interpreter changes only the
+// picture).
+struct Tolkning {
+    const char* navn;
+    const char* tjeneste;
+    const char* tilgjengelighet;
+    bool egenLyd;
+};
+const Tolkning Tolkninger[] = {
+    {"Synstolket", "audioDescription", "AudioDescribed", true},
+    {"Tegnspråktolket", "signInterpretation", "SignInterpreted", false},
+};
+
+// Which version a variant is: by its accessibility or accessService field
+// (in either spelling), or by the key it stands under; null when none.
+const Tolkning* TolkningAv(const QJsonObject& variant, const QString& nokkel) {
+    QStringList merker{nokkel};
+    for (const char* felt : {"accessibility", "accessService", "accessibilityType", "type"})
+        merker << Tekst(variant, felt);
+    for (const Tolkning& t : Tolkninger)
+        for (const QString& m : merker)
+            if (!m.isEmpty() && (m.compare(QLatin1String(t.tjeneste), Qt::CaseInsensitive) == 0 ||
+                                 m.compare(QLatin1String(t.tilgjengelighet), Qt::CaseInsensitive) == 0))
+                return &t;
+    return nullptr;
+}
+
+// The accessService= parameter of the address (the intake may have added
+// "?type=embed" after the address's own query); empty when none.
+QString TjenesteFraAdresse(const QString& adresse) {
+    const qsizetype sporsmal = adresse.indexOf(QLatin1Char('?'));
+    if (sporsmal < 0) return {};
+    QString sporring = adresse.mid(sporsmal + 1).section(QLatin1Char('#'), 0, 0);
+    sporring.replace(QLatin1Char('?'), QLatin1Char('&'));
+    return QUrlQuery(sporring).queryItemValue(QStringLiteral("accessService"), QUrl::FullyDecoded);
+}
+
+struct SvtVariant {
+    const Tolkning* tolkning = nullptr;
+    QJsonObject dokument; // its own videoReferences and, where given, subtitleReferences
+};
+
+// The video document's variants, as a list or as an object keyed by kind;
+// one of each kind, those of no known kind left out.
+QList<SvtVariant> Varianter(const QJsonObject& video) {
+    QList<SvtVariant> ut;
+    const QJsonValue felt = video.value(QLatin1String("variants"));
+    QList<QPair<QString, QJsonObject>> alle;
+    if (felt.isArray())
+        for (const QJsonValue& x : felt.toArray())
+            alle.append({QString(), x.toObject()});
+    const QJsonObject etterSlag = felt.toObject();
+    if (!felt.isArray())
+        for (auto it = etterSlag.begin(); it != etterSlag.end(); ++it)
+            alle.append({it.key(), it.value().toObject()});
+    for (const auto& [nokkel, o] : alle) {
+        const Tolkning* t = TolkningAv(o, nokkel);
+        if (!t || !o.value(QLatin1String("videoReferences")).isArray()) continue;
+        if (std::any_of(ut.begin(), ut.end(), [t](const SvtVariant& x) { return x.tolkning == t; })) continue;
+        ut << SvtVariant{t, o};
+    }
+    return ut;
+}
+
 bool ErSvensk(const QJsonObject& o) {
     const QString etikett = Tekst(o, "label").toLower();
     return etikett.contains(QLatin1String("svensk")) || etikett.contains(QLatin1String("swedish"));
@@ -123,6 +190,25 @@ bool ErWebVtt(const QJsonObject& o) {
     return Tekst(o, "url").section(QLatin1Char('?'), 0, 0).endsWith(QLatin1String(".vtt"));
 }
 
+// The master playlist of a document's videoReferences: hls-cmaf-full, else
+// hls-ts-full, else any HLS reference, through its resolve address when it
+// has one. Empty when there is none (a reason in melding where the log has
+// none yet).
+QString MasterAdresse(Vindu& v, const JsonDokument& dokument, const QJsonArray& referanser,
+                      QString& melding) {
+    const QJsonObject valgt = VelgReferanse(referanser);
+    if (valgt.isEmpty()) {
+        melding = QStringLiteral("Feil! Fant ingen HLS-strøm i ") + dokument.adresse;
+        return {};
+    }
+    if (v.valg(Valg::Debug))
+        v.LoggLinje(QStringLiteral("Debug: Valgte SVT-format ") + Tekst(valgt, "format"));
+    if (Tekst(valgt, "resolve").isEmpty()) return Tekst(valgt, "url");
+    const JsonDokument oppslag = HentJson(v, Tekst(valgt, "resolve"));
+    if (!oppslag.ok) return {};
+    return KrevFelt(v, oppslag, QStringLiteral("location")).toString();
+}
+
 // The subtitle tracks: both Swedish kinds in the file when both are offered
 // (the foreign-speech one first, on by default as in SVT's player, kind
 // "nor"; every word "ttv"); otherwise every WebVTT track for the choice of one.
@@ -137,8 +223,12 @@ void LesUndertekster(DagensProgram& p, const QJsonArray& referanser) {
         const bool alt = ErAlltTal(o);
         QList<DagensUndertekst>& slag = alt ? lukkede : apne;
         if (slag.isEmpty())
-            slag << DagensUndertekst{Tekst(o, "url"), alt ? QStringLiteral("ttv") : QStringLiteral("nor"),
-                                     QStringLiteral("sv"), Tekst(o, "label"), !alt};
+            slag << DagensUndertekst{Tekst(o, "url"),
+                                     alt ? QStringLiteral("ttv") : QStringLiteral("nor"),
+                                     QStringLiteral("sv"),
+                                     Tekst(o, "label"),
+                                     !alt,
+                                     !alt};
     }
     if (apne.isEmpty() || lukkede.isEmpty()) return;
     p.undertekster = apne + lukkede;
@@ -329,30 +419,68 @@ DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side
         p.melding = IkkeTilgjengelig;
         return p;
     }
-    const QJsonObject valgt = VelgReferanse(referanser.toArray());
-    if (valgt.isEmpty()) {
-        p.melding = QStringLiteral("Feil! Fant ingen HLS-strøm i ") + video.adresse;
+    // The version the address asks for, else the ordinary one with the others beside it.
+    const QList<SvtVariant> varianter = Varianter(video.rot);
+    const QString tjeneste = TjenesteFraAdresse(adresse);
+    const SvtVariant* bestilt = nullptr;
+    if (!tjeneste.isEmpty()) {
+        const QJsonObject sporsmal{{QStringLiteral("accessService"), tjeneste}};
+        const Tolkning* t = TolkningAv(sporsmal, QString());
+        for (const SvtVariant& x : varianter)
+            if (t && x.tolkning == t) bestilt = &x;
+        if (!bestilt) {
+            p.melding =
+                t ? QStringLiteral("Feil! Programmet finnes ikke i %1 versjon hos SVT (accessService=%2)")
+                        .arg(QString::fromUtf8(t->navn).toLower(), tjeneste)
+                  : QStringLiteral("Feil! Ukjent tilgjengelighetsversjon i adressen: accessService=") +
+                        tjeneste;
+            return p;
+        }
+    }
+    const QJsonObject& kilde = bestilt ? bestilt->dokument : video.rot;
+    const QJsonArray kildeReferanser =
+        bestilt ? kilde.value(QLatin1String("videoReferences")).toArray() : referanser.toArray();
+    if (kildeReferanser.isEmpty()) {
+        p.melding = IkkeTilgjengelig;
         return p;
     }
-    if (v.valg(Valg::Debug))
-        v.LoggLinje(QStringLiteral("Debug: Valgte SVT-format ") + Tekst(valgt, "format"));
-    if (!Tekst(valgt, "resolve").isEmpty()) {
-        const JsonDokument oppslag = HentJson(v, Tekst(valgt, "resolve"));
-        if (!oppslag.ok) return p;
-        p.master = KrevFelt(v, oppslag, QStringLiteral("location")).toString();
-    } else {
-        p.master = Tekst(valgt, "url");
-    }
+    p.master = MasterAdresse(v, video, kildeReferanser, p.melding);
     if (p.master.isEmpty()) return p;
+    if (bestilt) {
+        v.LoggLinje(QStringLiteral("Valgte versjonen \"%1\" av programmet")
+                        .arg(QString::fromUtf8(bestilt->tolkning->navn)));
+    } else {
+        for (const SvtVariant& x : varianter) {
+            QString grunn;
+            const QString master =
+                MasterAdresse(v, video, x.dokument.value(QLatin1String("videoReferences")).toArray(), grunn);
+            const QString navn = QString::fromUtf8(x.tolkning->navn);
+            if (master.isEmpty()) {
+                v.LoggLinje(
+                    QStringLiteral("Info: Fant ingen strøm for versjonen \"%1\", den tilbys ikke").arg(navn));
+                continue;
+            }
+            v.LoggLinje(QStringLiteral("Fant også versjonen \"%1\" av programmet").arg(navn));
+            p.varianter << DagensVariant{navn, master, x.tolkning->egenLyd};
+        }
+    }
 
-    LesUndertekster(p, video.rot.value(QLatin1String("subtitleReferences")).toArray());
+    // A version with subtitles of its own brings them; else the programme's serve.
+    const QJsonArray egne = kilde.value(QLatin1String("subtitleReferences")).toArray();
+    LesUndertekster(p,
+                    egne.isEmpty() ? video.rot.value(QLatin1String("subtitleReferences")).toArray() : egne);
     // The page's highlights belong to the video the page names.
     if (id == sidedata.id) p.kapitler = Hoydepunkter(sidedata.detaljer);
     p.tittel = Tekst(video.rot, "programTitle");
     const QString episode = Tekst(video.rot, "episodeTitle");
     if (!episode.isEmpty() && episode != p.tittel)
         p.tittel = p.tittel.isEmpty() ? episode : p.tittel + QStringLiteral(" - ") + episode;
-    p.sekunder = JsonSekunder(video.rot.value(QLatin1String("contentDuration")));
+    // The chosen version gets a name of its own beside the ordinary one's file.
+    if (bestilt && !p.tittel.isEmpty())
+        p.tittel += QStringLiteral(" - ") + QString::fromUtf8(bestilt->tolkning->navn);
+    const QJsonValue lengde = kilde.value(QLatin1String("contentDuration"));
+    p.sekunder =
+        JsonSekunder(lengde.isUndefined() ? video.rot.value(QLatin1String("contentDuration")) : lengde);
     return p;
 }
 

@@ -4,6 +4,10 @@
 // from the address's id= parameter), then the video API's document with its
 // stream and subtitle references. A programme that has expired or is not
 // yet broadcast ("smartStart": null, no video references) ends in a message.
+// The document's variants (audio-described, sign-interpreted), each with
+// its own references, are offered beside the programme; an address's
+// accessService= parameter (audioDescription, signInterpretation) takes
+// that version instead, and a version the document lacks ends in a message.
 
 #include "analysis/DagensProgram.h"
 #include "analysis/Katalog.h"

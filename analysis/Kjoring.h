@@ -3,6 +3,7 @@
 // cut from documents stay byte strings (one byte per character); titles are
 // Unicode. Empty means not found.
 
+#include "analysis/DagensProgram.h"
 #include "web/HentSide.h"
 
 #include <QByteArray>
@@ -23,6 +24,9 @@ struct Kjoring {
     // MediaLenke is a master playlist named by today's documents: no manifest
     // stands between it and the stream list.
     bool MasterDirekte = false;
+    // Other versions of the programme, whose streams follow the master's in
+    // the stream list under their names.
+    QList<DagensVariant> Varianter;
     // The first document that claimed to be JSON and could not be read, as
     // "address (reason)"; empty when none. A later failure is then blamed on it.
     QString UlesbartDokument;

@@ -22,10 +22,11 @@ struct StromOppforing {
 // One subtitle track of a programme that offers several.
 struct UndertekstSpor {
     QString VttFilnavn;
-    QString type;                // the service's kind: "ttv" (everything), "nor" (foreign speech only), ...
-    QString sprak;               // ISO 639-2 tag
-    QString navn;                // the service's label, the track's name
-    bool tjenestensValg = false; // on by default in the service's player
+    QString type;                 // the service's kind: "ttv" (everything), "nor" (foreign speech only), ...
+    QString sprak;                // ISO 639-2 tag
+    QString navn;                 // the service's label, the track's name
+    bool tjenestensValg = false;  // on by default in the service's player
+    bool tvungenNarValgt = false; // also forced when the preferred kind picks it
 };
 
 struct Program {

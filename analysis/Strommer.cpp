@@ -182,6 +182,84 @@ int Forhandsvalg(const QStringList& valg) {
     return indeks;
 }
 
+// A quoted attribute's value replaced in an attribute list ("GROUP-ID", "AUDIO").
+static QString MedAttributt(QString linje, const QString& navn, const QString& gammel, const QString& ny) {
+    return linje.replace(navn + QStringLiteral("=\"") + gammel + QLatin1Char('"'),
+                         navn + QStringLiteral("=\"") + ny + QLatin1Char('"'));
+}
+
+// The streams of another version of the programme, after the master's: its
+// lines go into the stream list with their own base, its audio groups
+// renamed so that a stream of one version never takes the sound of another,
+// and its entries named by the version ("Synstolket: BANDWIDTH=..."). A
+// version whose sound differs also lends it, as a named rendition, to every
+// audio group of the master's streams, for "Alle lydspor". A version whose
+// playlist cannot be had is left out with a note.
+static void LeggTilVariant(Vindu& v, Program& p, const DagensVariant& variant, const QStringList& grupper) {
+    const QByteArray tekst = HentSide(v, variant.master, p.adresse, true);
+    if (tekst.isEmpty()) {
+        v.LoggLinje(QStringLiteral("Info: Fant ikke strømmene til versjonen \"%1\", den tilbys ikke")
+                        .arg(variant.navn));
+        return;
+    }
+    const QString base = variant.master.left(variant.master.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString merke = QLatin1Char('-') + variant.navn.toLower();
+    QStringList linjer = Linjer(tekst);
+    QVector<int> strominf;
+    Lydspor lyd; // the version's sound: its default rendition, else its first
+    for (int i = 0; i < linjer.size(); ++i) {
+        QString& linje = linjer[i];
+        if (linje.contains(QStringLiteral(".m3u8")) && !linje.contains(QStringLiteral("http")))
+            linje.prepend(base);
+        const qsizetype tagg = linje.indexOf(QLatin1Char('#'));
+        const QString liste = tagg < 0 ? QString() : linje.mid(linje.indexOf(QLatin1Char(':'), tagg) + 1);
+        if (linje.contains(Strominf)) {
+            const QString gruppe = Lydgruppe(liste);
+            if (!gruppe.isEmpty())
+                linje = MedAttributt(linje, QStringLiteral("AUDIO"), gruppe, gruppe + merke);
+            strominf << i;
+            continue;
+        }
+        if (!linje.contains(QStringLiteral("#EXT-X-MEDIA:"))) continue;
+        const QString gruppe = Attributt(liste, QStringLiteral("GROUP-ID"));
+        if (Attributt(liste, QStringLiteral("TYPE")) != QLatin1String("AUDIO") || gruppe.isEmpty()) continue;
+        const QString uri = Attributt(liste, QStringLiteral("URI"));
+        const bool standard = Attributt(liste, QStringLiteral("DEFAULT")) == QLatin1String("YES");
+        if (!uri.isEmpty() && (lyd.adresse.isEmpty() || (standard && !lyd.standard))) {
+            lyd.adresse = (tagg > 0 ? linje.left(tagg) : QString()) + uri;
+            lyd.sprak = Attributt(liste, QStringLiteral("LANGUAGE"));
+            lyd.standard = standard;
+        }
+        linje = MedAttributt(linje, QStringLiteral("GROUP-ID"), gruppe, gruppe + merke);
+    }
+    const int forste = int(p.ParamListe.size());
+    p.ParamListe << linjer;
+    for (const int i : strominf) {
+        StromOppforing e = StromOppforingFra(p.ParamListe, forste + i);
+        // The name in front of BANDWIDTH, which is read by its marker: an
+        // attribute read by name (AUDIO) must not follow the name. Without
+        // BANDWIDTH the name goes last.
+        QStringList deler = e.tekst.split(QStringLiteral(", "));
+        qsizetype b = deler.size() - 1;
+        while (b >= 0 && !deler[b].startsWith(QLatin1String("BANDWIDTH=")))
+            --b;
+        if (b >= 0) {
+            deler.move(b, 0);
+            e.tekst = variant.navn + QStringLiteral(": ") + deler.join(QStringLiteral(", "));
+        } else {
+            e.tekst += QStringLiteral(", ") + variant.navn;
+        }
+        p.strommer << e;
+    }
+    // Only an address of the web: a relative one without a base names nothing.
+    if (!variant.lydspor || !lyd.adresse.startsWith(QLatin1String("http"))) return;
+    const QString sprak = lyd.sprak.isEmpty() ? QString() : QStringLiteral(",LANGUAGE=\"%1\"").arg(lyd.sprak);
+    for (const QString& gruppe : grupper)
+        p.ParamListe << QStringLiteral("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"%1\",NAME=\"%2\"%3,DEFAULT=NO,"
+                                       "AUTOSELECT=NO,URI=\"%4\"")
+                            .arg(gruppe, variant.navn, sprak, lyd.adresse);
+}
+
 // The master playlist made the programme's stream list: relative playlists
 // given the master's folder, one entry per stream line, the pre-selection.
 // Returns the items' texts.
@@ -214,6 +292,14 @@ static QStringList ByggStromliste(Vindu& v, const Kjoring& k, const QByteArray& 
         valg << e.tekst;
     p.tittel = k.Tittel;
     p.forhandsvalg = Forhandsvalg(valg);
+    // The other versions follow; the pre-selection stays among the programme's own.
+    QStringList grupper;
+    for (const StromOppforing& e : p.strommer)
+        if (!e.lydgruppe.isEmpty() && !grupper.contains(e.lydgruppe)) grupper << e.lydgruppe;
+    for (const DagensVariant& variant : k.Varianter)
+        LeggTilVariant(v, p, variant, grupper);
+    for (qsizetype i = valg.size(); i < p.strommer.size(); ++i)
+        valg << p.strommer[i].tekst;
 
     return valg;
 }

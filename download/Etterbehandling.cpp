@@ -55,8 +55,13 @@ QVector<RemuxSpor> tekstspor(Vindu& v, Jobb& j) {
         laget << u;
         spor << RemuxSpor{srt, u.sprak, u.navn, false};
     }
-    const int standard = StandardUndertekst(laget, v.tilstand().spor.teksting);
+    const ForetrukketTeksting foretrukket = v.tilstand().spor.teksting;
+    const int standard = StandardUndertekst(laget, foretrukket);
     if (standard >= 0) spor[standard].standard = true;
+    // A track for foreign speech only, picked by the preference, is forced too.
+    if (standard >= 0 && foretrukket == ForetrukketTeksting::Nor &&
+        laget[standard].type == QLatin1String("nor"))
+        spor[standard].tvungen = laget[standard].tvungenNarValgt;
     return spor;
 }
 

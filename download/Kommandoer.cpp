@@ -113,9 +113,9 @@ Kommando FlersporKommando(const VideoRemux& r) {
     for (int i = 0; i < tekstspor.size(); ++i) {
         const RemuxSpor& s = tekstspor[i];
         // The forced flag goes with the default track only.
-        const QString flagg = !s.standard        ? QStringLiteral("0")
-                              : r.undertekstAuto ? QStringLiteral("default+forced")
-                                                 : QStringLiteral("default");
+        const QString flagg = !s.standard                     ? QStringLiteral("0")
+                              : r.undertekstAuto || s.tvungen ? QStringLiteral("default+forced")
+                                                              : QStringLiteral("default");
         sporMerker(k, QStringLiteral("s"), i, s, flagg);
     }
     k.legg(r.utValg);

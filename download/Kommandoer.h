@@ -45,6 +45,7 @@ struct RemuxSpor {
     QString sprak; // ISO 639-2, empty when unknown
     QString navn;  // track name, empty when none
     bool standard = false;
+    bool tvungen = false; // a default subtitle track marked forced whatever UndertekstAutoPaa says
 };
 
 struct VideoRemux {

@@ -10,6 +10,7 @@
 #include "analysis/DagensSvt.h"
 #include "analysis/DagensVg.h"
 #include "analysis/DagensVmt.h"
+#include "download/Nedlasting.h"
 #include "shell/UrlInntak.h"
 #include "support/FalskTjener.h"
 #include "support/SammeKjoring.h"
@@ -336,6 +337,13 @@ TEST_F(Dagens, MeldingerAvslutterKjoringen) {
          QStringLiteral(
              "Feil! Adressen er en podkasts RSS-strøm, som ikke lagres herfra. Åpne podkastens side, "
              "radio.vmt.localhost:{{PORT}}/podkast/dagspodden, og kopier adressen derfra.")},
+        {"SVT-adresse som ber om en synstolket versjon som ikke finnes", "www.svtplay.localhost",
+         "/video/jDAG2/tva-texter?accessService=audioDescription?type=embed",
+         QStringLiteral("Feil! Programmet finnes ikke i synstolket versjon hos SVT "
+                        "(accessService=audioDescription)")},
+        {"SVT-adresse med ukjent tilgjengelighetsversjon", "www.svtplay.localhost",
+         "/video/jDAG5/tolkat?accessService=lettlast?type=embed",
+         QStringLiteral("Feil! Ukjent tilgjengelighetsversjon i adressen: accessService=lettlast")},
         {"DRM hos SVT", "www.svtplay.localhost", "/video/jDRM/laast?type=embed",
          QStringLiteral("Feil! Programmet er kopibeskyttet (DRM) hos SVT og kan ikke lagres.")},
         {"Öppet arkiv", "www.oppetarkiv.localhost", "/video/1234567/gammel-serie?type=embed",
@@ -408,6 +416,7 @@ TEST_F(Dagens, SporIMkv) {
         {"tjenestens valg, ett lydspor", ForetrukketTeksting::Tjenesten, false, true, {}, 1},
         {"ttv foretrukket, alle lydspor", ForetrukketTeksting::Ttv, true, false, {"Norsk", "Synstolk"}, 0},
         {"nor foretrukket", ForetrukketTeksting::Nor, false, true, {}, 1},
+        {"nor foretrukket, uten automatisk teksting", ForetrukketTeksting::Nor, false, false, {}, 1},
     };
     const auto felt = [](const QJsonValue& s, const char* o, const char* f) {
         return s.toObject().value(QLatin1String(o)).toObject().value(QLatin1String(f));
@@ -576,6 +585,8 @@ TEST_F(Dagens, SvtBeggeSvenskeTeksterOgKapitler) {
         int standardTekst; // 0 = "Svenska", 1 = "Svenska (allt tal)"
         QString fil;
         QStringList kapitler;
+        bool autoPa = true;    // UndertekstAutoPaa
+        int tvungenTekst = -2; // the forced track; -1 none, -2 the default one
     } const saker[] = {
         {"tjenestens valg",
          "/video/jDAG2/tva-texter?type=embed",
@@ -601,6 +612,31 @@ TEST_F(Dagens, SvtBeggeSvenskeTeksterOgKapitler) {
          1,
          QStringLiteral("Rapport - Malmö.mkv"),
          {}},
+        // Without UndertekstAutoPaa only the foreign-speech track chosen by the preference is forced.
+        {"bare fremmed tale foretrukket, uten automatisk teksting",
+         "/video/jDAG3/omvand-ordning?type=embed",
+         ForetrukketTeksting::Nor,
+         0,
+         QStringLiteral("Rapport - Malmö.mkv"),
+         {},
+         false,
+         0},
+        {"allt tal foretrukket, uten automatisk teksting",
+         "/video/jDAG3/omvand-ordning?type=embed",
+         ForetrukketTeksting::Ttv,
+         1,
+         QStringLiteral("Rapport - Malmö.mkv"),
+         {},
+         false,
+         -1},
+        {"tjenestens valg, uten automatisk teksting",
+         "/video/jDAG3/omvand-ordning?type=embed",
+         ForetrukketTeksting::Tjenesten,
+         0,
+         QStringLiteral("Rapport - Malmö.mkv"),
+         {},
+         false,
+         -1},
     };
     const auto felt = [](const QJsonValue& s, const char* o, const char* f) {
         return s.toObject().value(QLatin1String(o)).toObject().value(QLatin1String(f));
@@ -609,7 +645,7 @@ TEST_F(Dagens, SvtBeggeSvenskeTeksterOgKapitler) {
         SCOPED_TRACE(s.navn);
         TestVindu w;
         w.tilst.spor = {s.teksting, false};
-        w.settValg(Valg::UndertekstAutoPaa, true);
+        w.settValg(Valg::UndertekstAutoPaa, s.autoPa);
         const QString adresse = Adr("www.svtplay.localhost", s.sti);
         w.args = {adresse};
         w.settUrl(adresse);
@@ -628,7 +664,8 @@ TEST_F(Dagens, SvtBeggeSvenskeTeksterOgKapitler) {
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(felt(tekst[i], "tags", "language").toString(), "swe") << i;
             EXPECT_EQ(felt(tekst[i], "disposition", "default").toInt(), i == s.standardTekst ? 1 : 0) << i;
-            EXPECT_EQ(felt(tekst[i], "disposition", "forced").toInt(), i == s.standardTekst ? 1 : 0) << i;
+            const int tvungen = s.tvungenTekst == -2 ? s.standardTekst : s.tvungenTekst;
+            EXPECT_EQ(felt(tekst[i], "disposition", "forced").toInt(), i == tvungen ? 1 : 0) << i;
         }
         const QJsonArray kapitler = info.value("chapters").toArray();
         ASSERT_EQ(kapitler.size(), s.kapitler.size());
@@ -666,6 +703,134 @@ TEST_F(Dagens, AlleLydsporBeholderUndertekstene) {
         ASSERT_EQ(tekst.size(), 1);
         EXPECT_EQ(tekst[0].toObject().value("tags").toObject().value("language").toString(), "swe");
         EXPECT_EQ(tekst[0].toObject().value("disposition").toObject().value("default").toInt(), 1);
+    }
+}
+
+// An SVT programme whose video document lists an audio-described and a
+// sign-interpreted version, each with its own resolve address and a master
+// whose audio group has the same name as the programme's: their streams
+// follow the programme's in the stream choice under their names, the
+// pre-selection stays on the programme; with "Alle lydspor" the described
+// sound goes along as a named track; an address's accessService picks a
+// version. Each file's sound is the one its version's playlists name.
+TEST_F(Dagens, SvtTolkedeVersjoner) {
+    {
+        TestVindu w;
+        w.settUrl(Adr("www.svtplay.localhost", "/video/jDAG5/tolkat?type=embed"));
+        ASSERT_EQ(w.strommer.size(), 4) << w.logg.join("\n").toStdString();
+        EXPECT_TRUE(w.strommer[2].startsWith(QStringLiteral("Synstolket: ")) &&
+                    w.strommer[2].contains(QStringLiteral("BANDWIDTH=310000")))
+            << w.strommer[2].toStdString();
+        EXPECT_TRUE(w.strommer[3].startsWith(QStringLiteral("Tegnspråktolket: ")) &&
+                    w.strommer[3].contains(QStringLiteral("BANDWIDTH=320000")))
+            << w.strommer[3].toStdString();
+        EXPECT_EQ(w.valgt, 1);
+        EXPECT_FALSE(w.loggHar(QStringLiteral("Feil!"))) << w.logg.join("\n").toStdString();
+    }
+    struct Sak {
+        const char* navn;
+        const char* sti;
+        bool alleLydspor;
+        int valg; // the entry pressed; -1: the command line takes the pre-selected one
+        QString fil;
+        QStringList lydnavn; // in track order; empty: one track, unnamed
+        int strommer;
+        QStringList lydlister, ikkeLydlister; // audio playlists ffmpeg asked for, and did not
+    } const saker[] = {
+        {"programmet, alle lydspor",
+         "/video/jDAG5/tolkat?type=embed",
+         true,
+         -1,
+         QStringLiteral("Tolkat program.mkv"),
+         {QStringLiteral("Svenska"), QStringLiteral("Synstolket")},
+         4,
+         {QStringLiteral("/medier/fmp4/lyd.m3u8"), QStringLiteral("/medier/fmp4/lyd-st.m3u8")},
+         {QStringLiteral("/medier/fmp4/lyd-tt.m3u8")}},
+        {"programmet, ett lydspor",
+         "/video/jDAG5/tolkat?type=embed",
+         false,
+         -1,
+         QStringLiteral("Tolkat program.mkv"),
+         {},
+         4,
+         {QStringLiteral("/medier/fmp4/lyd.m3u8")},
+         {QStringLiteral("/medier/fmp4/lyd-st.m3u8"), QStringLiteral("/medier/fmp4/lyd-tt.m3u8")}},
+        {"synstolket valgt i listen, alle lydspor",
+         "/video/jDAG5/tolkat?type=embed",
+         true,
+         2,
+         QStringLiteral("Tolkat program.mkv"),
+         {},
+         4,
+         {QStringLiteral("/medier/fmp4/lyd-st.m3u8")},
+         {QStringLiteral("/medier/fmp4/lyd.m3u8")}},
+        {"tegnspråktolket valgt i listen",
+         "/video/jDAG5/tolkat?type=embed",
+         false,
+         3,
+         QStringLiteral("Tolkat program.mkv"),
+         {},
+         4,
+         {QStringLiteral("/medier/fmp4/lyd-tt.m3u8")},
+         {QStringLiteral("/medier/fmp4/lyd.m3u8")}},
+        {"accessService=audioDescription",
+         "/video/jDAG5/tolkat?accessService=audioDescription?type=embed",
+         false,
+         -1,
+         QStringLiteral("Tolkat program - Synstolket.mkv"),
+         {},
+         1,
+         {QStringLiteral("/medier/fmp4/lyd-st.m3u8")},
+         {QStringLiteral("/medier/fmp4/lyd.m3u8")}},
+        {"accessService=signInterpretation, alle lydspor",
+         "/video/jDAG5/tolkat?accessService=signInterpretation?type=embed",
+         true,
+         -1,
+         QStringLiteral("Tolkat program - Tegnspråktolket.mkv"),
+         {},
+         1,
+         {QStringLiteral("/medier/fmp4/lyd-tt.m3u8")},
+         {QStringLiteral("/medier/fmp4/lyd.m3u8"), QStringLiteral("/medier/fmp4/lyd-st.m3u8")}},
+    };
+    const auto felt = [](const QJsonValue& s, const char* o, const char* f) {
+        return s.toObject().value(QLatin1String(o)).toObject().value(QLatin1String(f));
+    };
+    for (const Sak& s : saker) {
+        SCOPED_TRACE(s.navn);
+        TestVindu w;
+        w.tilst.spor = {ForetrukketTeksting::Tjenesten, s.alleLydspor};
+        const QString adresse = Adr("www.svtplay.localhost", s.sti);
+        if (s.valg < 0) w.args = {adresse};
+        tjener->tomLogg();
+        w.settUrl(adresse);
+        ASSERT_TRUE(w.logg.contains(
+            QStringLiteral("%1 ulike streams funnet, velg en for nedlasting.").arg(s.strommer)))
+            << w.logg.join("\n").toStdString();
+        if (s.valg >= 0) {
+            w.settValgtStrom(s.valg);
+            Button6Click(w);
+        }
+        EXPECT_EQ(w.avsluttKode, s.valg < 0 ? 0 : -1) << w.logg.join("\n").toStdString();
+        const QString fil = w.ut + QLatin1Char('/') + s.fil;
+        ASSERT_TRUE(QFile::exists(fil))
+            << utFiler(w).join(" ").toStdString() << w.logg.join("\n").toStdString();
+        const QJsonObject info = Ffprobe(fil);
+        EXPECT_EQ(FfprobeStrommer(info, "video").size(), 1);
+        const QJsonArray lyd = FfprobeStrommer(info, "audio");
+        ASSERT_EQ(lyd.size(), s.lydnavn.isEmpty() ? 1 : s.lydnavn.size());
+        for (int i = 0; i < s.lydnavn.size(); ++i) {
+            EXPECT_EQ(felt(lyd[i], "tags", "title").toString(), s.lydnavn[i]) << i;
+            EXPECT_EQ(felt(lyd[i], "tags", "language").toString(), "swe") << i;
+            EXPECT_EQ(felt(lyd[i], "disposition", "default").toInt(), i == 0 ? 1 : 0) << i;
+        }
+        const QJsonArray tekst = FfprobeStrommer(info, "subtitle");
+        ASSERT_EQ(tekst.size(), 1);
+        EXPECT_EQ(felt(tekst[0], "tags", "language").toString(), "swe");
+        const QStringList spurt = Foresporsler();
+        for (const QString& liste : s.lydlister)
+            EXPECT_TRUE(spurt.contains(QStringLiteral("127.0.0.1 ") + liste)) << liste.toStdString();
+        for (const QString& liste : s.ikkeLydlister)
+            EXPECT_FALSE(spurt.contains(QStringLiteral("127.0.0.1 ") + liste)) << liste.toStdString();
     }
 }
 
