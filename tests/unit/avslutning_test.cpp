@@ -46,6 +46,20 @@ bool lever(qint64 pid) {
     return s.mid(s.lastIndexOf(')') + 2, 1) != "Z";
 }
 
+// True once none of the processes lives, waiting up to five seconds.
+bool alleBorte(const QList<qint64>& pider) {
+    QElapsedTimer tid;
+    tid.start();
+    for (;;) {
+        bool borte = true;
+        for (const qint64 pid : pider)
+            borte = borte && !lever(pid);
+        if (borte) return true;
+        if (tid.elapsed() >= 5000) return false;
+        QThread::msleep(50);
+    }
+}
+
 class Avslutning : public testing::Test {
   protected:
     void SetUp() override {
@@ -155,15 +169,7 @@ TEST_F(Avslutning, AndreSignalAvslutterStraks) {
     ASSERT_TRUE(program.waitForFinished(15000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
-    tid.restart();
-    bool borte = false;
-    while (!borte && tid.elapsed() < 5000) {
-        borte = true;
-        for (const qint64 pid : ffmpeg)
-            borte = borte && !lever(pid);
-        QThread::msleep(50);
-    }
-    EXPECT_TRUE(borte);
+    EXPECT_TRUE(alleBorte(ffmpeg));
     EXPECT_TRUE(filer(ut, QStringLiteral("*")).isEmpty());
 }
 
@@ -183,15 +189,7 @@ TEST_F(Avslutning, SigkillTarMedSegFfmpeg) {
     ASSERT_FALSE(ffmpeg.isEmpty());
     program.kill();
     ASSERT_TRUE(program.waitForFinished(5000));
-    tid.restart();
-    bool borte = false;
-    while (!borte && tid.elapsed() < 5000) {
-        borte = true;
-        for (const qint64 pid : ffmpeg)
-            borte = borte && !lever(pid);
-        QThread::msleep(50);
-    }
-    EXPECT_TRUE(borte);
+    EXPECT_TRUE(alleBorte(ffmpeg));
 }
 
 // Without a display, a command-line run whose page cannot be fetched ends by
