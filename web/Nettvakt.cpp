@@ -59,7 +59,16 @@ int kobleTil(const QByteArray& vert, const QByteArray& port) {
 
 } // namespace
 
-struct Nettvakt::Indre {
+// Shared by the gate and its threads: a thread that is still busy when the
+// gate ends (a certificate check can take its time) keeps it alive, so the
+// end never waits for one.
+struct Nettvakt::Indre : std::enable_shared_from_this<Nettvakt::Indre> {
+    ~Indre() {
+        lukk(lytter);
+        lukk(stoppRor[0]);
+        lukk(stoppRor[1]);
+    }
+
     int lytter = -1;
     int port = 0;
     int stoppRor[2] = {-1, -1}; // written once at the end: every wait wakes
@@ -165,12 +174,12 @@ struct Nettvakt::Indre {
             const int klient = ::accept4(lytter, nullptr, nullptr, SOCK_CLOEXEC);
             if (klient < 0) continue;
             std::lock_guard<std::mutex> l(laas);
-            tilkoblinger.emplace_back([this, klient] { betjen(klient); });
+            tilkoblinger.emplace_back([selv = shared_from_this(), klient] { selv->betjen(klient); });
         }
     }
 };
 
-Nettvakt::Nettvakt() : d(std::make_unique<Indre>()) {
+Nettvakt::Nettvakt() : d(std::make_shared<Indre>()) {
     if (::pipe2(d->stoppRor, O_CLOEXEC) != 0) return;
     d->lytter = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -184,7 +193,7 @@ Nettvakt::Nettvakt() : d(std::make_unique<Indre>()) {
         return;
     }
     d->port = ntohs(a.sin_port);
-    d->mottak = std::thread([this] { d->ta(); });
+    d->mottak = std::thread([selv = d] { selv->ta(); });
 }
 
 Nettvakt::~Nettvakt() {
@@ -193,12 +202,12 @@ Nettvakt::~Nettvakt() {
         [[maybe_unused]] const ssize_t n = ::write(d->stoppRor[1], &c, 1);
     }
     if (d->mottak.joinable()) d->mottak.join();
-    // The acceptor has ended: no thread is added any more.
-    for (std::thread& t : d->tilkoblinger)
-        t.join();
+    // The acceptor has ended: no thread is added any more. Each connection
+    // ends at the stop signal; one inside a certificate check ends after it.
     lukk(d->lytter);
-    lukk(d->stoppRor[0]);
-    lukk(d->stoppRor[1]);
+    std::lock_guard<std::mutex> l(d->laas);
+    for (std::thread& t : d->tilkoblinger)
+        t.detach();
 }
 
 bool Nettvakt::startet() const {

@@ -17,7 +17,7 @@ namespace vmt {
 class Nettvakt {
   public:
     Nettvakt();
-    ~Nettvakt(); // closes every tunnel and waits for its threads
+    ~Nettvakt(); // closes every tunnel; waits for none of them
     Nettvakt(const Nettvakt&) = delete;
     Nettvakt& operator=(const Nettvakt&) = delete;
 
@@ -30,7 +30,7 @@ class Nettvakt {
 
   private:
     struct Indre;
-    std::unique_ptr<Indre> d;
+    std::shared_ptr<Indre> d;
 };
 
 } // namespace vmt
