@@ -79,9 +79,7 @@ struct Gren {
 void navngi(Vindu& v, Gren& g, const QString& tittel, const QString& endelse, bool lyd) {
     Tilstand& t = v.tilstand();
     g.sluttfil = Sluttfil(t.VideoDir, tittel, endelse, lyd);
-    g.uferdig = UferdigNavn(t.VideoDir, tittel, endelse, lyd);
-    // Left by an earlier run that did not end.
-    if (QFileInfo::exists(g.uferdig)) QFile::remove(g.uferdig);
+    g.uferdig = RyddetUferdigNavn(t.VideoDir, tittel, endelse, lyd);
     t.UtFilnavn = g.uferdig;
 }
 
@@ -112,8 +110,8 @@ void videoGren(Vindu& v, Jobb& j, Gren& g) {
     g.rydd << j.program.SrtFilnavn;
     for (const RemuxSpor& s : flereTekster)
         g.rydd << s.fil;
-    g.lydspor = r.lydspor.size() > 1 ? int(r.lydspor.size()) : (r.lyd.isEmpty() ? 0 : 1);
-    g.tekstspor = !flereTekster.isEmpty() ? int(flereTekster.size()) : (r.srt.isEmpty() ? 0 : 1);
+    g.lydspor = LydsporUt(r);
+    g.tekstspor = TekstsporUt(r);
 }
 
 } // namespace
@@ -177,22 +175,8 @@ void lydGren(Vindu& v, Jobb& j, Gren& g) {
 // The branch's file read back and, when whole, given its final name.
 // Returns whether it was.
 bool sjekkOgNavngi(Vindu& v, Jobb& j, const Gren& g) {
-    if (!SluttfilLaget(g.uferdig) || !j.sluttFeil.isEmpty()) return false;
-    j.sluttfilUnderArbeid = g.uferdig;
-    const QString feil = SjekkHelhet(v, j, g.uferdig, j.ErVideo, g.lydspor, g.tekstspor);
-    j.sluttfilUnderArbeid.clear();
-    if (j.avbrutt) return false;
-    if (!feil.isEmpty()) {
-        v.LoggLinje(feil, true);
-        return false;
-    }
-    if (!GiEndeligNavn(g.uferdig, g.sluttfil)) {
-        v.LoggLinje(QStringLiteral("Feil! Greide ikke å gi ") + g.uferdig + QStringLiteral(" navnet ") +
-                        g.sluttfil,
-                    true);
-        return false;
-    }
-    return true;
+    return SluttfilLaget(g.uferdig) && j.sluttFeil.isEmpty() &&
+           ErHel(v, j, g.uferdig, j.ErVideo, g.lydspor, g.tekstspor) && GiSluttnavn(v, g.uferdig, g.sluttfil);
 }
 
 } // namespace
@@ -255,12 +239,7 @@ void Etterbehandling(Vindu& v, Jobb& j) {
     t.UtFilnavn = g.sluttfil;
     if (!laget) {
         // Without a final file the download is all the user has: it stays.
-        QStringList kilder{j.NedlastFilnavn, j.LydFilnavn};
-        for (const RemuxSpor& s : j.lydspor)
-            kilder << s.fil;
-        kilder << j.program.SrtFilnavn << j.program.VttFilnavn << j.program.KapFilnavn << j.MetaFilnavn
-               << j.program.BildeFilnavn;
-        BeholdEtterFeil(v, g.uferdig, kilder);
+        BeholdEtterFeil(v, g.uferdig, Kildefiler(j));
     } else {
         for (const QString& f : g.rydd)
             SlettMedMindreBeholdt(v, f);

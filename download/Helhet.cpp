@@ -3,6 +3,7 @@
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
 #include "download/Medieliste.h"
+#include "download/RaskNedlasting.h"
 #include "download/Vakt.h"
 #include "shell/Vindu.h"
 #include "web/HentSide.h"
@@ -103,29 +104,21 @@ bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister) {
     return true;
 }
 
-QString NedlastFeil(const ProsessUtfall& u, const QString& fil, const QStringList& avvist) {
-    if (!avvist.isEmpty())
-        return QStringLiteral("ffmpeg ble sendt til en adresse som ikke er tillatt (") + avvist.first() +
-               QLatin1Char(')');
+Nedlastfeil NedlastFeil(const ProsessUtfall& u, const QString& fil, const QStringList& avvist) {
+    const QString nektet = QStringLiteral("ffmpeg ble sendt til en adresse som ikke er tillatt (");
+    if (!avvist.isEmpty()) return {nektet + avvist.first() + QLatin1Char(')'), false};
     for (const QString& l : u.merket)
-        if (l.contains(QLatin1String("not on whitelist")))
-            return QStringLiteral("ffmpeg ble sendt til en adresse som ikke er tillatt (") + l +
-                   QLatin1Char(')');
-    if (u.startet && u.stoppet) return QStringLiteral("stoppet etter 15 sekunder uten fremdrift");
+        if (l.contains(QLatin1String("not on whitelist"))) return {nektet + l + QLatin1Char(')'), false};
+    if (!u.startet) return {u.grunn(), false};
+    if (u.stoppet) return {QStringLiteral("stoppet etter 15 sekunder uten fremdrift")};
     if (!u.merket.isEmpty())
-        return QStringLiteral("deler av strømmen mangler (") + u.merket.first() + QLatin1Char(')');
-    if (StegFeilet(u)) return u.grunn();
-    if (!SluttfilLaget(fil)) return QStringLiteral("ingen fil ble laget");
-    return QString();
+        return {QStringLiteral("deler av strømmen mangler (") + u.merket.first() + QLatin1Char(')')};
+    if (StegFeilet(u)) return {u.grunn()};
+    if (!SluttfilLaget(fil)) return {QStringLiteral("ingen fil ble laget")};
+    return {};
 }
 
 namespace {
-
-// A step refused an address: another try would be refused too.
-bool kanProvesIgjen(const QString& feil) {
-    return !feil.startsWith(QLatin1String("ffmpeg ble sendt til")) &&
-           !feil.startsWith(QLatin1String("kunne ikke startes"));
-}
 
 // Waits while the window runs, until the pause is over or the job stopped.
 void pause(Vindu& v, const Jobb& j, int ms) {
@@ -141,16 +134,16 @@ bool LastNedMedForsok(Vindu& v, Jobb& j, const Kommando& k, const QString& fil) 
     for (int forsok = 1;; ++forsok) {
         const ProsessUtfall u = KjorMedVakt(v, k);
         if (j.avbrutt) return false;
-        const QString feil = NedlastFeil(u, fil, j.vakt ? j.vakt->avvist() : QStringList());
-        if (feil.isEmpty()) return true;
-        if (forsok >= AntallForsok || !kanProvesIgjen(feil)) {
-            v.LoggLinje(QStringLiteral("Feil! Nedlastingen mislyktes: ") + feil, true);
+        const Nedlastfeil feil = NedlastFeil(u, fil, j.vakt ? j.vakt->avvist() : QStringList());
+        if (feil.grunn.isEmpty()) return true;
+        if (forsok >= AntallForsok || !feil.provIgjen) {
+            v.LoggLinje(QStringLiteral("Feil! Nedlastingen mislyktes: ") + feil.grunn, true);
             return false;
         }
         v.LoggLinje(QStringLiteral("Prøver igjen (%1 av %2) etter feil: %3")
                         .arg(forsok + 1)
                         .arg(AntallForsok)
-                        .arg(feil));
+                        .arg(feil.grunn));
         pause(v, j, forsok * forsokPause);
         if (j.avbrutt) return false;
     }
@@ -182,6 +175,22 @@ QString SjekkHelhet(Vindu& v, const Jobb& j, const QString& fil, bool video, int
                    (s.type == QLatin1String("video") ? QStringLiteral(" (bilde)") : QStringLiteral(" (lyd)"));
     }
     return QString();
+}
+
+bool ErHel(Vindu& v, Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor) {
+    j.sluttfilUnderArbeid = uferdig;
+    const QString feil = SjekkHelhet(v, j, uferdig, video, lydspor, tekstspor);
+    j.sluttfilUnderArbeid.clear();
+    if (j.avbrutt) return false;
+    if (!feil.isEmpty()) v.LoggLinje(feil, true);
+    return feil.isEmpty();
+}
+
+bool GiSluttnavn(Vindu& v, const QString& uferdig, const QString& sluttfil) {
+    if (GiEndeligNavn(uferdig, sluttfil)) return true;
+    v.LoggLinje(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") + sluttfil,
+                true);
+    return false;
 }
 
 } // namespace vmt

@@ -24,10 +24,15 @@ struct Jobb;
 // one of them may not be used.
 bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister);
 
-// Why a download step did not deliver, or empty when it did: sent where it
-// may not go (avvist: what the gate refused), stopped by the watchdog, ended
-// with an error, lost a segment, or left no file.
-QString NedlastFeil(const ProsessUtfall& u, const QString& fil, const QStringList& avvist = {});
+// Why a download step did not deliver (grunn empty when it did): sent where
+// it may not go (avvist: what the gate refused), stopped by the watchdog,
+// ended with an error, lost a segment, or left no file. provIgjen is false
+// where another try would fail the same way (refused, could not start).
+struct Nedlastfeil {
+    QString grunn;
+    bool provIgjen = true;
+};
+Nedlastfeil NedlastFeil(const ProsessUtfall& u, const QString& fil, const QStringList& avvist = {});
 
 // Tries of one download step, and the pause before try n (2, 3) is n - 1
 // times the base (2 s; tests make it shorter).
@@ -45,5 +50,13 @@ bool LastNedMedForsok(Vindu& v, Jobb& j, const Kommando& k, const QString& fil);
 // promised, a video track in a video file, and at least lydspor audio and
 // tekstspor subtitle tracks. Without ffprobe it says so and passes.
 QString SjekkHelhet(Vindu& v, const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor);
+
+// SjekkHelhet on the unfinished final file, which a closing window removes
+// meanwhile: true when it is whole and the job goes on; otherwise the
+// message is logged (unless the job was stopped).
+bool ErHel(Vindu& v, Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor);
+// The checked file under its final name; false after "Feil! Greide ikke å
+// gi … navnet …".
+bool GiSluttnavn(Vindu& v, const QString& uferdig, const QString& sluttfil);
 
 } // namespace vmt

@@ -46,6 +46,14 @@ bool SlettMedMindreBeholdt(Vindu& v, const QString& fil) {
     return FjernFil(v, fil);
 }
 
+QStringList Kildefiler(const Jobb& j) {
+    QStringList f{j.NedlastFilnavn, j.LydFilnavn};
+    for (const RemuxSpor& s : j.lydspor)
+        f << s.fil;
+    return f << j.program.SrtFilnavn << j.program.VttFilnavn << j.program.KapFilnavn << j.MetaFilnavn
+             << j.program.BildeFilnavn;
+}
+
 void AvbrytJobb(Vindu& v) {
     Jobb* j = jobber().value(&v);
     if (!j) return;

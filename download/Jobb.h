@@ -71,6 +71,11 @@ bool JobbAvbrutt(Vindu& v);
 // and "Debug: " + F + " ble ikke slettet" logged; otherwise it is deleted.
 // Returns false when an existing file could not be deleted.
 bool SlettMedMindreBeholdt(Vindu& v, const QString& fil);
+
+// What the job's final file is made from, as far as the job has it: the
+// downloads, the subtitle, chapter, metadata and cover files. After a
+// failure these stay for another try.
+QStringList Kildefiler(const Jobb& j);
 bool BeholdFiler(Vindu& v);
 
 } // namespace vmt

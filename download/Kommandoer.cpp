@@ -28,21 +28,19 @@ QStringList Hullmerker() {
 
 namespace {
 
-// innValg go before the first input (the one-pass job's reading options);
-// with the web guard on, the input's own guard options follow them.
+// An input with its options: reading options, then the web guard's.
+void nettInn(Kommando& k, const Biter& innValg, const Nettvern& vern, const QString& inn) {
+    k.legg(innValg).legg(vern.valgFor(inn)).valg(QStringLiteral("-i")).sitert(inn);
+}
+
+// The first input; innValg are the one-pass job's reading options.
 Kommando ffmpegMed(const QString& ffmpeg, const QString& inn, const Biter& innValg = Biter(),
                    const Nettvern& vern = {}) {
     Kommando k(ffmpeg);
     k.valg(QStringLiteral("-hide_banner -nostats"));
-    k.legg(innValg).legg(vern.valgFor(inn));
-    k.valg(QStringLiteral("-i")).sitert(inn);
+    nettInn(k, innValg, vern, inn);
     if (vern.pa) k.merk = Hullmerker();
     return k;
-}
-
-// A further web input with its options.
-void nettInn(Kommando& k, const Biter& innValg, const Nettvern& vern, const QString& inn) {
-    k.legg(innValg).legg(vern.valgFor(inn)).valg(QStringLiteral("-i")).sitert(inn);
 }
 
 void ut(Kommando& k, const QString& utfil) {
@@ -144,6 +142,14 @@ Kommando RemuxKommando(const VideoRemux& r) {
     k.legg(r.utValg);
     ut(k, r.utfil);
     return k;
+}
+
+int LydsporUt(const VideoRemux& r) {
+    return r.lydspor.size() > 1 ? int(r.lydspor.size()) : (r.lyd.isEmpty() ? 0 : 1);
+}
+
+int TekstsporUt(const VideoRemux& r) {
+    return !r.tekstspor.isEmpty() ? int(r.tekstspor.size()) : (r.srt.isEmpty() ? 0 : 1);
 }
 
 Kommando KapittelKommando(const QString& mkvpropedit, const QString& mkv, const QString& kapitler) {

@@ -75,6 +75,10 @@ struct VideoRemux {
     Biter utValg;
 };
 Kommando RemuxKommando(const VideoRemux& r);
+// The audio and subtitle tracks the remux writes (its one-track form takes
+// one audio track from the separate audio, and the one subtitle).
+int LydsporUt(const VideoRemux& r);
+int TekstsporUt(const VideoRemux& r);
 
 // Chapters from the two-lines-per-chapter file into the finished MKV.
 Kommando KapittelKommando(const QString& mkvpropedit, const QString& mkv, const QString& kapitler);

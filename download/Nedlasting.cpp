@@ -36,11 +36,7 @@ void nedlastingFeilet(Vindu& v, Jobb& j) {
                             : v.valg(Valg::RekodAAC) ? QStringLiteral(".mp3")
                                                      : QStringLiteral(".m4a");
     t.UtFilnavn = Sluttfil(t.VideoDir, j.Tittel, endelse, !j.ErVideo);
-    QStringList kilder{j.NedlastFilnavn, j.LydFilnavn};
-    for (const RemuxSpor& s : j.lydspor)
-        kilder << s.fil;
-    kilder << j.program.SrtFilnavn << j.program.VttFilnavn << j.program.KapFilnavn << j.program.BildeFilnavn;
-    BeholdEtterFeil(v, QString(), kilder);
+    BeholdEtterFeil(v, QString(), Kildefiler(j));
     LoggUtfall(v, t.UtFilnavn, false);
     AvsluttJobb(v, j, false, true);
 }

@@ -108,8 +108,7 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
     const QString navn = t.koNavn.isEmpty() ? v.tittel() : t.koNavn;
     const QString sluttfil = Sluttfil(t.VideoDir, navn, QStringLiteral(".mp3"), false);
     // Written under a name of its own until it is checked.
-    const QString uferdig = UferdigNavn(t.VideoDir, navn, QStringLiteral(".mp3"), false);
-    if (QFileInfo::exists(uferdig)) QFile::remove(uferdig);
+    const QString uferdig = RyddetUferdigNavn(t.VideoDir, navn, QStringLiteral(".mp3"), false);
     t.UtFilnavn = uferdig;
     // The final MP3 is written with or without a cover.
     const bool medBilde = !t.program.BildeFilnavn.isEmpty() && QFileInfo::exists(t.program.BildeFilnavn);
@@ -133,20 +132,11 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
         const QString ffprobe = FfprobeSti(v.ffmpegSti());
         if (QFileInfo(ffprobe).isFile())
             j.forventetSek = std::max(0.0, LesMedieinnhold(v, ffprobe, mp3).sekunder);
-        const QString feil = SjekkHelhet(v, j, uferdig, false, 1, 0);
+        laget = ErHel(v, j, uferdig, false, 1, 0);
         if (j.avbrutt) return;
-        if (!feil.isEmpty()) {
-            v.LoggLinje(feil, true);
-            laget = false;
-        }
     }
     j.sluttfilUnderArbeid.clear();
-    if (laget && !GiEndeligNavn(uferdig, sluttfil)) {
-        v.LoggLinje(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") +
-                        sluttfil,
-                    true);
-        laget = false;
-    }
+    laget = laget && GiSluttnavn(v, uferdig, sluttfil);
     t.UtFilnavn = sluttfil;
 
     if (laget) {

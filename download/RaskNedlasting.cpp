@@ -33,6 +33,12 @@ QString UferdigNavn(const QString& mappe, const QString& tittel, const QString& 
     return Sluttnavn(mappe, tittel, QStringLiteral(".ufullstendig") + endelse, lyd);
 }
 
+QString RyddetUferdigNavn(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd) {
+    const QString uferdig = UferdigNavn(mappe, tittel, endelse, lyd);
+    if (QFileInfo::exists(uferdig)) QFile::remove(uferdig);
+    return uferdig;
+}
+
 bool GiEndeligNavn(const QString& uferdig, const QString& sluttfil) {
     // rename() replaces the target in one step, as "-y" overwrote it before.
     return std::rename(QFile::encodeName(uferdig).constData(), QFile::encodeName(sluttfil).constData()) == 0;
@@ -53,22 +59,11 @@ bool kjorPass(Vindu& v, Jobb& j, const Kommando& k, const QString& uferdig) {
     return ok && !j.avbrutt;
 }
 
-// The finished pass read back. False (after the message) when it is not whole.
-bool hel(Vindu& v, Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor) {
-    j.sluttfilUnderArbeid = uferdig;
-    const QString feil = SjekkHelhet(v, j, uferdig, video, lydspor, tekstspor);
-    j.sluttfilUnderArbeid.clear();
-    if (!feil.isEmpty() && !j.avbrutt) v.LoggLinje(feil, true);
-    return feil.isEmpty();
-}
-
 // After a failed pass: the unfinished file goes, the files the pass read
 // stay for another try, named in the log; a command-line run ends with 1.
 void passFeilet(Vindu& v, Jobb& j, const QString& uferdig, const QString& sluttfil) {
     v.tilstand().UtFilnavn = sluttfil;
-    BeholdEtterFeil(v, uferdig,
-                    {j.program.SrtFilnavn, j.program.VttFilnavn, j.program.KapFilnavn, j.MetaFilnavn,
-                     j.program.BildeFilnavn});
+    BeholdEtterFeil(v, uferdig, Kildefiler(j));
     LoggUtfall(v, sluttfil, false);
     AvsluttJobb(v, j, false, true);
 }
@@ -77,10 +72,7 @@ void passFeilet(Vindu& v, Jobb& j, const QString& uferdig, const QString& sluttf
 void fullfor(Vindu& v, Jobb& j, const QString& uferdig, const QString& sluttfil) {
     Tilstand& t = v.tilstand();
     t.UtFilnavn = sluttfil;
-    if (!GiEndeligNavn(uferdig, sluttfil)) {
-        v.LoggLinje(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") +
-                        sluttfil,
-                    true);
+    if (!GiSluttnavn(v, uferdig, sluttfil)) {
         AvsluttJobb(v, j, false, true);
         return;
     }
@@ -96,8 +88,7 @@ void stoppet(const QString& uferdig) {
 void raskVideo(Vindu& v, Jobb& j) {
     Tilstand& t = v.tilstand();
     const QString sluttfil = Sluttfil(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
-    const QString uferdig = UferdigNavn(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
-    stoppet(uferdig); // left by an earlier run that did not end
+    const QString uferdig = RyddetUferdigNavn(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
     t.UtFilnavn = uferdig;
     const QVector<RemuxSpor> flereTekster = ForberedUndertekster(v, j);
     if (j.avbrutt) return;
@@ -124,9 +115,7 @@ void raskVideo(Vindu& v, Jobb& j) {
         if (j.avbrutt) return stoppet(uferdig);
         if (!j.sluttFeil.isEmpty()) return passFeilet(v, j, uferdig, sluttfil);
     }
-    const int lydspor = r.lydspor.size() > 1 ? int(r.lydspor.size()) : (r.lyd.isEmpty() ? 0 : 1);
-    const int tekstspor = !flereTekster.isEmpty() ? int(flereTekster.size()) : (r.srt.isEmpty() ? 0 : 1);
-    const bool erHel = hel(v, j, uferdig, true, lydspor, tekstspor);
+    const bool erHel = ErHel(v, j, uferdig, true, LydsporUt(r), TekstsporUt(r));
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(v, j, uferdig, sluttfil);
     SlettMedMindreBeholdt(v, j.program.SrtFilnavn);
@@ -156,8 +145,7 @@ void raskLyd(Vindu& v, Jobb& j) {
     Tilstand& t = v.tilstand();
     const QString endelse = v.valg(Valg::RekodAAC) ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
     const QString sluttfil = Sluttfil(t.VideoDir, j.Tittel, endelse, true);
-    const QString uferdig = UferdigNavn(t.VideoDir, j.Tittel, endelse, true);
-    stoppet(uferdig);
+    const QString uferdig = RyddetUferdigNavn(t.VideoDir, j.Tittel, endelse, true);
     if (!j.program.KapFilnavn.isEmpty()) kapittelMeta(v, j);
 
     LydRemux r = LydRemuxFor(v, j, j.StreamLenke);
@@ -170,7 +158,7 @@ void raskLyd(Vindu& v, Jobb& j) {
         if (j.avbrutt) return stoppet(uferdig);
         return passFeilet(v, j, uferdig, sluttfil);
     }
-    const bool erHel = hel(v, j, uferdig, false, 1, 0);
+    const bool erHel = ErHel(v, j, uferdig, false, 1, 0);
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(v, j, uferdig, sluttfil);
     if (v.valg(Valg::ReplayGain)) {

@@ -22,6 +22,8 @@ Biter RaskInnValg();
 // The name the pass writes: the final name with ".ufullstendig" before its
 // extension, within the same 255 bytes (the extension picks ffmpeg's muxer).
 QString UferdigNavn(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd);
+// The same name, with a file left there by an earlier run that did not end removed.
+QString RyddetUferdigNavn(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd);
 
 // Gives the finished file its final name, replacing a file of that name.
 bool GiEndeligNavn(const QString& uferdig, const QString& sluttfil);

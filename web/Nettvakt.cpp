@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -84,12 +85,13 @@ struct Nettvakt::Indre : std::enable_shared_from_this<Nettvakt::Indre> {
         avvist << hva;
     }
 
-    // Polls the descriptors and the stop pipe; false when stopping.
+    // Polls the descriptors (one or two) and the stop pipe; false when stopping.
     bool vent(pollfd* fds, nfds_t n, int ms) {
-        std::vector<pollfd> alle(fds, fds + n);
-        alle.push_back(pollfd{stoppRor[0], POLLIN, 0});
-        const int r = ::poll(alle.data(), alle.size(), ms);
-        if (alle.back().revents) return false;
+        pollfd alle[3];
+        std::copy(fds, fds + n, alle);
+        alle[n] = pollfd{stoppRor[0], POLLIN, 0};
+        const int r = ::poll(alle, n + 1, ms);
+        if (alle[n].revents) return false;
         for (nfds_t i = 0; i < n; ++i)
             fds[i].revents = alle[i].revents;
         return r >= 0;
