@@ -304,18 +304,38 @@ int Katalog::antall() const {
     return n;
 }
 
+namespace {
+
+// host:port of a web address (the port only when it is given).
+QString vertMedPort(const QUrl& url) {
+    QString vert = url.host();
+    if (url.port() > 0) vert += QLatin1Char(':') + QString::number(url.port());
+    return vert;
+}
+
+// Which of the broadcaster's web hosts an http(s) address is on.
+enum class VmtVert { Ingen, Tv, Radio };
+VmtVert vmtVert(const QUrl& url) {
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return VmtVert::Ingen;
+    const Endepunkter& e = endepunkter();
+    const QString vert = vertMedPort(url);
+    if (vert == QStringLiteral("tv.") + e.Domene || vert == QStringLiteral("tv.") + e.BarneDomene)
+        return VmtVert::Tv;
+    if (vert == QStringLiteral("radio.") + e.Domene) return VmtVert::Radio;
+    return VmtVert::Ingen;
+}
+
+} // namespace
+
 KatalogAdresse TolkKatalogAdresse(const QString& adresse) {
     KatalogAdresse a;
     if (TolkSvtSerieAdresse(adresse, a)) return a;
     const QUrl url(adresse);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return a;
-    const Endepunkter& e = endepunkter();
-    QString vert = url.host();
-    if (url.port() > 0) vert += QLatin1Char(':') + QString::number(url.port());
-    const bool tv = vert == QStringLiteral("tv.") + e.Domene || vert == QStringLiteral("tv.") + e.BarneDomene;
-    const bool radio = vert == QStringLiteral("radio.") + e.Domene;
-    if (!tv && !radio) return a;
+    const VmtVert hvor = vmtVert(url);
+    if (hvor == VmtVert::Ingen) return a;
+    const bool tv = hvor == VmtVert::Tv;
+    const bool radio = hvor == VmtVert::Radio;
     const QStringList ledd = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (ledd.size() != 2 && !(ledd.size() == 4 && ledd[2] == QLatin1String("sesong"))) return a;
     for (const QString& l : ledd)
@@ -332,21 +352,13 @@ KatalogAdresse TolkKatalogAdresse(const QString& adresse) {
         return a;
     a.navn = ledd[1];
     if (ledd.size() == 4) a.sesong = ledd[3];
-    a.base = url.scheme() + QStringLiteral("://") + vert;
+    a.base = url.scheme() + QStringLiteral("://") + vertMedPort(url);
     return a;
 }
 
 bool ErKatalogEpisode(const QString& adresse) {
-    const QUrl url(adresse);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
-    const Endepunkter& e = endepunkter();
-    QString vert = url.host();
-    if (url.port() > 0) vert += QLatin1Char(':') + QString::number(url.port());
-    const bool kjent = vert == QStringLiteral("tv.") + e.Domene ||
-                       vert == QStringLiteral("tv.") + e.BarneDomene ||
-                       vert == QStringLiteral("radio.") + e.Domene;
-    return kjent && !e.Domene.isEmpty() && !VmtIdentifikator(adresse, QByteArray()).isEmpty();
+    return vmtVert(QUrl(adresse)) != VmtVert::Ingen && !endepunkter().Domene.isEmpty() &&
+           !VmtIdentifikator(adresse, QByteArray()).isEmpty();
 }
 
 Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {

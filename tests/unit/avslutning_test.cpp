@@ -98,6 +98,22 @@ class Avslutning : public testing::Test {
     QStringList filer(const QString& mappe, const QString& monster) const {
         return QDir(mappe).entryList({monster}, QDir::Files);
     }
+    // Starts the program on the demo programme and waits (up to 30 s) for
+    // its ffmpeg; the ffmpeg processes, none when the program ended first.
+    QList<qint64> startTilFfmpeg() {
+        program.setArguments(
+            {tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/program/DEMO10002024")});
+        program.start();
+        if (!program.waitForStarted()) return {};
+        QElapsedTimer tid;
+        tid.start();
+        QList<qint64> ffmpeg;
+        while (tid.elapsed() < 30000 && ffmpeg.isEmpty() && program.state() == QProcess::Running) {
+            QThread::msleep(100);
+            ffmpeg = barn(program.processId());
+        }
+        return ffmpeg;
+    }
     QString loggtekst() const {
         const QStringList logger = filer(temp, QStringLiteral("Logg-*.txt"));
         if (logger.isEmpty()) return QString();
@@ -151,18 +167,8 @@ TEST_F(Avslutning, SigtermUnderNedlastingStopperFfmpegOgBeholderNedlastingen) {
 // A second signal while the first is being handled ends the program at once,
 // with status 1, and its child with it.
 TEST_F(Avslutning, AndreSignalAvslutterStraks) {
-    program.setArguments(
-        {tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/program/DEMO10002024")});
-    program.start();
-    ASSERT_TRUE(program.waitForStarted());
-    QElapsedTimer tid;
-    tid.start();
-    QList<qint64> ffmpeg;
-    while (tid.elapsed() < 30000 && ffmpeg.isEmpty()) {
-        QThread::msleep(100);
-        ffmpeg = barn(program.processId());
-        ASSERT_EQ(program.state(), QProcess::Running);
-    }
+    const QList<qint64> ffmpeg = startTilFfmpeg();
+    ASSERT_EQ(program.state(), QProcess::Running);
     ASSERT_FALSE(ffmpeg.isEmpty());
     ::kill(pid_t(program.processId()), SIGINT);
     ::kill(pid_t(program.processId()), SIGHUP);
@@ -175,17 +181,7 @@ TEST_F(Avslutning, AndreSignalAvslutterStraks) {
 
 // Killed hard, the program takes its child with it.
 TEST_F(Avslutning, SigkillTarMedSegFfmpeg) {
-    program.setArguments(
-        {tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/program/DEMO10002024")});
-    program.start();
-    ASSERT_TRUE(program.waitForStarted());
-    QElapsedTimer tid;
-    tid.start();
-    QList<qint64> ffmpeg;
-    while (tid.elapsed() < 30000 && ffmpeg.isEmpty()) {
-        QThread::msleep(100);
-        ffmpeg = barn(program.processId());
-    }
+    const QList<qint64> ffmpeg = startTilFfmpeg();
     ASSERT_FALSE(ffmpeg.isEmpty());
     program.kill();
     ASSERT_TRUE(program.waitForFinished(5000));
