@@ -2,7 +2,6 @@
 
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
-#include "shell/Vindu.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
 #include "web/Kutt.h"
@@ -66,8 +65,8 @@ bool ErAssetAdresse(const QString& adresse) {
            adresse.contains(e.Vgtv + QLatin1Char('/'));
 }
 
-void AssetSteg(Vindu& v, Kjoring& k) {
-    const QString adresse = v.tilstand().program.adresse;
+void AssetSteg(Kjoring& k) {
+    const QString adresse = k.program.adresse;
     QString id = adresse.mid(adresse.indexOf(QStringLiteral("/video/")) + 7);
     const qsizetype slutt = id.indexOf(QLatin1Char('/'));
     id = slutt < 0 ? QString() : id.left(slutt);
@@ -79,11 +78,11 @@ void AssetSteg(Vindu& v, Kjoring& k) {
         QString::fromLatin1(Tillegg) +
         (aftenposten ? QStringLiteral("aptv-website") : QStringLiteral("vgtv-website"));
 
-    const bool debug = v.valg(Valg::Debug);
-    if (debug) v.LoggLinje(QStringLiteral("Debug: Assets-link ") + assetLenke);
-    k.SideTekst = HentSide(v, assetLenke, QString(), true);
+    const bool debug = k.valg(Valg::Debug);
+    if (debug) k.logg(QStringLiteral("Debug: Assets-link ") + assetLenke);
+    k.SideTekst = HentSide(k.rapport, assetLenke, QString(), true);
     if (debug)
-        DebugLagre(v, k.SideTekst, QStringLiteral("debug-assets.txt"),
+        DebugLagre(k.steg(), k.SideTekst, QStringLiteral("debug-assets.txt"),
                    QStringLiteral("Debug: Lagrer Assets fra nettsiden til "));
 
     k.MediaLenke = VerdiEtter(k.SideTekst, "\"hls\":\"").replace("\\/", "/").replace("\\u0026", "&");
@@ -103,8 +102,8 @@ QByteArray MedieLenkeEtterSiden(const QString& adresse, const Kjoring& k) {
     return lenke;
 }
 
-void SideSteg(Vindu& v, Kjoring& k) {
-    k.MediaLenke = MedieLenkeEtterSiden(v.tilstand().program.adresse, k);
+void SideSteg(Kjoring& k) {
+    k.MediaLenke = MedieLenkeEtterSiden(k.program.adresse, k);
 }
 
 QString AssettittelForFil(const QByteArray& tittel) {

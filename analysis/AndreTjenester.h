@@ -8,16 +8,15 @@
 
 namespace vmt {
 
-class Vindu;
 struct Kjoring;
 
 // True for an Aftenposten web-TV or a VGTV address.
 bool ErAssetAdresse(const QString& adresse);
 // Fetches the asset document, which replaces the page text, and takes the
 // media address and the working title from it.
-void AssetSteg(Vindu& v, Kjoring& k);
+void AssetSteg(Kjoring& k);
 // The HLS attribute, the SVT playlist search and the HDS address.
-void SideSteg(Vindu& v, Kjoring& k);
+void SideSteg(Kjoring& k);
 // The media address SideSteg leaves for the page at adresse.
 QByteArray MedieLenkeEtterSiden(const QString& adresse, const Kjoring& k);
 // An asset title made fit for a file name: entities repaired, ":", "\"",

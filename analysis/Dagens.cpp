@@ -12,9 +12,7 @@
 #include "chapters/Kapitler.h"
 #include "chapters/Tid.h"
 #include "chapters/Varighet.h"
-#include "download/Jobb.h"
-#include "shell/UrlInntak.h"
-#include "shell/Vindu.h"
+#include "platform/Fjerning.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
 #include "web/Tekst.h"
@@ -26,13 +24,14 @@ namespace {
 // Chapter and cover sources of today's documents, after the numbered ones.
 constexpr int DagensKilde = 7;
 
-DagensProgram KjorRute(Vindu& v, const Kjoring& k) {
+DagensProgram KjorRute(const Kjoring& k) {
     const Endepunkter& e = endepunkter();
-    const QString adresse = v.tilstand().program.adresse;
+    const QString adresse = k.program.adresse;
     auto har = [&adresse](const QString& vert) { return !vert.isEmpty() && adresse.contains(vert + u'/'); };
-    if (har(e.SvtPlay) || har(e.SvtFlow) || har(e.OppetArkiv)) return DagensSvt(v, adresse, k.SideTekst);
-    if (ErAssetAdresse(adresse) || har(e.VgtvTv)) return DagensVg(v, adresse, k.SideTekst);
-    if (har(e.Domene) || har(e.BarneDomene)) return DagensVmt(v, adresse, k.SideTekst, k.forhand);
+    if (har(e.SvtPlay) || har(e.SvtFlow) || har(e.OppetArkiv))
+        return DagensSvt(k.steg(), adresse, k.SideTekst);
+    if (ErAssetAdresse(adresse) || har(e.VgtvTv)) return DagensVg(k.steg(), adresse, k.SideTekst);
+    if (har(e.Domene) || har(e.BarneDomene)) return DagensVmt(k.steg(), adresse, k.SideTekst, k.forhand);
     return {};
 }
 
@@ -56,62 +55,61 @@ QList<int> UndertekstValg(const Program& program, const DagensProgram& p) {
     return valg;
 }
 
-void HentAlleUndertekster(Vindu& v, const DagensProgram& p) {
-    Program& program = v.tilstand().program;
+void HentAlleUndertekster(Kjoring& k, const DagensProgram& p) {
+    Program& program = k.program;
     for (int i = 0; i < p.undertekster.size(); ++i) {
         const DagensUndertekst& u = p.undertekster[i];
-        UndertekstSpor spor{TempFilnavn(v, QStringLiteral("temp-subs-%1.vtt").arg(i + 1)),
+        UndertekstSpor spor{k.tempFil(QStringLiteral("temp-subs-%1.vtt").arg(i + 1)),
                             u.type,
                             Iso6392(u.sprak),
                             u.etikett,
                             u.standardPa,
                             u.tvungenNarValgt};
-        if (HentSide(v, u.adresse, program.adresse, false, spor.VttFilnavn, Mottak::BareFil).isEmpty()) {
-            if (v.valg(Valg::Debug))
-                v.LoggLinje(QStringLiteral("Debug: Nedlasting av subs vtt \"%1\" feilet").arg(u.adresse));
+        if (HentSide(k.rapport, u.adresse, program.adresse, false, spor.VttFilnavn, Mottak::BareFil)
+                .isEmpty()) {
+            if (k.valg(Valg::Debug))
+                k.logg(QStringLiteral("Debug: Nedlasting av subs vtt \"%1\" feilet").arg(u.adresse));
             continue;
         }
-        if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Lagrer subs vtt til ") + spor.VttFilnavn);
+        if (k.valg(Valg::Debug)) k.logg(QStringLiteral("Debug: Lagrer subs vtt til ") + spor.VttFilnavn);
         program.undertekstspor << spor;
     }
 }
 
 // The WebVTT file, as the programme documents' WebVTT sources fetch it.
-void HentUndertekst(Vindu& v, const DagensProgram& p) {
-    Tilstand& t = v.tilstand();
-    if (HenterAlleUndertekster(t.program, p)) {
-        HentAlleUndertekster(v, p);
+void HentUndertekst(Kjoring& k, const DagensProgram& p) {
+    if (HenterAlleUndertekster(k.program, p)) {
+        HentAlleUndertekster(k, p);
         return;
     }
-    const QList<int> valgt = UndertekstValg(t.program, p);
+    const QList<int> valgt = UndertekstValg(k.program, p);
     if (valgt.isEmpty()) return;
     const QString adresse = p.undertekster[valgt.first()].adresse;
-    t.program.VttFilnavn = TempFilnavn(v, QStringLiteral("temp-subs.vtt"));
-    if (HentSide(v, adresse, v.tilstand().program.adresse, false, t.program.VttFilnavn, Mottak::BareFil)
+    k.program.VttFilnavn = k.tempFil(QStringLiteral("temp-subs.vtt"));
+    if (HentSide(k.rapport, adresse, k.program.adresse, false, k.program.VttFilnavn, Mottak::BareFil)
             .isEmpty()) {
-        t.program.VttFilnavn.clear();
-        if (v.valg(Valg::Debug))
-            v.LoggLinje(QStringLiteral("Debug: Nedlasting av subs vtt \"%1\" feilet").arg(adresse));
+        k.program.VttFilnavn.clear();
+        if (k.valg(Valg::Debug))
+            k.logg(QStringLiteral("Debug: Nedlasting av subs vtt \"%1\" feilet").arg(adresse));
         return;
     }
-    t.program.UndertekstSprak = p.undertekstSprak;
-    if (v.valg(Valg::Debug))
-        v.LoggLinje(QStringLiteral("Debug: Lagrer subs vtt til ") + t.program.VttFilnavn);
+    k.program.UndertekstSprak = p.undertekstSprak;
+    if (k.valg(Valg::Debug)) k.logg(QStringLiteral("Debug: Lagrer subs vtt til ") + k.program.VttFilnavn);
 }
 
-void LagreKapitler(Vindu& v, Kjoring& k, const DagensProgram& p) {
+void LagreKapitler(Kjoring& k, const DagensProgram& p) {
     QList<QPair<QByteArray, QString>> liste;
     for (const DagensKapittel& kap : p.kapitler)
         liste.append({KlokkeTekst(kap.startMs), kap.tittel});
-    QString& kapFilnavn = v.tilstand().program.KapFilnavn;
-    if (kapFilnavn.isEmpty()) kapFilnavn = LagreKapittelliste(StegFra(v), k.Tittel, liste, DagensKilde);
+    QString& kapFilnavn = k.program.KapFilnavn;
+    if (kapFilnavn.isEmpty()) kapFilnavn = LagreKapittelliste(k.steg(), k.Tittel, liste, DagensKilde);
 }
 
 // The cover, the subtitles and the master playlist depend only on the
 // documents read so far: they start at once, and the steps below take them
 // in their order.
-void HentNesteForut(Vindu& v, const Kjoring& k, const DagensProgram& p) {
-    const Program& program = v.tilstand().program;
+void HentNesteForut(const Kjoring& k, const DagensProgram& p) {
+    const Program& program = k.program;
     if (!p.omslag.isEmpty()) k.hentForut(Win1252(TilWin1252(p.omslag)), program.adresse, false);
     for (const int i : UndertekstValg(program, p))
         k.hentForut(p.undertekster[i].adresse, program.adresse, false);
@@ -154,34 +152,31 @@ QString PodkastStromNavn(const QString& adresse) {
     return fil.left(fil.size() - 4);
 }
 
-bool AvvisIkkeProgram(Vindu& v, const QString& adresse) {
+bool AvvisIkkeProgram(Kjoring& k, const QString& adresse) {
     const QString podkast = PodkastStromNavn(adresse);
     if (!podkast.isNull()) {
-        v.LoggLinje(QStringLiteral("Feil! Adressen er en podkasts RSS-strøm, som ikke lagres herfra. Åpne "
-                                   "podkastens side, radio.%1/podkast/%2, og kopier adressen derfra.")
-                        .arg(endepunkter().Domene, podkast),
-                    true);
-        if (UrlFraKommandolinjen(v)) v.avslutt(1);
-        v.settUrl(QString());
-        v.settTittel(QString());
+        k.logg(QStringLiteral("Feil! Adressen er en podkasts RSS-strøm, som ikke lagres herfra. Åpne "
+                              "podkastens side, radio.%1/podkast/%2, og kopier adressen derfra.")
+                   .arg(endepunkter().Domene, podkast),
+               true);
+        if (k.kommandolinje) k.avsluttKode = 1;
+        k.giOpp();
         return true;
     }
     const QString kanal = DirekteKanal(adresse);
     if (kanal.isNull()) return false;
-    v.LoggLinje(
-        QStringLiteral("Feil! Adressen er en direktesendt kanal%1, og en direktesending kan ikke lagres "
-                       "som et program. Åpne programmet på kanalens programside eller i "
-                       "sendeplanen, og kopier adressen derfra.")
-            .arg(kanal.isEmpty() ? QString() : QStringLiteral(" (") + kanal + QLatin1Char(')')),
-        true);
-    if (UrlFraKommandolinjen(v)) v.avslutt(1);
-    v.settUrl(QString());
-    v.settTittel(QString());
+    k.logg(QStringLiteral("Feil! Adressen er en direktesendt kanal%1, og en direktesending kan ikke lagres "
+                          "som et program. Åpne programmet på kanalens programside eller i "
+                          "sendeplanen, og kopier adressen derfra.")
+               .arg(kanal.isEmpty() ? QString() : QStringLiteral(" (") + kanal + QLatin1Char(')')),
+           true);
+    if (k.kommandolinje) k.avsluttKode = 1;
+    k.giOpp();
     return true;
 }
 
-bool DagensSteg(Vindu& v, Kjoring& k) {
-    DagensProgram p = KjorRute(v, k);
+bool DagensSteg(Kjoring& k) {
+    DagensProgram p = KjorRute(k);
     if (!p.gjelder) return true;
 
     // Only web addresses go on to the fetcher and to ffmpeg.
@@ -195,25 +190,24 @@ bool DagensSteg(Vindu& v, Kjoring& k) {
     }
 
     if (p.master.isEmpty() && p.mp3.isEmpty()) {
-        if (!p.melding.isEmpty()) v.LoggLinje(p.melding, true);
-        if (UrlFraKommandolinjen(v)) v.avslutt(1);
-        v.settUrl(QString());
-        v.settTittel(QString());
+        if (!p.melding.isEmpty()) k.logg(p.melding, true);
+        if (k.kommandolinje) k.avsluttKode = 1;
+        k.giOpp();
         return false;
     }
 
-    HentNesteForut(v, k, p);
-    if (!p.tittel.isEmpty()) k.Tittel = DagensTittel(v, p.tittel, p.undertittel);
+    HentNesteForut(k, p);
+    if (!p.tittel.isEmpty()) k.Tittel = DagensTittel(k, p.tittel, p.undertittel);
     if (!p.omslag.isEmpty()) {
         // The document's picture replaces one taken from the page.
-        if (!v.tilstand().program.BildeFilnavn.isEmpty())
-            SlettMedMindreBeholdt(v, v.tilstand().program.BildeFilnavn);
-        OmslagNedlasting(v, TilWin1252(p.omslag), DagensKilde);
+        if (!k.program.BildeFilnavn.isEmpty())
+            SlettMedMindreBeholdt(k.rapport, k.beholdFiler(), k.program.BildeFilnavn);
+        OmslagNedlasting(k, TilWin1252(p.omslag), DagensKilde);
     }
-    HentUndertekst(v, p);
-    LagreKapitler(v, k, p);
-    if (const qint64 sekunder = RimeligLengde(v, p.sekunder); sekunder > 0)
-        v.tilstand().program.Sekunder = sekunder;
+    HentUndertekst(k, p);
+    LagreKapitler(k, p);
+    if (const qint64 sekunder = RimeligLengde(k.rapport, p.sekunder); sekunder > 0)
+        k.program.Sekunder = sekunder;
 
     // Only web addresses for the other versions too; a version without one is not offered.
     for (const DagensVariant& variant : p.varianter)
@@ -223,11 +217,11 @@ bool DagensSteg(Vindu& v, Kjoring& k) {
     if (!p.master.isEmpty()) {
         k.MediaLenke = TilWin1252(p.master);
         k.MasterDirekte = true;
-        v.LoggLinje(QStringLiteral("Fant master.m3u8 i tjenestens dokumenter"));
+        k.logg(QStringLiteral("Fant master.m3u8 i tjenestens dokumenter"));
     } else {
         k.MediaLenke = TilWin1252(p.mp3);
     }
-    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Medielenke ") + Win1252(k.MediaLenke));
+    if (k.valg(Valg::Debug)) k.logg(QStringLiteral("Debug: Medielenke ") + Win1252(k.MediaLenke));
     return true;
 }
 

@@ -7,13 +7,12 @@
 
 namespace vmt {
 
-class Vindu;
 struct Kjoring;
 
 // Runs the route of the address's service. Returns false when the run is to
 // end here without a file: the reason is logged, the URL field emptied and a
 // run from the command line ends with status 1.
-bool DagensSteg(Vindu& v, Kjoring& k);
+bool DagensSteg(Kjoring& k);
 
 // The channel of a live channel's address (tv.vmt.no/direkte/KANAL,
 // radio.vmt.no/direkte/KANAL, svtplay.se/kanaler/KANAL); null for any other
@@ -25,6 +24,6 @@ QString PodkastStromNavn(const QString& adresse);
 // Says so, empties the URL field and ends a run from the command line with
 // status 1, when the address is a live channel's or a podcast's RSS feed,
 // neither of which is a programme; false otherwise.
-bool AvvisIkkeProgram(Vindu& v, const QString& adresse);
+bool AvvisIkkeProgram(Kjoring& k, const QString& adresse);
 
 } // namespace vmt

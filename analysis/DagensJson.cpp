@@ -1,8 +1,8 @@
 #include "analysis/DagensJson.h"
 
-#include "shell/Vindu.h"
 #include "web/HentSide.h"
 
+#include "web/Steg.h"
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
@@ -23,23 +23,23 @@ void settJsonKilde(JsonKilde k) {
     kilde() = std::move(k);
 }
 
-void HentJsonForut(Vindu& v, Forhandshenting* forhand, const QString& adresse, const QByteArray& accept) {
-    if (forhand && !kilde()) forhand->hent(adresse, v.tilstand().program.adresse, false, accept);
+void HentJsonForut(const Steg& s, Forhandshenting* forhand, const QString& adresse,
+                   const QByteArray& accept) {
+    if (forhand && !kilde()) forhand->hent(adresse, s.adresse, false, accept);
 }
 
-JsonDokument HentJson(Vindu& v, const QString& adresse, const QByteArray& accept) {
+JsonDokument HentJson(const Steg& s, const QString& adresse, const QByteArray& accept) {
     JsonDokument d;
     d.adresse = adresse;
-    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Henter ") + adresse);
+    if (s.debug) s.logg(QStringLiteral("Debug: Henter ") + adresse);
     const QByteArray kropp =
         kilde() ? kilde()(adresse)
-                : HentSide(v, adresse, v.tilstand().program.adresse, false, QString(), Mottak::Tekst, accept);
+                : HentSide(s.rapport, adresse, s.adresse, false, QString(), Mottak::Tekst, accept);
     if (kropp.isEmpty()) return d;
     QJsonParseError feil;
     const QJsonDocument dok = QJsonDocument::fromJson(kropp, &feil);
     if (!dok.isObject()) {
-        v.LoggLinje(
-            QStringLiteral("Feil! Kunne ikke lese JSON fra %1 (%2)").arg(adresse, feil.errorString()));
+        s.logg(QStringLiteral("Feil! Kunne ikke lese JSON fra %1 (%2)").arg(adresse, feil.errorString()));
         return d;
     }
     d.rot = dok.object();
@@ -56,9 +56,9 @@ QJsonValue JsonFelt(const QJsonObject& rot, const QString& sti) {
     return verdi.isNull() ? QJsonValue(QJsonValue::Undefined) : verdi;
 }
 
-QJsonValue KrevFelt(Vindu& v, const JsonDokument& d, const QString& sti) {
+QJsonValue KrevFelt(const Steg& s, const JsonDokument& d, const QString& sti) {
     const QJsonValue verdi = JsonFelt(d.rot, sti);
-    if (verdi.isUndefined()) v.LoggLinje(QStringLiteral("Feil! Fant ikke %1 i %2").arg(sti, d.adresse), true);
+    if (verdi.isUndefined()) s.logg(QStringLiteral("Feil! Fant ikke %1 i %2").arg(sti, d.adresse), true);
     return verdi;
 }
 

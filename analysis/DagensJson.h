@@ -14,7 +14,7 @@
 
 namespace vmt {
 
-class Vindu;
+struct Steg;
 class Forhandshenting;
 
 // The media type the broadcaster's web player asks its programme API for;
@@ -30,10 +30,10 @@ struct JsonDokument {
 // GET adresse (with the page as referer; a non-empty accept replaces the
 // Accept header) and parse the body. A failed request is logged by the
 // fetcher; a body that is no JSON object is logged here.
-JsonDokument HentJson(Vindu& v, const QString& adresse, const QByteArray& accept = QByteArray());
+JsonDokument HentJson(const Steg& s, const QString& adresse, const QByteArray& accept = QByteArray());
 // Starts the request a later HentJson with the same arguments makes, beside
 // whatever runs now (nothing without forhand or while a document source is set).
-void HentJsonForut(Vindu& v, Forhandshenting* forhand, const QString& adresse,
+void HentJsonForut(const Steg& s, Forhandshenting* forhand, const QString& adresse,
                    const QByteArray& accept = QByteArray());
 
 // Tests and the fuzzing build hand the readers their documents without a
@@ -46,7 +46,7 @@ void settJsonKilde(JsonKilde kilde);
 // The value at a dotted path ("playable.assets"); undefined when any part is missing.
 QJsonValue JsonFelt(const QJsonObject& rot, const QString& sti);
 // The same; a missing value logs "Feil! Fant ikke <sti> i <adresse>".
-QJsonValue KrevFelt(Vindu& v, const JsonDokument& d, const QString& sti);
+QJsonValue KrevFelt(const Steg& s, const JsonDokument& d, const QString& sti);
 
 // The JSON object that starts at the first "{" at or after fra: the text up
 // to its matching "}", strings and escapes respected. Empty when none closes.

@@ -1,7 +1,6 @@
 #include "analysis/DagensSvt.h"
 
 #include "analysis/DagensJson.h"
-#include "shell/Vindu.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
 
@@ -11,6 +10,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "web/Steg.h"
 #include <algorithm>
 #include <cmath>
 
@@ -194,19 +194,18 @@ bool ErWebVtt(const QJsonObject& o) {
 // hls-ts-full, else any HLS reference, through its resolve address when it
 // has one. Empty when there is none (a reason in melding where the log has
 // none yet).
-QString MasterAdresse(Vindu& v, const JsonDokument& dokument, const QJsonArray& referanser,
+QString MasterAdresse(const Steg& s, const JsonDokument& dokument, const QJsonArray& referanser,
                       QString& melding) {
     const QJsonObject valgt = VelgReferanse(referanser);
     if (valgt.isEmpty()) {
         melding = QStringLiteral("Feil! Fant ingen HLS-strøm i ") + dokument.adresse;
         return {};
     }
-    if (v.valg(Valg::Debug))
-        v.LoggLinje(QStringLiteral("Debug: Valgte SVT-format ") + Tekst(valgt, "format"));
+    if (s.debug) s.logg(QStringLiteral("Debug: Valgte SVT-format ") + Tekst(valgt, "format"));
     if (Tekst(valgt, "resolve").isEmpty()) return Tekst(valgt, "url");
-    const JsonDokument oppslag = HentJson(v, Tekst(valgt, "resolve"));
+    const JsonDokument oppslag = HentJson(s, Tekst(valgt, "resolve"));
     if (!oppslag.ok) return {};
-    return KrevFelt(v, oppslag, QStringLiteral("location")).toString();
+    return KrevFelt(s, oppslag, QStringLiteral("location")).toString();
 }
 
 // The subtitle tracks: both Swedish kinds in the file when both are offered
@@ -322,11 +321,11 @@ bool TolkSvtSerieAdresse(const QString& adresse, KatalogAdresse& a) {
     return true;
 }
 
-Katalog LesSvtKatalog(Vindu& v, const KatalogAdresse& a) {
+Katalog LesSvtKatalog(const Steg& s, const KatalogAdresse& a) {
     Katalog k;
     const QString adresse = a.base + QLatin1Char('/') + a.navn;
-    v.LoggLinje(QStringLiteral("Leser episodelisten for %1 hos SVT...").arg(a.navn));
-    const QByteArray side = HentSide(v, adresse, QString(), true);
+    s.logg(QStringLiteral("Leser episodelisten for %1 hos SVT...").arg(a.navn));
+    const QByteArray side = HentSide(s.rapport, adresse, QString(), true);
     if (side.isEmpty()) return k;
     const QJsonObject detaljer = SideFraUrqlData(side).detaljer;
     QList<QJsonObject> sesonger;
@@ -360,12 +359,12 @@ Katalog LesSvtKatalog(Vindu& v, const KatalogAdresse& a) {
         k.sesonger << s;
     }
     for (const QString& hva : k.feil)
-        v.LoggLinje(QStringLiteral("Feil! Fant ingen adresse for %1 på siden %2").arg(hva, adresse));
+        s.logg(QStringLiteral("Feil! Fant ingen adresse for %1 på siden %2").arg(hva, adresse));
     if (!funnet) {
-        v.LoggLinje(QStringLiteral("Feil! Fant ikke sesongen %1 på siden %2").arg(a.sesong, adresse));
+        s.logg(QStringLiteral("Feil! Fant ikke sesongen %1 på siden %2").arg(a.sesong, adresse));
         k.feil << QStringLiteral("sesongen ") + a.sesong;
     }
-    v.LoggLinje(QStringLiteral("Fant %1 episoder i %2 sesong(er)").arg(k.antall()).arg(k.sesonger.size()));
+    s.logg(QStringLiteral("Fant %1 episoder i %2 sesong(er)").arg(k.antall()).arg(k.sesonger.size()));
     return k;
 }
 
@@ -377,7 +376,7 @@ QString SvtVideoId(const QString& adresse, const QByteArray& side) {
     return trygg.match(id).hasMatch() ? id : QString();
 }
 
-DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side) {
+DagensProgram DagensSvt(const Steg& s, const QString& adresse, const QByteArray& side) {
     DagensProgram p;
     p.undertekstSprak = QStringLiteral("swe");
     const SvtSide sidedata = SideFraUrqlData(side);
@@ -402,9 +401,9 @@ DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side
         return p;
     }
     p.gjelder = true;
-    v.LoggLinje(QStringLiteral("Leter etter video %1 hos SVT...").arg(id));
+    s.logg(QStringLiteral("Leter etter video %1 hos SVT...").arg(id));
 
-    const JsonDokument video = HentJson(v, endepunkter().SvtVideoApi + QStringLiteral("/video/") + id);
+    const JsonDokument video = HentJson(s, endepunkter().SvtVideoApi + QStringLiteral("/video/") + id);
     if (!video.ok) {
         p.melding = QStringLiteral("Feil! Fant ikke videoen %1 hos SVT.").arg(id);
         return p;
@@ -413,7 +412,7 @@ DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side
         p.melding = QStringLiteral("Feil! Programmet er kopibeskyttet (DRM) hos SVT og kan ikke lagres.");
         return p;
     }
-    const QJsonValue referanser = KrevFelt(v, video, QStringLiteral("videoReferences"));
+    const QJsonValue referanser = KrevFelt(s, video, QStringLiteral("videoReferences"));
     if (!referanser.isArray()) return p;
     if (referanser.toArray().isEmpty()) {
         p.melding = IkkeTilgjengelig;
@@ -444,23 +443,23 @@ DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side
         p.melding = IkkeTilgjengelig;
         return p;
     }
-    p.master = MasterAdresse(v, video, kildeReferanser, p.melding);
+    p.master = MasterAdresse(s, video, kildeReferanser, p.melding);
     if (p.master.isEmpty()) return p;
     if (bestilt) {
-        v.LoggLinje(QStringLiteral("Valgte versjonen \"%1\" av programmet")
-                        .arg(QString::fromUtf8(bestilt->tolkning->navn)));
+        s.logg(QStringLiteral("Valgte versjonen \"%1\" av programmet")
+                   .arg(QString::fromUtf8(bestilt->tolkning->navn)));
     } else {
         for (const SvtVariant& x : varianter) {
             QString grunn;
             const QString master =
-                MasterAdresse(v, video, x.dokument.value(QLatin1String("videoReferences")).toArray(), grunn);
+                MasterAdresse(s, video, x.dokument.value(QLatin1String("videoReferences")).toArray(), grunn);
             const QString navn = QString::fromUtf8(x.tolkning->navn);
             if (master.isEmpty()) {
-                v.LoggLinje(
+                s.logg(
                     QStringLiteral("Info: Fant ingen strøm for versjonen \"%1\", den tilbys ikke").arg(navn));
                 continue;
             }
-            v.LoggLinje(QStringLiteral("Fant også versjonen \"%1\" av programmet").arg(navn));
+            s.logg(QStringLiteral("Fant også versjonen \"%1\" av programmet").arg(navn));
             p.varianter << DagensVariant{navn, master, x.tolkning->egenLyd};
         }
     }

@@ -17,7 +17,7 @@
 
 namespace vmt {
 
-class Vindu;
+struct Steg;
 
 // detailsPageByPath.smartStart.videoSvtId from the URQL_DATA script, whose
 // values hold the data as a JSON string (or as an object); else the
@@ -27,7 +27,7 @@ QString SvtVideoId(const QString& adresse, const QByteArray& side);
 // For SVT Play, SVT Flow and Öppet arkiv addresses. gjelder stays false for
 // a page with neither a video identifier nor today's URQL_DATA script that
 // is no Öppet arkiv or SVT Flow page.
-DagensProgram DagensSvt(Vindu& v, const QString& adresse, const QByteArray& side);
+DagensProgram DagensSvt(const Steg& s, const QString& adresse, const QByteArray& side);
 
 // An SVT Play series page, svtplay.se/NAVN, or one of its season views,
 // svtplay.se/NAVN?tab=SESONG (the intake's "?type=embed" may follow). Fills
@@ -41,6 +41,6 @@ bool TolkSvtSerieAdresse(const QString& adresse, KatalogAdresse& a);
 // address, video id, title, season and number ("Säsong 1 — Avsnitt 2"); the
 // series' title is the page's heading. ok stays false for a page without
 // seasons, which is then analysed as one programme.
-Katalog LesSvtKatalog(Vindu& v, const KatalogAdresse& a);
+Katalog LesSvtKatalog(const Steg& s, const KatalogAdresse& a);
 
 } // namespace vmt

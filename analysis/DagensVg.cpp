@@ -2,9 +2,9 @@
 
 #include "analysis/AndreTjenester.h"
 #include "analysis/DagensJson.h"
-#include "shell/Vindu.h"
 #include "web/Endepunkter.h"
 
+#include "web/Steg.h"
 #include <QRegularExpression>
 
 namespace vmt {
@@ -25,7 +25,7 @@ QString VgVideoId(const QString& adresse, const QByteArray& side) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-DagensProgram DagensVg(Vindu& v, const QString& adresse, const QByteArray& side) {
+DagensProgram DagensVg(const Steg& s, const QString& adresse, const QByteArray& side) {
     DagensProgram p;
     const QString id = VgVideoId(adresse, side);
     if (id.isEmpty()) return p;
@@ -34,16 +34,16 @@ DagensProgram DagensVg(Vindu& v, const QString& adresse, const QByteArray& side)
         adresse.contains(QLatin1Char('.') + endepunkter().Aftenposten + QLatin1Char('/'));
     const QString leverandor = aftenposten ? QStringLiteral("ap") : QStringLiteral("vgtv");
     const QString app = aftenposten ? QStringLiteral("aptv-website") : QStringLiteral("vgtv-website");
-    v.LoggLinje(QStringLiteral("Leter etter video %1 på videoplattformen (https)...").arg(id));
+    s.logg(QStringLiteral("Leter etter video %1 på videoplattformen (https)...").arg(id));
 
     const JsonDokument asset = HentJson(
-        v, QStringLiteral("https://%1/svp/api/v1/%2/assets/%3").arg(endepunkter().VideoApi, leverandor, id) +
+        s, QStringLiteral("https://%1/svp/api/v1/%2/assets/%3").arg(endepunkter().VideoApi, leverandor, id) +
                QString::fromLatin1(Tillegg) + app);
     if (!asset.ok) {
         p.melding = QStringLiteral("Feil! Fant ikke videoen %1 på videoplattformen.").arg(id);
         return p;
     }
-    p.master = KrevFelt(v, asset, QStringLiteral("streamUrls.hls")).toString();
+    p.master = KrevFelt(s, asset, QStringLiteral("streamUrls.hls")).toString();
     // As UTF-8 bytes, the form the title cleaner repairs from.
     const QString tittel = asset.rot.value(QLatin1String("title")).toString();
     if (!tittel.isEmpty()) p.tittel = AssettittelForFil(tittel.toUtf8());

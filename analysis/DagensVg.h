@@ -9,12 +9,12 @@
 
 namespace vmt {
 
-class Vindu;
+struct Steg;
 
 // The asset identifier: the segment after "/video/" in the address, else the
 // page's data-videoid attribute. Empty when none.
 QString VgVideoId(const QString& adresse, const QByteArray& side);
 
-DagensProgram DagensVg(Vindu& v, const QString& adresse, const QByteArray& side);
+DagensProgram DagensVg(const Steg& s, const QString& adresse, const QByteArray& side);
 
 } // namespace vmt

@@ -1,9 +1,9 @@
 #include "analysis/DagensVmt.h"
 
 #include "analysis/DagensJson.h"
-#include "shell/Vindu.h"
 #include "web/Endepunkter.h"
 
+#include "web/Steg.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -44,8 +44,8 @@ QString Tekst(const QJsonObject& o, const char* felt) {
 }
 
 // The manifest: playability, the media, subtitles and length.
-void LesManifest(Vindu& v, const JsonDokument& d, DagensProgram& p) {
-    const QJsonValue spillbar = KrevFelt(v, d, QStringLiteral("playability"));
+void LesManifest(const Steg& s, const JsonDokument& d, DagensProgram& p) {
+    const QJsonValue spillbar = KrevFelt(s, d, QStringLiteral("playability"));
     if (spillbar.isUndefined()) return;
     if (spillbar.toString() != QLatin1String("playable")) {
         QString grunn = JsonFelt(d.rot, QStringLiteral("nonPlayable.endUserMessage")).toString();
@@ -54,7 +54,7 @@ void LesManifest(Vindu& v, const JsonDokument& d, DagensProgram& p) {
         p.melding = QStringLiteral("Feil! Programmet kan ikke spilles av: ") + grunn;
         return;
     }
-    const QJsonValue assets = KrevFelt(v, d, QStringLiteral("playable.assets"));
+    const QJsonValue assets = KrevFelt(s, d, QStringLiteral("playable.assets"));
     if (!assets.isArray()) return;
     for (const QJsonValue& a : assets.toArray()) {
         const QJsonObject o = a.toObject();
@@ -110,7 +110,8 @@ QString VmtIdentifikator(const QString& adresse, const QByteArray& side) {
     return trygg.match(fraSiden).hasMatch() ? fraSiden : QString();
 }
 
-DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side, Forhandshenting* forhand) {
+DagensProgram DagensVmt(const Steg& s, const QString& adresse, const QByteArray& side,
+                        Forhandshenting* forhand) {
     DagensProgram p;
     const QString id = VmtIdentifikator(adresse, side);
     if (id.isEmpty()) {
@@ -129,22 +130,22 @@ DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side
     const bool podkast = id.startsWith(QLatin1String("l_"));
     const QString slag = podkast ? QStringLiteral("podcast") : QStringLiteral("program");
     const QString api = endepunkter().ProgramApi;
-    v.LoggLinje(QStringLiteral("Leter etter %1 %2 i programgrensesnittet...").arg(slag, id));
+    s.logg(QStringLiteral("Leter etter %1 %2 i programgrensesnittet...").arg(slag, id));
 
     // The metadata needs only the identifier: it comes in beside the manifest,
     // and is read only once the manifest has a stream.
     const QString metadataAdresse = api + QStringLiteral("/playback/metadata/%1/%2").arg(slag, id);
-    HentJsonForut(v, forhand, metadataAdresse, ProgramApiAccept);
+    HentJsonForut(s, forhand, metadataAdresse, ProgramApiAccept);
     const JsonDokument manifest =
-        HentJson(v, api + QStringLiteral("/playback/manifest/%1/%2").arg(slag, id), ProgramApiAccept);
+        HentJson(s, api + QStringLiteral("/playback/manifest/%1/%2").arg(slag, id), ProgramApiAccept);
     if (!manifest.ok) {
         p.melding = QStringLiteral("Feil! Fant ikke programmet %1 i programgrensesnittet.").arg(id);
         return p;
     }
-    LesManifest(v, manifest, p);
+    LesManifest(s, manifest, p);
     if (p.master.isEmpty() && p.mp3.isEmpty()) return p;
 
-    const JsonDokument metadata = HentJson(v, metadataAdresse, ProgramApiAccept);
+    const JsonDokument metadata = HentJson(s, metadataAdresse, ProgramApiAccept);
     if (metadata.ok) LesMetadata(metadata, p);
     return p;
 }

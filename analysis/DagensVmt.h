@@ -10,7 +10,7 @@
 
 namespace vmt {
 
-class Vindu;
+struct Steg;
 class Forhandshenting;
 
 // The programme identifier: a path segment of four capitals and eight digits,
@@ -20,7 +20,7 @@ QString VmtIdentifikator(const QString& adresse, const QByteArray& side);
 
 // Programme (TV or radio) or podcast episode; gjelder stays false when no
 // identifier is found. With forhand the metadata comes in beside the manifest.
-DagensProgram DagensVmt(Vindu& v, const QString& adresse, const QByteArray& side,
+DagensProgram DagensVmt(const Steg& s, const QString& adresse, const QByteArray& side,
                         Forhandshenting* forhand = nullptr);
 
 } // namespace vmt

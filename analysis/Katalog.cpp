@@ -3,7 +3,6 @@
 #include "analysis/DagensJson.h"
 #include "analysis/DagensSvt.h"
 #include "analysis/DagensVmt.h"
-#include "shell/Vindu.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
 
@@ -12,6 +11,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include "web/Steg.h"
 #include <algorithm>
 
 namespace vmt {
@@ -40,7 +40,7 @@ qint64 Sekunder(const QJsonValue& verdi) {
 
 // What the catalogue reader carries from page to page.
 struct Leser {
-    Vindu& v;
+    const Steg& s;
     const KatalogAdresse& a;
     QSet<QString> sett; // pages already read, so a loop of next links ends
     int antall = 0;
@@ -53,7 +53,7 @@ struct Leser {
 // Something the catalogue names could not be read: the log says what, and
 // the catalogue counts as incomplete.
 void Feilet(Leser& l, const QString& melding, const QString& hva) {
-    l.v.LoggLinje(QStringLiteral("Feil! ") + melding);
+    l.s.logg(QStringLiteral("Feil! ") + melding);
     l.feil << hva;
 }
 
@@ -152,7 +152,7 @@ void LesSider(Leser& l, const QString& forste, QList<KatalogEpisode>& ut,
     int tommePaRad = 0;
     while (!adresse.isEmpty() && !l.fullt) {
         if (l.sett.contains(adresse)) {
-            l.v.LoggLinje(QStringLiteral("Info: Siden %1 er lest før; leser ikke videre").arg(adresse));
+            l.s.logg(QStringLiteral("Info: Siden %1 er lest før; leser ikke videre").arg(adresse));
             return;
         }
         l.sett.insert(adresse);
@@ -160,7 +160,7 @@ void LesSider(Leser& l, const QString& forste, QList<KatalogEpisode>& ut,
         if (lest && lest->adresse == adresse)
             d = *lest;
         else
-            d = HentJson(l.v, adresse, ProgramApiAccept);
+            d = HentJson(l.s, adresse, ProgramApiAccept);
         if (!d.ok) {
             Feilet(l,
                    QStringLiteral(
@@ -174,9 +174,9 @@ void LesSider(Leser& l, const QString& forste, QList<KatalogEpisode>& ut,
         tommePaRad = ut.size() == for_ ? tommePaRad + 1 : 0;
         if (!neste.isEmpty() && tommePaRad >= MaksTommeSider) {
             // A list that keeps naming pages of nothing has ended.
-            l.v.LoggLinje(QStringLiteral("Info: %1 sider på rad uten episoder; leser ikke videre enn %2")
-                              .arg(tommePaRad)
-                              .arg(adresse));
+            l.s.logg(QStringLiteral("Info: %1 sider på rad uten episoder; leser ikke videre enn %2")
+                         .arg(tommePaRad)
+                         .arg(adresse));
             return;
         }
         adresse = neste.isEmpty() ? QString() : ApiAdresse(neste);
@@ -224,7 +224,7 @@ void LesTv(Leser& l, const JsonDokument& serie, Katalog& k) {
     const QJsonArray sesonger = JsonFelt(serie.rot, QStringLiteral("_embedded.seasons")).toArray();
     for (const QJsonValue& verdi : sesonger) {
         const QString href = Tekst(verdi.toObject(), QStringLiteral("_links.self.href"));
-        if (!href.isEmpty()) HentJsonForut(l.v, l.forhand, ApiAdresse(href), ProgramApiAccept);
+        if (!href.isEmpty()) HentJsonForut(l.s, l.forhand, ApiAdresse(href), ProgramApiAccept);
     }
     for (const QJsonValue& verdi : sesonger) {
         const QJsonObject o = verdi.toObject();
@@ -268,7 +268,7 @@ void LesRadio(Leser& l, const JsonDokument& serie, const QString& rot, Katalog& 
     for (const QJsonValue& verdi : sesonger) {
         const QString navn = navnAv(verdi);
         const QString side = forsteSideAv(navn);
-        if (!lesesIkke(navn) && !side.isEmpty()) HentJsonForut(l.v, l.forhand, side, ProgramApiAccept);
+        if (!lesesIkke(navn) && !side.isEmpty()) HentJsonForut(l.s, l.forhand, side, ProgramApiAccept);
     }
     for (const QJsonValue& verdi : sesonger) {
         const QString navn = navnAv(verdi);
@@ -361,10 +361,10 @@ bool ErKatalogEpisode(const QString& adresse) {
            !VmtIdentifikator(adresse, QByteArray()).isEmpty();
 }
 
-Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
+Katalog LesKatalog(const Steg& steg, const KatalogAdresse& a) {
     Katalog k;
     if (a.slag == KatalogSlag::Ingen) return k;
-    if (a.slag == KatalogSlag::SvtSerie) return LesSvtKatalog(v, a);
+    if (a.slag == KatalogSlag::SvtSerie) return LesSvtKatalog(steg, a);
     const QString api = endepunkter().ProgramApi;
     QString rot;
     switch (a.slag) {
@@ -382,13 +382,13 @@ Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
     case KatalogSlag::SvtSerie:
         break;
     }
-    v.LoggLinje(QStringLiteral("Leser episodelisten for %1...").arg(a.navn));
-    Forhandshenting forhand(v);
-    Leser l{v, a, {}, 0, false, &forhand, {}};
+    steg.logg(QStringLiteral("Leser episodelisten for %1...").arg(a.navn));
+    Forhandshenting forhand(steg.rapport);
+    Leser l{steg, a, {}, 0, false, &forhand, {}};
     if (a.slag == KatalogSlag::TvSesong) {
         // A season address: only that season's document.
         KatalogSesong s;
-        const JsonDokument d = HentJson(v, rot + QStringLiteral("/seasons/") + a.sesong, ProgramApiAccept);
+        const JsonDokument d = HentJson(steg, rot + QStringLiteral("/seasons/") + a.sesong, ProgramApiAccept);
         if (!d.ok) return k;
         k.ok = true;
         s.tittel = Tekst(d.rot, QStringLiteral("titles.title"));
@@ -398,13 +398,13 @@ Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
         if (k.tittel.isEmpty()) {
             // The season names its series only by the address: the series'
             // document has the title, as the whole series' queue uses it.
-            const JsonDokument serie = HentJson(v, rot, ProgramApiAccept);
+            const JsonDokument serie = HentJson(steg, rot, ProgramApiAccept);
             if (serie.ok) k.tittel = SerieTittel(serie.rot);
         }
         LesSider(l, d.adresse, s.episoder, &d);
         k.sesonger << s;
     } else {
-        const JsonDokument d = HentJson(v, rot, ProgramApiAccept);
+        const JsonDokument d = HentJson(steg, rot, ProgramApiAccept);
         if (!d.ok) return k;
         k.ok = true;
         k.tittel = SerieTittel(d.rot);
@@ -417,7 +417,7 @@ Katalog LesKatalog(Vindu& v, const KatalogAdresse& a) {
     k.feil = l.feil;
     for (KatalogSesong& s : k.sesonger)
         Sorter(s);
-    v.LoggLinje(QStringLiteral("Fant %1 episoder i %2 sesong(er)").arg(k.antall()).arg(k.sesonger.size()));
+    steg.logg(QStringLiteral("Fant %1 episoder i %2 sesong(er)").arg(k.antall()).arg(k.sesonger.size()));
     return k;
 }
 

@@ -9,7 +9,7 @@
 
 namespace vmt {
 
-class Vindu;
+struct Steg;
 
 struct KatalogEpisode {
     QString id;          // prfId, episodeId or the podcast's "l_" identifier
@@ -65,6 +65,6 @@ inline constexpr int MaksTommeSider = 3;
 
 // Reads the catalogue documents of the programme API; failures are logged
 // and listed in feil.
-Katalog LesKatalog(Vindu& v, const KatalogAdresse& a);
+Katalog LesKatalog(const Steg& s, const KatalogAdresse& a);
 
 } // namespace vmt

@@ -1,9 +1,9 @@
 #include "analysis/Klipp.h"
 #include "web/Kutt.h"
 
-#include "shell/Vindu.h"
 #include "web/Tekst.h"
 
+#include "web/Steg.h"
 #include <stdexcept>
 
 namespace vmt {
@@ -34,9 +34,9 @@ QByteArray AsciiStore(const QByteArray& tekst) {
     return t;
 }
 
-void DebugLagre(Vindu& v, const QByteArray& tekst, const QString& suffiks, const QString& melding) {
-    const QString fil = TempFilnavn(v, suffiks);
-    v.LoggLinje(melding + fil);
+void DebugLagre(const Steg& s, const QByteArray& tekst, const QString& suffiks, const QString& melding) {
+    const QString fil = s.tempFil(suffiks);
+    s.logg(melding + fil);
     // A file that cannot be created ends the run like any error a stage does not handle.
     if (!SkrivLinjer(fil, tekst))
         throw std::runtime_error(QStringLiteral("Kan ikke opprette filen \"%1\".").arg(fil).toStdString());

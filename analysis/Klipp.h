@@ -10,7 +10,7 @@
 
 namespace vmt {
 
-class Vindu;
+struct Steg;
 
 // The text after marker m: from the end of its first occurrence to the end of
 // tekst. When m is missing, the text from character n on (n = length of m),
@@ -28,6 +28,6 @@ QByteArray AsciiStore(const QByteArray& tekst);
 
 // A debug save: names a temporary file with the suffix, logs the message
 // followed by that name and writes the text to it as lines.
-void DebugLagre(Vindu& v, const QByteArray& tekst, const QString& suffiks, const QString& melding);
+void DebugLagre(const Steg& s, const QByteArray& tekst, const QString& suffiks, const QString& melding);
 
 } // namespace vmt

@@ -3,7 +3,7 @@
 // today's manifests and the audio renditions of a master playlist's group.
 
 #include "analysis/Program.h"
-#include "shell/Valg.h"
+#include "settings/Valg.h"
 
 #include <QString>
 #include <QStringList>

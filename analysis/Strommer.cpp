@@ -5,10 +5,7 @@
 #include "analysis/Lesbarhet.h"
 #include "analysis/Program.h"
 #include "analysis/Spor.h"
-#include "download/Nedlasting.h"
-#include "download/Podkast.h"
-#include "shell/UrlInntak.h"
-#include "shell/Vindu.h"
+#include "analysis/VmtMedia.h"
 #include "subtitles/UndertekstKilder.h"
 #include "web/Attributter.h"
 #include "web/HentSide.h"
@@ -35,9 +32,9 @@ QStringList Linjer(const QByteArray& tekst) {
     return linjer;
 }
 
-void LagreParamliste(Vindu& v, const QStringList& liste) {
-    const QString fil = TempFilnavn(v, QStringLiteral("debug-paramliste.txt"));
-    v.LoggLinje(QStringLiteral("Debug: master.m8u8 paramliste lagret i ") + fil);
+void LagreParamliste(const Kjoring& k, const QStringList& liste) {
+    const QString fil = k.tempFil(QStringLiteral("debug-paramliste.txt"));
+    k.logg(QStringLiteral("Debug: master.m8u8 paramliste lagret i ") + fil);
     QFile f(fil);
     bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     for (const QString& linje : liste)
@@ -63,33 +60,31 @@ const char* const Hdcore = "?hdcore=3.7.0";
 
 // Resolves the manifest between the programme and its master playlist.
 // False when the manifest could not be fetched.
-bool ManifestSteg(Vindu& v, Kjoring& k) {
-    const bool debug = v.valg(Valg::Debug);
+bool ManifestSteg(Kjoring& k) {
+    const bool debug = k.valg(Valg::Debug);
     if (k.MasterDirekte) return true;
     if (k.MediaLenke.contains("playlist.m3u8")) {
-        if (debug) v.LoggLinje(QStringLiteral("Debug: Driter i master.m3u8, har playlist.m3u8"));
+        if (debug) k.logg(QStringLiteral("Debug: Driter i master.m3u8, har playlist.m3u8"));
         return true;
     }
     k.MediaLenke += Hdcore;
-    if (debug) v.LoggLinje(QStringLiteral("Debug: Sjekker for manifest.m3u8 : ") + Win1252(k.MediaLenke));
-    k.ManifestTekst = HentSide(v, Win1252(k.MediaLenke), QString(), true);
+    if (debug) k.logg(QStringLiteral("Debug: Sjekker for manifest.m3u8 : ") + Win1252(k.MediaLenke));
+    k.ManifestTekst = HentSide(k.rapport, Win1252(k.MediaLenke), QString(), true);
     if (k.ManifestTekst.isEmpty()) {
-        v.LoggLinje(
-            k.UlesbartDokument.isEmpty()
-                ? QStringLiteral(
-                      "Feil! Greide ikke å laste ned manifest.m3u8, ikke rettigheter. Er du i feil land?")
-                : UlesbartMelding(k));
-        v.settUrl(QString());
-        v.settTittel(QString());
+        k.logg(k.UlesbartDokument.isEmpty()
+                   ? QStringLiteral(
+                         "Feil! Greide ikke å laste ned manifest.m3u8, ikke rettigheter. Er du i feil land?")
+                   : UlesbartMelding(k));
+        k.giOpp();
         return false;
     }
     if (debug) {
-        v.LoggLinje(QStringLiteral("Debug: Fant manifest.f4m : ") + Win1252(k.MediaLenke));
-        v.tilstand().program.ParamListe = Linjer(k.ManifestTekst); // scratch, as the debug file's lines
-        DebugLagre(v, k.ManifestTekst, QStringLiteral("debug-manifest.txt"),
+        k.logg(QStringLiteral("Debug: Fant manifest.f4m : ") + Win1252(k.MediaLenke));
+        k.program.ParamListe = Linjer(k.ManifestTekst); // scratch, as the debug file's lines
+        DebugLagre(k.steg(), k.ManifestTekst, QStringLiteral("debug-manifest.txt"),
                    QStringLiteral("Debug: manifest.m8u8 lagret i "));
     }
-    VttFraManifest(StegFra(v), k.ManifestTekst, v.tilstand().program.VttFilnavn);
+    VttFraManifest(k.steg(), k.ManifestTekst, k.program.VttFilnavn);
     k.MediaLenke = AdresseFraManifest(k.MediaLenke, k.ManifestTekst);
     return true;
 }
@@ -195,11 +190,11 @@ static QString MedAttributt(QString linje, const QString& navn, const QString& g
 // version whose sound differs also lends it, as a named rendition, to every
 // audio group of the master's streams, for "Alle lydspor". A version whose
 // playlist cannot be had is left out with a note.
-static void LeggTilVariant(Vindu& v, Program& p, const DagensVariant& variant, const QStringList& grupper) {
-    const QByteArray tekst = HentSide(v, variant.master, p.adresse, true);
+static void LeggTilVariant(Kjoring& k, Program& p, const DagensVariant& variant, const QStringList& grupper) {
+    const QByteArray tekst = HentSide(k.rapport, variant.master, p.adresse, true);
     if (tekst.isEmpty()) {
-        v.LoggLinje(QStringLiteral("Info: Fant ikke strømmene til versjonen \"%1\", den tilbys ikke")
-                        .arg(variant.navn));
+        k.logg(QStringLiteral("Info: Fant ikke strømmene til versjonen \"%1\", den tilbys ikke")
+                   .arg(variant.navn));
         return;
     }
     const QString base = variant.master.left(variant.master.lastIndexOf(QLatin1Char('/')) + 1);
@@ -263,13 +258,12 @@ static void LeggTilVariant(Vindu& v, Program& p, const DagensVariant& variant, c
 // The master playlist made the programme's stream list: relative playlists
 // given the master's folder, one entry per stream line, the pre-selection.
 // Returns the items' texts.
-static QStringList ByggStromliste(Vindu& v, const Kjoring& k, const QByteArray& master) {
-    const bool debug = v.valg(Valg::Debug);
-    Program& p = v.tilstand().program;
+static QStringList ByggStromliste(Kjoring& k, const QByteArray& master) {
+    const bool debug = k.valg(Valg::Debug);
+    Program& p = k.program;
     p.strommer.clear();
-    v.visStrommer({});
     p.ParamListe.clear();
-    v.pump();
+    k.rapport.pump();
     p.ParamListe = Linjer(master);
 
     // A relative playlist reference gets the master's folder in front.
@@ -278,7 +272,7 @@ static QStringList ByggStromliste(Vindu& v, const Kjoring& k, const QByteArray& 
     for (int i = 0; i < p.ParamListe.size(); ++i) {
         QString& linje = p.ParamListe[i];
         if (linje.contains(Strominf)) {
-            if (debug) v.LoggLinje(QStringLiteral("Debug: ") + linje.mid(Strominf.size()));
+            if (debug) k.logg(QStringLiteral("Debug: ") + linje.mid(Strominf.size()));
             strominfLinjer << i;
         } else if (linje.contains(QStringLiteral(".m3u8")) && !linje.contains(QStringLiteral("http"))) {
             linje.prepend(base);
@@ -297,7 +291,7 @@ static QStringList ByggStromliste(Vindu& v, const Kjoring& k, const QByteArray& 
     for (const StromOppforing& e : p.strommer)
         if (!e.lydgruppe.isEmpty() && !grupper.contains(e.lydgruppe)) grupper << e.lydgruppe;
     for (const DagensVariant& variant : k.Varianter)
-        LeggTilVariant(v, p, variant, grupper);
+        LeggTilVariant(k, p, variant, grupper);
     for (qsizetype i = valg.size(); i < p.strommer.size(); ++i)
         valg << p.strommer[i].tekst;
 
@@ -315,69 +309,56 @@ QByteArray ManifestAdresse(const QByteArray& medieLenke, bool masterDirekte) {
     return medieLenke + Hdcore;
 }
 
-StromUtfall StromSteg(Vindu& v, Kjoring& k) {
-    const bool debug = v.valg(Valg::Debug);
-    Tilstand& t = v.tilstand();
+StromUtfall StromSteg(Kjoring& k) {
+    const bool debug = k.valg(Valg::Debug);
 
     if (!k.MediaLenke.contains("http")) {
-        v.LoggLinje(k.UlesbartDokument.isEmpty()
-                        ? QStringLiteral("Feil! Ikke en gyldig url, fant ikke manifest.f4m")
-                        : UlesbartMelding(k));
-        v.settUrl(QString());
+        k.logg(k.UlesbartDokument.isEmpty()
+                   ? QStringLiteral("Feil! Ikke en gyldig url, fant ikke manifest.f4m")
+                   : UlesbartMelding(k));
+        k.tomUrl = true;
         return StromUtfall::Ferdig;
     }
 
-    if (k.MediaLenke.contains("/radio/catalog/podcast/")) PodkastManifest(v, k);
+    if (k.MediaLenke.contains("/radio/catalog/podcast/")) PodkastManifest(k);
     if (k.MediaLenke.toUpper().contains(".MP3")) {
-        PodkastNedlasting(v, k);
+        // The episode is the file itself: the download takes it from here.
+        k.tittelFelt = k.Tittel;
         return StromUtfall::Podkast;
     }
 
-    if (!ManifestSteg(v, k)) return StromUtfall::Ferdig;
+    if (!ManifestSteg(k)) return StromUtfall::Ferdig;
 
-    v.LoggLinje(QStringLiteral("Gyldig side, henter liste over ulike streams (master.m3u8)..."));
-    if (debug) v.LoggLinje(QStringLiteral("Debug: master.m3u8 funnet som ") + Win1252(k.MediaLenke));
-    const QByteArray master = HentSide(v, Win1252(k.MediaLenke), t.program.adresse, true);
+    k.logg(QStringLiteral("Gyldig side, henter liste over ulike streams (master.m3u8)..."));
+    if (debug) k.logg(QStringLiteral("Debug: master.m3u8 funnet som ") + Win1252(k.MediaLenke));
+    const QByteArray master = HentSide(k.rapport, Win1252(k.MediaLenke), k.program.adresse, true);
     if (master.isEmpty()) {
-        v.LoggLinje(
-            k.UlesbartDokument.isEmpty()
-                ? QStringLiteral(
-                      "Feil! Greide ikke å laste ned master.m3u8, ikke rettigheter. Er du i feil land?")
-                : UlesbartMelding(k));
-        v.settUrl(QString());
-        v.settTittel(QString());
+        k.logg(k.UlesbartDokument.isEmpty()
+                   ? QStringLiteral(
+                         "Feil! Greide ikke å laste ned master.m3u8, ikke rettigheter. Er du i feil land?")
+                   : UlesbartMelding(k));
+        k.giOpp();
         return StromUtfall::Ferdig;
     }
     if (debug) {
-        t.program.ParamListe = Linjer(master);
-        DebugLagre(v, master, QStringLiteral("debug-master.txt"),
+        k.program.ParamListe = Linjer(master);
+        DebugLagre(k.steg(), master, QStringLiteral("debug-master.txt"),
                    QStringLiteral("Debug: master.m8u8 lagret i "));
     }
-    v.settTittel(k.Tittel);
-    v.pump();
+    k.tittelFelt = k.Tittel;
 
-    Program& p = t.program;
-    const QStringList valg = ByggStromliste(v, k, master);
-    if (debug) LagreParamliste(v, p.ParamListe);
-    v.visStrommer(valg);
-    v.settStromvalgAktiv(true);
-    v.settValgtStrom(p.forhandsvalg);
-
-    v.pump();
-    if (debug) v.LoggLinje(QStringLiteral("Debug: %1 streams funnet.").arg(valg.size()));
-    v.LoggLinje(QStringLiteral("%1 ulike streams funnet, velg en for nedlasting.").arg(valg.size()));
+    Program& p = k.program;
+    const QStringList valg = ByggStromliste(k, master);
+    if (debug) LagreParamliste(k, p.ParamListe);
+    if (debug) k.logg(QStringLiteral("Debug: %1 streams funnet.").arg(valg.size()));
+    k.logg(QStringLiteral("%1 ulike streams funnet, velg en for nedlasting.").arg(valg.size()));
     if (valg.isEmpty()) {
-        v.LoggLinje(QStringLiteral("Feil! Spillelisten master.m3u8 inneholder ingen streams: ") +
-                        Win1252(k.MediaLenke),
-                    true);
+        k.logg(QStringLiteral("Feil! Spillelisten master.m3u8 inneholder ingen streams: ") +
+                   Win1252(k.MediaLenke),
+               true);
         return StromUtfall::Ferdig;
     }
-
-    if (!v.argumenter().value(0).isEmpty()) {
-        v.pump();
-        if (UrlFraKommandolinjen(v)) Button6Click(v);
-    }
-    return StromUtfall::Ferdig;
+    return StromUtfall::Strommer;
 }
 
 } // namespace vmt

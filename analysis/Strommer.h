@@ -9,15 +9,15 @@
 
 namespace vmt {
 
-class Vindu;
 struct Kjoring;
 
 enum class StromUtfall {
-    Ferdig, // a stream list, or a message and an emptied URL field
-    Podkast // the podcast download ran; the window is to be given back
+    Ferdig,   // a message, and the address given up
+    Strommer, // a stream list, the pre-selection made
+    Podkast   // an MP3 episode: MediaLenke is the file for the podcast download
 };
 
-StromUtfall StromSteg(Vindu& v, Kjoring& k);
+StromUtfall StromSteg(Kjoring& k);
 // An address the stage hands to the podcast download instead of reading a
 // master playlist.
 bool ErPodkastLenke(const QByteArray& medieLenke);

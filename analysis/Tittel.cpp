@@ -2,7 +2,6 @@
 
 #include "analysis/Kjoring.h"
 #include "analysis/Klipp.h"
-#include "shell/Vindu.h"
 #include "web/Kutt.h"
 #include "web/Tekst.h"
 
@@ -39,16 +38,16 @@ QByteArray Tittelelement(QByteArrayView side) {
     return kutt::Foran(t, "<");
 }
 
-void RaskKutt(Vindu& v, Kjoring& k) {
+void RaskKutt(Kjoring& k) {
     qsizetype grense = 0;
     for (const char* m : {"\"mediaUrl\":", "hdsUrl", "master.m3u8?"})
         grense = std::max(grense, k.SideTekst.indexOf(m) + 1);
     if (grense == 0) grense = 524288;
     k.SideTekst.truncate(grense + 10240);
-    if (v.valg(Valg::Debug)) {
-        v.LoggLinje(QStringLiteral("Debug: Rask html-dekoding på, grense ") + QString::number(grense));
+    if (k.valg(Valg::Debug)) {
+        k.logg(QStringLiteral("Debug: Rask html-dekoding på, grense ") + QString::number(grense));
         k.SideTekst.replace("\\u002F", "/");
-        DebugLagre(v, k.SideTekst, QStringLiteral("debug-html-rask.txt"),
+        DebugLagre(k.steg(), k.SideTekst, QStringLiteral("debug-html-rask.txt"),
                    QStringLiteral("Debug: Lagrer rask-HTML fra nettsiden til "));
     }
 }
@@ -117,34 +116,34 @@ QString LagSesongEpisode(const QString& t) {
     return resultat;
 }
 
-void TittelSteg(Vindu& v, Kjoring& k) {
+void TittelSteg(Kjoring& k) {
     QString t = Win1252(Tittelelement(k.SideTekst));
     const qsizetype strek = t.indexOf(QLatin1Char('|'));
     if (strek >= 0) t = kutt::Trim(t.left(strek));
     t = RensSidetittel(t);
 
     k.TittelUtenKanal = UtenKanalnavn(t);
-    k.Tittel = v.valg(Valg::FjernKanal) ? k.TittelUtenKanal : t;
+    k.Tittel = k.valg(Valg::FjernKanal) ? k.TittelUtenKanal : t;
 
-    if (v.valg(Valg::RaskHtmlSjekk)) RaskKutt(v, k);
+    if (k.valg(Valg::RaskHtmlSjekk)) RaskKutt(k);
     k.SideTekst.replace("\\u002F", "/");
 
-    if (v.valg(Valg::LeggtilEpisode)) {
-        k.Tittel += Episodetillegg(v.tilstand().program.adresse);
-        const QString ekstra = v.argumenter().value(1);
+    if (k.valg(Valg::LeggtilEpisode)) {
+        k.Tittel += Episodetillegg(k.program.adresse);
+        const QString ekstra = k.ekstraTittel;
         if (!ekstra.isEmpty()) k.Tittel += QStringLiteral(", ") + FjernUlovligeTegn(ekstra);
         if (k.Tittel.contains(QStringLiteral(". episode (Sesong "))) k.Tittel = LagSesongEpisode(k.Tittel);
     }
 }
 
-QString DagensTittel(Vindu& v, const QString& tittel, const QString& undertittel) {
-    const bool episode = v.valg(Valg::LeggtilEpisode);
+QString DagensTittel(const Kjoring& k, const QString& tittel, const QString& undertittel) {
+    const bool episode = k.valg(Valg::LeggtilEpisode);
     QString t = RensSidetittel(
         episode && !undertittel.isEmpty() ? tittel + QStringLiteral(" - ") + undertittel : tittel);
-    if (v.valg(Valg::FjernKanal)) t = UtenKanalnavn(t);
+    if (k.valg(Valg::FjernKanal)) t = UtenKanalnavn(t);
     if (episode) {
-        t += Episodetillegg(v.url());
-        const QString ekstra = v.argumenter().value(1);
+        t += Episodetillegg(k.program.adresse);
+        const QString ekstra = k.ekstraTittel;
         if (!ekstra.isEmpty()) t += QStringLiteral(", ") + FjernUlovligeTegn(ekstra);
         if (t.contains(QStringLiteral(". episode (Sesong "))) t = LagSesongEpisode(t);
     }

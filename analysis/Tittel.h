@@ -7,12 +7,11 @@
 
 namespace vmt {
 
-class Vindu;
 struct Kjoring;
 
 // Sets Tittel and TittelUtenKanal from SideTekst, cuts SideTekst when
 // RaskHtmlSjekk is on and turns every "\u002F" in it into "/".
-void TittelSteg(Vindu& v, Kjoring& k);
+void TittelSteg(Kjoring& k);
 
 // "N. episode (Sesong M)" becomes "SmmEnn".
 QString LagSesongEpisode(const QString& tittel);
@@ -25,7 +24,7 @@ QString RensSidetittel(const QString& tittel);
 // title: cleaned, channel names removed with FjernKanal, and with
 // LeggtilEpisode the episode part (undertittel), season and episode from the
 // address and the second command-line argument added.
-QString DagensTittel(Vindu& v, const QString& tittel, const QString& undertittel);
+QString DagensTittel(const Kjoring& k, const QString& tittel, const QString& undertittel);
 
 // True when the text reads as a day.month.year date.
 bool ErDato(const QString& tekst);

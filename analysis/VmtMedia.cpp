@@ -6,7 +6,6 @@
 #include "analysis/Lesbarhet.h"
 #include "analysis/Omslag.h"
 #include "analysis/Strommer.h"
-#include "shell/Vindu.h"
 #include "subtitles/UndertekstKilder.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
@@ -21,8 +20,8 @@ QByteArray Vert(const QString& endepunkt) {
     return TilWin1252(endepunkt);
 }
 
-QByteArray Hent(Vindu& v, const QByteArray& adresse) {
-    return HentSide(v, Win1252(adresse), v.tilstand().program.adresse, true);
+QByteArray Hent(Kjoring& k, const QByteArray& adresse) {
+    return HentSide(k.rapport, Win1252(adresse), k.program.adresse, true);
 }
 
 // A master playlist's address without its query.
@@ -33,17 +32,17 @@ QByteArray UtenMasterSporring(QByteArray lenke) {
 }
 
 // Starts a document Hent will ask for.
-void HentForut(Vindu& v, const Kjoring& k, const QByteArray& adresse) {
-    k.hentForut(Win1252(adresse), v.tilstand().program.adresse, true);
+void HentForut(const Kjoring& k, const QByteArray& adresse) {
+    k.hentForut(Win1252(adresse), k.program.adresse, true);
 }
 
 // Once the programme document is in, the cover, the subtitles and the
 // manifest the next steps ask for depend on nothing else: they start at once.
-void HentNesteForut(Vindu& v, const Kjoring& k) {
-    const QString side = v.tilstand().program.adresse;
+void HentNesteForut(const Kjoring& k) {
+    const QString side = k.program.adresse;
     const QByteArray omslag = k.ProgramDokument.isEmpty() ? QByteArray() : OmslagAdresse2(k.ProgramDokument);
     if (!omslag.isEmpty()) k.hentForut(Win1252(omslag), side, false);
-    if (v.tilstand().program.VttFilnavn.isEmpty()) {
+    if (k.program.VttFilnavn.isEmpty()) {
         const QString undertekst = UndertekstAdresseIProgramDokument(k.ProgramDokument);
         if (!undertekst.isEmpty()) k.hentForut(undertekst, side, false);
     }
@@ -61,9 +60,9 @@ const char* const Metadata = "?eea-portability=true&includeIndexPoints=true";
 
 // The identifier and the document address (step 2.1). Leaves MediaLenke empty
 // when the page names no programme.
-void FinnDokumentadresse(Vindu& v, Kjoring& k) {
+void FinnDokumentadresse(Kjoring& k) {
     const Endepunkter& e = endepunkter();
-    const QByteArray adresse = TilWin1252(v.tilstand().program.adresse);
+    const QByteArray adresse = TilWin1252(k.program.adresse);
     QByteArray& side = k.SideTekst;
     k.MediaLenke.clear();
 
@@ -116,17 +115,17 @@ void FinnDokumentadresse(Vindu& v, Kjoring& k) {
 
 // Fetches the second programme document and appends it. Its debug file and
 // line are written whether or not Debug is on.
-void HentTillegg(Vindu& v, Kjoring& k, const char* suffiks, const char* nummer) {
+void HentTillegg(Kjoring& k, const char* suffiks, const char* nummer) {
     if (k.TilleggsLenke.isEmpty()) return;
-    const QByteArray tillegg = Hent(v, k.TilleggsLenke);
-    DebugLagre(v, tillegg, QString::fromLatin1(suffiks),
+    const QByteArray tillegg = Hent(k, k.TilleggsLenke);
+    DebugLagre(k.steg(), tillegg, QString::fromLatin1(suffiks),
                QStringLiteral("Debug: Lagrer mediaelement %1 ").arg(QString::fromLatin1(nummer)) +
                    Win1252(k.TilleggsLenke) + QStringLiteral(" fra nettsiden til "));
     k.ProgramDokument += tillegg;
 }
 
 // The media address from the programme document (step 2.3).
-void MediaFraDokument(Vindu& v, Kjoring& k) {
+void MediaFraDokument(Kjoring& k) {
     const QByteArray& d = k.ProgramDokument;
     k.MediaLenke.clear();
     const char* manifester = "\"manifests\":[{\"href\":\"";
@@ -141,18 +140,18 @@ void MediaFraDokument(Vindu& v, Kjoring& k) {
     } else if (d.contains(manifester)) {
         k.MediaLenke = TekstEtterEllerFraLengde(d, QByteArray(",") + manifester);
         if (!k.MediaLenke.startsWith("http")) k.MediaLenke.prepend(k.ApiBase);
-        HentTillegg(v, k, "debug-mediaelement2.txt", "2");
+        HentTillegg(k, "debug-mediaelement2.txt", "2");
     } else if (d.contains(standardManifest)) {
         k.MediaLenke = TekstEtterEllerFraLengde(d, standardManifest);
         if (!k.MediaLenke.startsWith("http")) k.MediaLenke.prepend(k.ApiBase);
-        HentTillegg(v, k, "debug-mediaelement3.txt", "3");
+        HentTillegg(k, "debug-mediaelement3.txt", "3");
     }
     k.MediaLenke = kutt::Foran(k.MediaLenke, "\"");
 }
 
 } // namespace
 
-void PodkastSteg(Vindu& v, Kjoring& k) {
+void PodkastSteg(Kjoring& k) {
     const QByteArray& side = k.SideTekst;
     if (!side.contains("property=\"og:image\" content=\"")) {
         k.MediaLenke = VerdiEtter(side, "\"audio\":{\"url\":\"");
@@ -160,38 +159,38 @@ void PodkastSteg(Vindu& v, Kjoring& k) {
         k.ApiBase = VerdiEtter(side, "\"PS_API_BASE_URL\":\"");
         k.MediaLenke = k.ApiBase + VerdiEtter(side, "[{\"_links\":{\"self\":{\"href\":\"");
     }
-    OmslagKilde1(v, k);
+    OmslagKilde1(k);
 }
 
-void ProgramDokumentSteg(Vindu& v, Kjoring& k) {
-    const bool debug = v.valg(Valg::Debug);
-    FinnDokumentadresse(v, k);
+void ProgramDokumentSteg(Kjoring& k) {
+    const bool debug = k.valg(Valg::Debug);
+    FinnDokumentadresse(k);
 
     if (!k.MediaLenke.isEmpty()) {
-        if (debug) v.LoggLinje(QStringLiteral("Debug: mediaelement-link ") + Win1252(k.MediaLenke));
+        if (debug) k.logg(QStringLiteral("Debug: mediaelement-link ") + Win1252(k.MediaLenke));
         // The second document's address is known already; it comes in beside the first.
-        if (!k.TilleggsLenke.isEmpty() && k.TilleggsLenke != k.MediaLenke) HentForut(v, k, k.TilleggsLenke);
-        k.ProgramDokument = Hent(v, k.MediaLenke);
+        if (!k.TilleggsLenke.isEmpty() && k.TilleggsLenke != k.MediaLenke) HentForut(k, k.TilleggsLenke);
+        k.ProgramDokument = Hent(k, k.MediaLenke);
         NoterUlesbart(k, Win1252(k.MediaLenke), k.ProgramDokument);
         if (debug)
-            DebugLagre(v, k.ProgramDokument, QStringLiteral("debug-mediaelement.txt"),
+            DebugLagre(k.steg(), k.ProgramDokument, QStringLiteral("debug-mediaelement.txt"),
                        QStringLiteral("Debug: Lagrer mediaelement 1 ") + Win1252(k.MediaLenke) +
                            QStringLiteral(" fra nettsiden til "));
-        MediaFraDokument(v, k);
-        HentNesteForut(v, k);
-        if (!k.ProgramDokument.isEmpty()) OmslagKilde2(v, k);
-        QString& vtt = v.tilstand().program.VttFilnavn;
-        TtmlFraProgramDokument(StegFra(v), k.ProgramDokument, vtt);
-        VttFraProgramDokument(StegFra(v), k.ProgramDokument, vtt);
+        MediaFraDokument(k);
+        HentNesteForut(k);
+        if (!k.ProgramDokument.isEmpty()) OmslagKilde2(k);
+        QString& vtt = k.program.VttFilnavn;
+        TtmlFraProgramDokument(k.steg(), k.ProgramDokument, vtt);
+        VttFraProgramDokument(k.steg(), k.ProgramDokument, vtt);
     }
 
-    SideSteg(v, k);
-    OmslagKilde3(v, k);
+    SideSteg(k);
+    OmslagKilde3(k);
 
     k.MediaLenke = UtenMasterSporring(k.MediaLenke);
 }
 
-void AvspillingSteg(Vindu& v, Kjoring& k) {
+void AvspillingSteg(Kjoring& k) {
     const QByteArray& side = k.SideTekst;
     if (side.contains("\"PS_API_BASE_URL\":\""))
         k.ApiBase = VerdiEtter(side, "\"PS_API_BASE_URL\":\"");
@@ -200,7 +199,7 @@ void AvspillingSteg(Vindu& v, Kjoring& k) {
     else
         k.ApiBase = Vert(endepunkter().ProgramApi);
 
-    const QByteArray adresse = TilWin1252(v.tilstand().program.adresse);
+    const QByteArray adresse = TilWin1252(k.program.adresse);
     const QByteArray sisteLedd = adresse.mid(adresse.lastIndexOf('/') + 1);
     const QByteArray medLedd = sisteLedd + "\"},\"playback\":{\"href\":\"";
     QByteArray sti;
@@ -218,14 +217,14 @@ void AvspillingSteg(Vindu& v, Kjoring& k) {
     // leaves the media address empty.
     k.AvspillingDokument.clear();
     if (funnet) {
-        k.AvspillingDokument = Hent(v, k.ApiBase + sti);
+        k.AvspillingDokument = Hent(k, k.ApiBase + sti);
         NoterUlesbart(k, Win1252(k.ApiBase + sti), k.AvspillingDokument);
-        if (v.valg(Valg::Debug))
-            DebugLagre(v, k.AvspillingDokument, QStringLiteral("debug-assets.txt"),
+        if (k.valg(Valg::Debug))
+            DebugLagre(k.steg(), k.AvspillingDokument, QStringLiteral("debug-assets.txt"),
                        QStringLiteral("Debug: Lagrer Assets fra nettsiden til "));
     }
 
-    OmslagKilde4(v, k);
+    OmslagKilde4(k);
 
     const QByteArray& d = k.AvspillingDokument;
     if (d.contains("\"manifests\":[{\"href\":\"")) {
@@ -239,6 +238,29 @@ void AvspillingSteg(Vindu& v, Kjoring& k) {
             k.MediaLenke = k.ApiBase + selv;
         }
     }
+}
+
+QByteArray PodkastManifestAdresse(const QByteArray& mediaLenke) {
+    const QByteArray id = mediaLenke.mid(mediaLenke.lastIndexOf('/') + 1);
+    return TilWin1252(endepunkter().ProgramApi) + "/playback/manifest/podcast/" + id +
+           "?eea-portability=true";
+}
+
+void PodkastManifest(Kjoring& k) {
+    k.MediaLenke = PodkastManifestAdresse(k.MediaLenke);
+    const QString manifestFil = k.tempFil(QStringLiteral("podcast-manifest.txt"));
+    const QByteArray manifest =
+        HentSide(k.rapport, Win1252(k.MediaLenke), k.program.adresse, false, manifestFil);
+    if (k.valg(Valg::Debug)) k.logg(QStringLiteral("Debug: Lagrer podcast manifest til ") + manifestFil);
+
+    // The address is found whatever the letter case of its ".mp3" (ASCII
+    // lower-casing keeps every position).
+    const qsizetype p = manifest.toLower().indexOf(".mp3\",");
+    if (p < 0) return;
+    const QByteArray forran = manifest.left(p + 4);
+    k.MediaLenke = forran.mid(forran.lastIndexOf('"') + 1);
+    if (k.valg(Valg::Debug))
+        k.logg(QStringLiteral("Debug: Fant podcast .mp3 fil som ") + Win1252(k.MediaLenke));
 }
 
 } // namespace vmt

@@ -1,6 +1,6 @@
 #pragma once
 // The second half of the download job: the final file from the temporary
-// download, the clean-up, the result message and the window given back.
+// download, the clean-up and the result message.
 
 #include "download/Kommandoer.h"
 #include "platform/Prosess.h"
@@ -10,40 +10,25 @@
 
 namespace vmt {
 
-class Vindu;
 struct Jobb;
-
-// Locks the window for a job: URL intake, drops, stream choice, title, start
-// button and settings off, busy cursor, KillMe cleared.
-void LasVindu(Vindu& v);
-// The window given back after a job: fields and stream choice enabled and
-// emptied, the job's file names and stream list cleared, progress hidden,
-// settings, timers and drops back, default cursor.
-void GiVinduTilbake(Vindu& v);
 
 // Video: MKV with subtitles and chapters; audio only: M4A or MP3 with
 // chapters, replay-gain tags and cover. Then the common end.
-void Etterbehandling(Vindu& v, Jobb& j);
+void Etterbehandling(Jobb& j);
 
-// The common end from the clean-up of chapters, metadata and cover on:
-// releases the address lock, gives the window back, ends a command-line run
-// (status 0 when the final file exists, else 1) and empties the URL field.
-// With beholdKilder the chapter, metadata and cover files stay.
-void AvsluttJobb(Vindu& v, Jobb& j, bool lyktes, bool beholdKilder = false);
+// The common end: the chapter, metadata and cover files go (unless
+// beholdKilder), and the job has ended, with a whole final file or without.
+void AvsluttJobb(Jobb& j, bool lyktes, bool beholdKilder = false);
 
 // The audio remux of the job's audio (a file or a stream address): ffmpeg,
 // the metadata file, the cover when it exists, and the M4A/MP3 settings;
 // the output and the replay-gain options are left to the caller.
-LydRemux LydRemuxFor(Vindu& v, const Jobb& j, const QString& lyd);
+LydRemux LydRemuxFor(const Jobb& j, const QString& lyd);
 
 // The final file: folder + "/" + title + extension. The name stays inside the
 // folder ("/" and NUL become "_", leading "." and "-" too) and within 255
 // bytes; control characters become "_" (for audio files line breaks become
 // blanks first), and an empty title gives "uten tittel".
-// The window given back after a job that stopped without a final file (the
-// user's "Avbryt"): what the job kept stays; a command-line run ends with 1.
-void AvsluttJobbUtenFil(Vindu& v);
-
 QString Sluttfil(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd);
 
 // Runs one step's command, logging it first with Debug on. The final file
@@ -51,25 +36,26 @@ QString Sluttfil(const QString& mappe, const QString& tittel, const QString& end
 // A step that fails is logged with its reason ("Feil! ffmpeg feilet: status
 // 1: No space left on device"); for a step on the final file the reason is
 // kept in j.sluttFeil.
-ProsessUtfall KjorSteg(Vindu& v, Jobb& j, const Kommando& k, const QString& sluttfil = QString());
+ProsessUtfall KjorSteg(Jobb& j, const Kommando& k, const QString& sluttfil = QString());
 
 // The subtitles ready for the remux: with several offered tracks each one
 // converted to SRT (returned, the default marked); with one, the WebVTT file
 // converted into j.program.SrtFilnavn unless an SRT file came with it.
-QVector<RemuxSpor> ForberedUndertekster(Vindu& v, Jobb& j);
+QVector<RemuxSpor> ForberedUndertekster(Jobb& j);
 // The video remux's tracks, codecs, languages and flags for the job; inputs
 // and output are the caller's.
-VideoRemux VideoRemuxFor(Vindu& v, const Jobb& j, const QVector<RemuxSpor>& flereTekster);
+VideoRemux VideoRemuxFor(const Jobb& j, const QVector<RemuxSpor>& flereTekster);
 
 // The result in the log: "Nedlasting og remuxing fullført - " + file +
-// " opprettet" (shown in the file manager with VisNedlastet), or "Feil! Filen
-// … ble ikke opprettet!" with the log brought forward.
-void LoggUtfall(Vindu& v, const QString& sluttfil, bool finnes);
+// " opprettet" (the job's ferdigFil, for the file manager and the
+// notification), or "Feil! Filen … ble ikke opprettet!" with the log brought
+// forward.
+void LoggUtfall(Jobb& j, const QString& sluttfil, bool finnes);
 
 // True when the final step left a file with content.
 bool SluttfilLaget(const QString& sluttfil);
 // After a failed final step: the broken final file is removed, and the
 // files it was made from are named in the log, kept for another try.
-void BeholdEtterFeil(Vindu& v, const QString& sluttfil, const QStringList& kilder);
+void BeholdEtterFeil(Jobb& j, const QString& sluttfil, const QStringList& kilder);
 
 } // namespace vmt

@@ -5,7 +5,6 @@
 #include "download/Medieliste.h"
 #include "download/RaskNedlasting.h"
 #include "download/Vakt.h"
-#include "shell/Vindu.h"
 #include "web/HentSide.h"
 #include "web/Nettvakt.h"
 #include "web/Vertsjekk.h"
@@ -41,7 +40,7 @@ void settForsokPause(int ms) {
     forsokPause = ms;
 }
 
-bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister) {
+bool SjekkKilder(Jobb& j, const QStringList& lister) {
     if (lister.isEmpty()) return true;
     const bool http = lister.first().startsWith(QLatin1String("http:"), Qt::CaseInsensitive);
     j.vern.pa = true;
@@ -51,7 +50,7 @@ bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister) {
     if (!http) {
         j.vakt = std::make_shared<Nettvakt>();
         if (!j.vakt->startet()) {
-            v.LoggLinje(QStringLiteral("Feil! Greide ikke å åpne en lokal port for nedlastingen"), true);
+            j.logg(QStringLiteral("Feil! Greide ikke å åpne en lokal port for nedlastingen"), true);
             return false;
         }
         j.vern.proxy = j.vakt->adresse();
@@ -60,15 +59,15 @@ bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister) {
     for (const QString& liste : lister) {
         const QString feil = AdresseFeil(liste, http);
         if (!feil.isEmpty()) {
-            v.LoggLinje(QStringLiteral("Feil! Spillelisten kan ikke brukes, ") + feil + QStringLiteral(": ") +
-                            liste,
-                        true);
+            j.logg(QStringLiteral("Feil! Spillelisten kan ikke brukes, ") + feil + QStringLiteral(": ") +
+                       liste,
+                   true);
             return false;
         }
-        const QByteArray tekst = HentSide(v, liste, QString(), false);
+        const QByteArray tekst = HentSide(j.rapport, liste, QString(), false);
         if (j.avbrutt) return false;
         if (tekst.isEmpty()) {
-            v.LoggLinje(QStringLiteral("Feil! Greide ikke å hente spillelisten ") + liste, true);
+            j.logg(QStringLiteral("Feil! Greide ikke å hente spillelisten ") + liste, true);
             return false;
         }
         const Medieliste m = LesMedieliste(tekst, liste);
@@ -80,22 +79,22 @@ bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister) {
         for (const QString& a : m.adresser) {
             const QString f = AdresseFeil(a, http);
             if (!f.isEmpty()) {
-                v.LoggLinje(QStringLiteral("Feil! Spillelisten ") + liste +
-                                QStringLiteral(" viser til en adresse som ikke kan brukes, ") + f +
-                                QStringLiteral(": ") + a,
-                            true);
+                j.logg(QStringLiteral("Feil! Spillelisten ") + liste +
+                           QStringLiteral(" viser til en adresse som ikke kan brukes, ") + f +
+                           QStringLiteral(": ") + a,
+                       true);
                 return false;
             }
             // ffmpeg checks the certificate of the playlist's own host, but
             // not of the hosts it is sent on to.
             const QString o = opphav(a);
             if (!erHttps(a) || o == egen || stolerPa.contains(o)) continue;
-            const QString grunn = SjekkSikkerVert(v, a);
+            const QString grunn = SjekkSikkerVert(j.rapport, a);
             if (j.avbrutt) return false;
             if (!grunn.isEmpty()) {
-                v.LoggLinje(QStringLiteral("Feil! Kan ikke hente fra ") + QUrl(a).host() +
-                                QStringLiteral(", ") + grunn,
-                            true);
+                j.logg(QStringLiteral("Feil! Kan ikke hente fra ") + QUrl(a).host() + QStringLiteral(", ") +
+                           grunn,
+                       true);
                 return false;
             }
             stolerPa.insert(o);
@@ -121,42 +120,43 @@ Nedlastfeil NedlastFeil(const ProsessUtfall& u, const QString& fil, const QStrin
 namespace {
 
 // Waits while the window runs, until the pause is over or the job stopped.
-void pause(Vindu& v, const Jobb& j, int ms) {
+void pause(const Jobb& j, int ms) {
     QElapsedTimer ur;
     ur.start();
     VentMensPumper(
-        v, [&] { return j.avbrutt || v.lukkes() || ur.elapsed() >= ms; }, {}, std::clamp(ms, 1, 100));
+        j.rapport, [&] { return j.avbrutt || j.rapport.lukkes() || ur.elapsed() >= ms; }, {},
+        std::clamp(ms, 1, 100));
 }
 
 } // namespace
 
-bool LastNedMedForsok(Vindu& v, Jobb& j, const Kommando& k, const QString& fil) {
+bool LastNedMedForsok(Jobb& j, const Kommando& k, const QString& fil) {
     for (int forsok = 1;; ++forsok) {
-        const ProsessUtfall u = KjorMedVakt(v, k);
+        const ProsessUtfall u = KjorMedVakt(j, k);
         if (j.avbrutt) return false;
         const Nedlastfeil feil = NedlastFeil(u, fil, j.vakt ? j.vakt->avvist() : QStringList());
         if (feil.grunn.isEmpty()) return true;
         if (forsok >= AntallForsok || !feil.provIgjen) {
-            v.LoggLinje(QStringLiteral("Feil! Nedlastingen mislyktes: ") + feil.grunn, true);
+            j.logg(QStringLiteral("Feil! Nedlastingen mislyktes: ") + feil.grunn, true);
             return false;
         }
-        v.LoggLinje(QStringLiteral("Prøver igjen (%1 av %2) etter feil: %3")
-                        .arg(forsok + 1)
-                        .arg(AntallForsok)
-                        .arg(feil.grunn));
-        pause(v, j, forsok * forsokPause);
+        j.logg(QStringLiteral("Prøver igjen (%1 av %2) etter feil: %3")
+                   .arg(forsok + 1)
+                   .arg(AntallForsok)
+                   .arg(feil.grunn));
+        pause(j, forsok * forsokPause);
         if (j.avbrutt) return false;
     }
 }
 
-QString SjekkHelhet(Vindu& v, const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor) {
-    const QString ffprobe = FfprobeSti(v.ffmpegSti());
+QString SjekkHelhet(const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor) {
+    const QString ffprobe = FfprobeSti(j.oppsett.ffmpeg);
     if (!QFileInfo(ffprobe).isFile()) {
-        v.LoggLinje(QStringLiteral(
+        j.logg(QStringLiteral(
             "Info: Fant ikke ffprobe ved siden av ffmpeg, kan ikke kontrollere at filen er hel"));
         return QString();
     }
-    const Medieinnhold m = LesMedieinnhold(v, ffprobe, fil);
+    const Medieinnhold m = LesMedieinnhold(j.rapport, ffprobe, fil);
     const QString start = QStringLiteral("Feil! Filen er ufullstendig: ");
     if (!m.lest) return start + QStringLiteral("ffprobe kan ikke lese den");
     if (video && m.antall(QStringLiteral("video")) == 0) return start + QStringLiteral("bildesporet mangler");
@@ -177,19 +177,18 @@ QString SjekkHelhet(Vindu& v, const Jobb& j, const QString& fil, bool video, int
     return QString();
 }
 
-bool ErHel(Vindu& v, Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor) {
+bool ErHel(Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor) {
     j.sluttfilUnderArbeid = uferdig;
-    const QString feil = SjekkHelhet(v, j, uferdig, video, lydspor, tekstspor);
+    const QString feil = SjekkHelhet(j, uferdig, video, lydspor, tekstspor);
     j.sluttfilUnderArbeid.clear();
     if (j.avbrutt) return false;
-    if (!feil.isEmpty()) v.LoggLinje(feil, true);
+    if (!feil.isEmpty()) j.logg(feil, true);
     return feil.isEmpty();
 }
 
-bool GiSluttnavn(Vindu& v, const QString& uferdig, const QString& sluttfil) {
+bool GiSluttnavn(const Jobb& j, const QString& uferdig, const QString& sluttfil) {
     if (GiEndeligNavn(uferdig, sluttfil)) return true;
-    v.LoggLinje(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") + sluttfil,
-                true);
+    j.logg(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") + sluttfil, true);
     return false;
 }
 

@@ -12,7 +12,6 @@
 
 namespace vmt {
 
-class Vindu;
 struct Jobb;
 
 // Reads the job's media playlists (the stream's first) with the page
@@ -22,7 +21,7 @@ struct Jobb;
 // for ffmpeg (for an https stream with the gate every connection passes)
 // and the length it expects. False, after a "Feil!" line, when
 // one of them may not be used.
-bool SjekkKilder(Vindu& v, Jobb& j, const QStringList& lister);
+bool SjekkKilder(Jobb& j, const QStringList& lister);
 
 // Why a download step did not deliver (grunn empty when it did): sent where
 // it may not go (avvist: what the gate refused), stopped by the watchdog,
@@ -42,21 +41,21 @@ void settForsokPause(int ms);
 // Runs a download step until it delivers, at most AntallForsok times, with
 // "Prøver igjen (2 av 3) …" and a growing pause between tries. False when
 // the job was stopped, or (after a "Feil!" line) when the last try failed.
-bool LastNedMedForsok(Vindu& v, Jobb& j, const Kommando& k, const QString& fil);
+bool LastNedMedForsok(Jobb& j, const Kommando& k, const QString& fil);
 
 // The finished file read back: empty when it is whole, else the message
 // ("Feil! Filen er ufullstendig: 0:35 av 3:00 …"). Whole means every audio
 // and video track at most max(2 s, 1 %) short of what the playlists
 // promised, a video track in a video file, and at least lydspor audio and
 // tekstspor subtitle tracks. Without ffprobe it says so and passes.
-QString SjekkHelhet(Vindu& v, const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor);
+QString SjekkHelhet(const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor);
 
 // SjekkHelhet on the unfinished final file, which a closing window removes
 // meanwhile: true when it is whole and the job goes on; otherwise the
 // message is logged (unless the job was stopped).
-bool ErHel(Vindu& v, Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor);
+bool ErHel(Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor);
 // The checked file under its final name; false after "Feil! Greide ikke å
 // gi … navnet …".
-bool GiSluttnavn(Vindu& v, const QString& uferdig, const QString& sluttfil);
+bool GiSluttnavn(const Jobb& j, const QString& uferdig, const QString& sluttfil);
 
 } // namespace vmt

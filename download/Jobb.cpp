@@ -1,49 +1,109 @@
 #include "download/Jobb.h"
 
-#include "download/Nedlasting.h"
+#include "download/Vakt.h"
 #include "platform/Fjerning.h"
-#include "shell/Vindu.h"
 #include "web/HentSide.h"
 
 #include <QFile>
-#include <QHash>
 
 namespace vmt {
 
-namespace {
-QHash<Vindu*, Jobb*>& jobber() {
-    static QHash<Vindu*, Jobb*> h;
-    return h;
-}
-} // namespace
-
-AktivJobb::AktivJobb(Vindu& v, Jobb& j) : m_v(v) {
-    jobber().insert(&v, &j);
-}
-AktivJobb::~AktivJobb() {
-    jobber().remove(&m_v);
+void Jobb::vis(const Fremdrift& ny) {
+    if (ny == fremdrift) return;
+    fremdrift = ny;
+    if (vedFremdrift) vedFremdrift(fremdrift);
 }
 
-bool JobbKjorer(Vindu& v) {
-    return jobber().contains(&v);
+void Jobb::settFremdrift(int posisjon) {
+    Fremdrift f = fremdrift;
+    f.posisjon = posisjon;
+    vis(f);
 }
 
-bool JobbAvbrutt(Vindu& v) {
-    const Jobb* j = jobber().value(&v);
-    return j && j->avbrutt;
+void Jobb::settFremdriftMax(int maks) {
+    Fremdrift f = fremdrift;
+    f.maks = maks;
+    vis(f);
 }
 
-bool BeholdFiler(Vindu& v) {
-    return v.valg(Valg::Debug) && v.valg(Valg::DebugFiler);
+void Jobb::settFremdriftHint(const QString& hint) {
+    Fremdrift f = fremdrift;
+    f.hint = hint;
+    vis(f);
 }
 
-bool SlettMedMindreBeholdt(Vindu& v, const QString& fil) {
-    if (BeholdFiler(v)) {
-        v.LoggLinje(QStringLiteral("Debug: ") + fil + QStringLiteral(" ble ikke slettet"));
-        return true;
+void Jobb::visFremdrift(bool synlig) {
+    Fremdrift f = fremdrift;
+    f.synlig = synlig;
+    vis(f);
+}
+
+void Jobb::settStorrelseTekst(const QString& tekst) {
+    Fremdrift f = fremdrift;
+    f.tekst = tekst;
+    vis(f);
+}
+
+void Jobb::visStorrelseTekst(bool synlig) {
+    Fremdrift f = fremdrift;
+    f.tekstSynlig = synlig;
+    vis(f);
+}
+
+void Jobb::tikk() {
+    if (UtFilnavn.isEmpty()) {
+        visStorrelseTekst(false);
+        return;
     }
-    if (fil.isEmpty() || !QFile::exists(fil)) return true;
-    return FjernFil(v, fil);
+    // A file that does not exist yet is neither shown nor timed.
+    const qint64 storrelse = FilStorrelse(UtFilnavn);
+    if (storrelse < 0) return;
+
+    Fremdrift f = fremdrift;
+    f.tekst = StorrelseTekst(storrelse);
+    f.tekstSynlig = true;
+    f.posisjon = int(storrelse / MB);
+    const qint64 na = MonotonMs();
+    if (storrelse != SisteLen) {
+        SisteTid = na;
+        SisteLen = storrelse;
+        if (storrelse / MB > f.maks) f.maks = NyMaks(f.maks);
+        vis(f);
+        return;
+    }
+    vis(f);
+    if (!KillMe && na - SisteTid > StoppEtterMs) {
+        // Set before logging: the log lets the timer run again.
+        KillMe = true;
+        if (valg(Valg::Debug))
+            logg(QStringLiteral("Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet."));
+    }
+}
+
+void Jobb::avbryt() {
+    if (avbrutt) return;
+    avbrutt = true;
+    KillMe = true;
+    AvbrytHenting(rapport);
+    StoppProsess(rapport);
+
+    // What was downloaded stays for another try, named in the log; only the
+    // scratch files of the post-processing go.
+    if (!beholdFiler())
+        for (const QString& f : {MetaFilnavn, ReplayFilnavn})
+            if (!f.isEmpty()) QFile::remove(f);
+    // A final file cut off in the middle is no use to anyone.
+    if (!sluttfilUnderArbeid.isEmpty()) QFile::remove(sluttfilUnderArbeid);
+    QStringList beholdt;
+    for (const QString& f : {NedlastFilnavn, LydFilnavn, program.SrtFilnavn, program.VttFilnavn,
+                             program.KapFilnavn, program.BildeFilnavn})
+        if (!f.isEmpty() && QFile::exists(f) && !beholdt.contains(f)) beholdt << f;
+    if (!beholdt.isEmpty())
+        logg(QStringLiteral("Info: Beholder de midlertidige filene: ") + beholdt.join(QStringLiteral(", ")));
+}
+
+bool SlettMedMindreBeholdt(const Jobb& j, const QString& fil) {
+    return SlettMedMindreBeholdt(j.rapport, j.beholdFiler(), fil);
 }
 
 QStringList Kildefiler(const Jobb& j) {
@@ -52,30 +112,6 @@ QStringList Kildefiler(const Jobb& j) {
         f << s.fil;
     return f << j.program.SrtFilnavn << j.program.VttFilnavn << j.program.KapFilnavn << j.MetaFilnavn
              << j.program.BildeFilnavn;
-}
-
-void AvbrytJobb(Vindu& v) {
-    Jobb* j = jobber().value(&v);
-    if (!j) return;
-    j->avbrutt = true;
-    v.tilstand().KillMe = true;
-    AvbrytHenting(v);
-    StoppProsess(v);
-
-    // What was downloaded stays for another try, named in the log; only the
-    // scratch files of the post-processing go.
-    if (!BeholdFiler(v))
-        for (const QString& f : {j->MetaFilnavn, j->ReplayFilnavn})
-            if (!f.isEmpty()) QFile::remove(f);
-    // A final file cut off in the middle is no use to anyone.
-    if (!j->sluttfilUnderArbeid.isEmpty()) QFile::remove(j->sluttfilUnderArbeid);
-    QStringList beholdt;
-    for (const QString& f : {j->NedlastFilnavn, j->LydFilnavn, j->program.SrtFilnavn, j->program.VttFilnavn,
-                             j->program.KapFilnavn, j->program.BildeFilnavn})
-        if (!f.isEmpty() && QFile::exists(f) && !beholdt.contains(f)) beholdt << f;
-    if (!beholdt.isEmpty())
-        v.LoggLinje(QStringLiteral("Info: Beholder de midlertidige filene: ") +
-                    beholdt.join(QStringLiteral(", ")));
 }
 
 } // namespace vmt

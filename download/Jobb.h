@@ -1,26 +1,63 @@
 #pragma once
-// The working values of one download job, from the press of "Start nedlasting"
-// (or the podcast download) to the window given back.
+// A download job, from the press of "Start nedlasting" (or the podcast
+// download) to its outcome: the set-up it was given, its working values, the
+// progress watchdog's values, what it shows while it runs, and how it ended.
+// Whoever runs it (the orchestrator) passes the progress on to the window and
+// acts on the outcome; the job knows nothing of the window.
 
 #include "analysis/Program.h"
 #include "download/Kommandoer.h"
 #include "platform/Prosess.h"
+#include "platform/Rapport.h"
+#include "settings/Innstillinger.h"
+#include "web/Tekst.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace vmt {
 
 class Nettvakt;
-class Vindu;
+
+// What a running job shows: the progress bar and the size text beside it.
+struct Fremdrift {
+    bool synlig = false; // the bar
+    int posisjon = 0;
+    int maks = 100;
+    QString hint;             // "Forventet filstørrelse ca. N MB"
+    bool tekstSynlig = false; // the size text
+    QString tekst;            // "Lastet ned/behandlet N MB"
+    bool operator==(const Fremdrift&) const = default;
+};
+
+// How a job ended.
+enum class Jobbslutt {
+    Ignorert,   // no such stream, or a job already ran: nothing happened
+    UtenFfmpeg, // ffmpeg is not where the settings say: nothing started
+    Ferdig,     // the job ran to its end, with or without a final file
+    Stoppet,    // stopped on the way (Avbryt, the window closing, a signal)
+};
 
 struct Jobb {
+    Jobb(Rapport& r, const Oppsett& o) : rapport(r), oppsett(o) {}
+    Jobb(const Jobb&) = delete;
+    Jobb& operator=(const Jobb&) = delete;
+
+    // --- Set-up
+    Rapport& rapport;
+    const Oppsett& oppsett; // read at the moment of use; the settings are locked while a job runs
     // The programme as the analysis found it, and the title the final file gets.
     Program program;
     QString Tittel;
+    // The title on show when the job started: the temporary files are named after it.
+    QString tempTittel;
+    // Passed on to the window whenever it changes.
+    std::function<void(const Fremdrift&)> vedFremdrift;
 
+    // --- Working values
     QString ValgtParam;
     bool ErVideo = false;
     QString StreamLenke;
@@ -41,41 +78,66 @@ struct Jobb {
     std::shared_ptr<Nettvakt> vakt; // the gate of vern.proxy, for the job's lifetime
     double forventetSek = 0;
 
-    // Set when the window closes while the job runs: no further step starts.
+    // --- The progress watchdog
+    bool vaktPa = false; // the watchdog's timer runs
+    qint64 BitsPerSek = 0;
+    QString UtFilnavn;   // file being written now; empty = nothing to watch
+    qint64 SisteTid = 0; // monotonic ms of the last growth of UtFilnavn
+    qint64 SisteLen = 0;
+    bool KillMe = false;
+    Fremdrift fremdrift;
+
+    // --- Stopping
+    // Set once the job is stopped: no further step starts.
     bool avbrutt = false;
+    // The user pressed "Avbryt" (not the window closing).
+    bool avbruttAvBruker = false;
     // The final file being written by the running step, empty when none.
     QString sluttfilUnderArbeid;
     // Why the step that writes or edits the final file failed; empty when it
     // did not. Then nothing the final file was made from is deleted.
     QString sluttFeil;
-};
 
-// Registers the job as the window's running job for its lifetime.
-class AktivJobb {
-  public:
-    AktivJobb(Vindu& v, Jobb& j);
-    ~AktivJobb();
-    AktivJobb(const AktivJobb&) = delete;
-    AktivJobb& operator=(const AktivJobb&) = delete;
+    // --- Outcome
+    Jobbslutt slutt = Jobbslutt::Ignorert;
+    bool lyktes = false; // a whole final file was made: UtFilnavn names it
+    QString ferdigFil;   // the final file made, for the file manager and the notification
+
+    // Stops the running program and transfer, removes a half-written final
+    // file and the post-processing's scratch files, and keeps the download
+    // and its companions, named in the log. No further step starts.
+    void avbryt();
+    // One tick of the watchdog's timer (Timer2Timer).
+    void tikk();
+
+    void logg(const QString& tekst, bool visLogg = false) const { rapport.LoggLinje(tekst, visLogg); }
+    bool valg(Valg v) const { return oppsett.pa(v); }
+    QString tempFil(const QString& suffiks) const { return TempFilnavn(oppsett.temp, tempTittel, suffiks); }
+    // Debug with "behold filer": the files stay for a look.
+    bool beholdFiler() const { return valg(Valg::Debug) && valg(Valg::DebugFiler); }
+
+    // The progress display, as the steps set it.
+    void settFremdrift(int posisjon);
+    void settFremdriftMax(int maks);
+    int fremdriftMax() const { return fremdrift.maks; }
+    void settFremdriftHint(const QString& hint);
+    void visFremdrift(bool synlig);
+    void settStorrelseTekst(const QString& tekst);
+    void visStorrelseTekst(bool synlig);
+    void settFremdriftTimer(bool pa) { vaktPa = pa; }
 
   private:
-    Vindu& m_v;
+    void vis(const Fremdrift& ny);
 };
-
-// True while a download job runs in this window.
-bool JobbKjorer(Vindu& v);
-// True once the running job has been stopped (Avbryt, close, a signal).
-bool JobbAvbrutt(Vindu& v);
 
 // "Delete F unless kept": with Debug and DebugFiler both on the file is kept
 // and "Debug: " + F + " ble ikke slettet" logged; otherwise it is deleted.
 // Returns false when an existing file could not be deleted.
-bool SlettMedMindreBeholdt(Vindu& v, const QString& fil);
+bool SlettMedMindreBeholdt(const Jobb& j, const QString& fil);
 
 // What the job's final file is made from, as far as the job has it: the
 // downloads, the subtitle, chapter, metadata and cover files. After a
 // failure these stay for another try.
 QStringList Kildefiler(const Jobb& j);
-bool BeholdFiler(Vindu& v);
 
 } // namespace vmt

@@ -7,7 +7,6 @@
 #include "download/Kommandoer.h"
 #include "download/Kontroll.h"
 #include "download/Vakt.h"
-#include "shell/Vindu.h"
 #include "web/Tekst.h"
 
 #include <QFile>
@@ -155,41 +154,40 @@ qint64 LydLengdeMs(Rapport& r, const QString& ffmpeg, const QString& lyd) {
     return qint64(sekunder * 1000.0);
 }
 
-void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd) {
-    j.MetaFilnavn = TempFilnavn(v, QStringLiteral("-meta.txt"));
-    v.LoggLinje(QStringLiteral(
+void KapittelKonvertering(Jobb& j, const QString& lyd) {
+    j.MetaFilnavn = j.tempFil(QStringLiteral("-meta.txt"));
+    j.logg(QStringLiteral(
         "Eksport av metadata i ffmpeg.exe - Vil legge til kapitler for avspillere som støtter dette..."));
-    const ProsessUtfall u = KjorSteg(v, j, MetaEksportKommando(v.ffmpegSti(), lyd, j.MetaFilnavn));
+    const ProsessUtfall u = KjorSteg(j, MetaEksportKommando(j.oppsett.ffmpeg, lyd, j.MetaFilnavn));
     if (j.avbrutt) return;
 
     QStringList eksport;
     if (StegFeilet(u)) {
         // What a failed export left is no export; the chapters go in alone.
-        v.LoggLinje(QStringLiteral("Info: Bruker ikke metadataeksporten siden ffmpeg.exe feilet, legger inn "
-                                   "bare kapitlene"));
+        j.logg(QStringLiteral("Info: Bruker ikke metadataeksporten siden ffmpeg.exe feilet, legger inn "
+                              "bare kapitlene"));
         eksport << QStringLiteral(";FFMETADATA1");
     } else if (QFileInfo::exists(j.MetaFilnavn)) {
         eksport = LesLinjerUtf8(j.MetaFilnavn);
     } else {
         // Chapters are worth keeping without the audio's own tags.
-        v.LoggLinje(QStringLiteral("Info: ffmpeg.exe eksporterte ingen metadata, legger inn bare kapitlene"));
+        j.logg(QStringLiteral("Info: ffmpeg.exe eksporterte ingen metadata, legger inn bare kapitlene"));
         eksport << QStringLiteral(";FFMETADATA1");
     }
-    SkrivKapittelMeta(v, j, eksport, lyd);
+    SkrivKapittelMeta(j, eksport, lyd);
 }
 
-void SkrivKapittelMeta(Vindu& v, Jobb& j, const QStringList& eksport, const QString& lyd) {
-    const qint64 lydMs = LydLengdeMs(v, v.ffmpegSti(), lyd);
+void SkrivKapittelMeta(Jobb& j, const QStringList& eksport, const QString& lyd) {
+    const qint64 lydMs = LydLengdeMs(j.rapport, j.oppsett.ffmpeg, lyd);
     if (lydMs <= 0)
-        v.LoggLinje(
-            QStringLiteral("Info: Fant ikke lengden på lyden, siste kapittel slutter rett etter starten"));
+        j.logg(QStringLiteral("Info: Fant ikke lengden på lyden, siste kapittel slutter rett etter starten"));
     QStringList utelatt;
     const QStringList linjer = MetaMedKapitler(eksport, LesLinjerUtf8(j.program.KapFilnavn), lydMs, &utelatt);
     for (const QString& l : utelatt)
-        v.LoggLinje(l);
+        j.logg(l);
     if (!SkrivLinjerUtf8(j.MetaFilnavn, linjer)) {
-        v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive ") + j.MetaFilnavn +
-                    QStringLiteral(", ingen kapitler"));
+        j.logg(QStringLiteral("Feil! Greide ikke å skrive ") + j.MetaFilnavn +
+               QStringLiteral(", ingen kapitler"));
         j.MetaFilnavn.clear();
     }
 }
@@ -206,28 +204,28 @@ ReplayGainVerdier LesReplayGain(const QByteArray& rapport) {
     return r;
 }
 
-ReplayGainVerdier ReplayGainMaling(Vindu& v, Jobb& j, const QString& lyd) {
-    j.ReplayFilnavn = TempFilnavn(v, QStringLiteral("-replay-gain.txt"));
-    v.LoggLinje(QStringLiteral("Beregning av Replay Gain i ffmpeg.exe - Vil normalisere lydspor for "
-                               "avspillere som støtter dette..."));
-    const ProsessUtfall u = KjorSteg(v, j, ReplayGainKommando(v.ffmpegSti(), lyd, j.ReplayFilnavn));
+ReplayGainVerdier ReplayGainMaling(Jobb& j, const QString& lyd) {
+    j.ReplayFilnavn = j.tempFil(QStringLiteral("-replay-gain.txt"));
+    j.logg(QStringLiteral("Beregning av Replay Gain i ffmpeg.exe - Vil normalisere lydspor for "
+                          "avspillere som støtter dette..."));
+    const ProsessUtfall u = KjorSteg(j, ReplayGainKommando(j.oppsett.ffmpeg, lyd, j.ReplayFilnavn));
     if (j.avbrutt) return {};
     if (StegFeilet(u)) {
         // A measurement that broke off measured part of the programme; its
         // report stays for a look.
-        v.LoggLinje(QStringLiteral("Info: Lagrer uten Replay Gain siden målingen i ffmpeg.exe feilet, "
-                                   "rapporten ligger i ") +
-                    j.ReplayFilnavn);
+        j.logg(QStringLiteral("Info: Lagrer uten Replay Gain siden målingen i ffmpeg.exe feilet, "
+                              "rapporten ligger i ") +
+               j.ReplayFilnavn);
         return {};
     }
 
     const QByteArray rapport = LesFil(j.ReplayFilnavn);
-    SlettMedMindreBeholdt(v, j.ReplayFilnavn);
+    SlettMedMindreBeholdt(j, j.ReplayFilnavn);
     const ReplayGainVerdier r = LesReplayGain(rapport);
     if (r.funnet)
         j.ReplayValg = ReplayValgFor(r.gain, r.peak);
     else
-        v.LoggLinje(QStringLiteral("Info: Fant ikke Replay Gain i rapporten fra ffmpeg.exe, lagrer uten"));
+        j.logg(QStringLiteral("Info: Fant ikke Replay Gain i rapporten fra ffmpeg.exe, lagrer uten"));
     return r;
 }
 

@@ -11,7 +11,6 @@
 
 namespace vmt {
 
-class Vindu;
 struct Jobb;
 
 // The lines of the ffmetadata file: ffmpeg's export, an empty line, then one
@@ -28,11 +27,11 @@ QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kapit
 qint64 LydLengdeMs(Rapport& r, const QString& ffmpeg, const QString& lyd);
 
 // Writes MetaFilnavn from the audio's exported metadata and KapFilnavn.
-void KapittelKonvertering(Vindu& v, Jobb& j, const QString& lyd);
+void KapittelKonvertering(Jobb& j, const QString& lyd);
 // The ffmetadata file j.MetaFilnavn: the export's lines with the chapter
 // file's chapters added, held to the length of the sound lyd (a file or the
 // stream's address). Cleared, with a message, when it cannot be written.
-void SkrivKapittelMeta(Vindu& v, Jobb& j, const QStringList& eksport, const QString& lyd);
+void SkrivKapittelMeta(Jobb& j, const QStringList& eksport, const QString& lyd);
 
 struct ReplayGainVerdier {
     QString gain; // with its unit, "-4.51 dB"
@@ -44,7 +43,7 @@ ReplayGainVerdier LesReplayGain(const QByteArray& rapport);
 
 // Measures the audio file and sets j.ReplayValg (empty when the report holds
 // no values).
-ReplayGainVerdier ReplayGainMaling(Vindu& v, Jobb& j, const QString& lyd);
+ReplayGainVerdier ReplayGainMaling(Jobb& j, const QString& lyd);
 
 // Writes the two values as iTunes free-form tags into an M4A file, leaving
 // its other tags and its cover as they are.

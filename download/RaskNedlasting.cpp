@@ -7,7 +7,6 @@
 #include "download/Kommandoer.h"
 #include "download/Lydmeta.h"
 #include "download/Sluttnavn.h"
-#include "shell/Vindu.h"
 #include "web/Tekst.h"
 
 #include <QFile>
@@ -49,35 +48,34 @@ namespace {
 // The pass and its judgement: ended by itself with status 0, no write error
 // and no lost segment in its output, a file with content; tried again when
 // it fell short.
-bool kjorPass(Vindu& v, Jobb& j, const Kommando& k, const QString& uferdig) {
-    v.tilstand().UtFilnavn = uferdig;
-    v.settFremdriftTimer(true);
-    if (v.valg(Valg::Debug)) v.LoggLinje(QStringLiteral("Debug: Kjører ") + k.tekst());
+bool kjorPass(Jobb& j, const Kommando& k, const QString& uferdig) {
+    j.UtFilnavn = uferdig;
+    j.settFremdriftTimer(true);
+    if (j.valg(Valg::Debug)) j.logg(QStringLiteral("Debug: Kjører ") + k.tekst());
     j.sluttfilUnderArbeid = uferdig;
-    const bool ok = LastNedMedForsok(v, j, k, uferdig);
+    const bool ok = LastNedMedForsok(j, k, uferdig);
     j.sluttfilUnderArbeid.clear();
     return ok && !j.avbrutt;
 }
 
 // After a failed pass: the unfinished file goes, the files the pass read
 // stay for another try, named in the log; a command-line run ends with 1.
-void passFeilet(Vindu& v, Jobb& j, const QString& uferdig, const QString& sluttfil) {
-    v.tilstand().UtFilnavn = sluttfil;
-    BeholdEtterFeil(v, uferdig, Kildefiler(j));
-    LoggUtfall(v, sluttfil, false);
-    AvsluttJobb(v, j, false, true);
+void passFeilet(Jobb& j, const QString& uferdig, const QString& sluttfil) {
+    j.UtFilnavn = sluttfil;
+    BeholdEtterFeil(j, uferdig, Kildefiler(j));
+    LoggUtfall(j, sluttfil, false);
+    AvsluttJobb(j, false, true);
 }
 
 // The finished file under its final name, then the common end.
-void fullfor(Vindu& v, Jobb& j, const QString& uferdig, const QString& sluttfil) {
-    Tilstand& t = v.tilstand();
-    t.UtFilnavn = sluttfil;
-    if (!GiSluttnavn(v, uferdig, sluttfil)) {
-        AvsluttJobb(v, j, false, true);
+void fullfor(Jobb& j, const QString& uferdig, const QString& sluttfil) {
+    j.UtFilnavn = sluttfil;
+    if (!GiSluttnavn(j, uferdig, sluttfil)) {
+        AvsluttJobb(j, false, true);
         return;
     }
-    LoggUtfall(v, sluttfil, true);
-    AvsluttJobb(v, j, true);
+    LoggUtfall(j, sluttfil, true);
+    AvsluttJobb(j, true);
 }
 
 void stoppet(const QString& uferdig) {
@@ -85,15 +83,14 @@ void stoppet(const QString& uferdig) {
     if (QFileInfo::exists(uferdig)) QFile::remove(uferdig);
 }
 
-void raskVideo(Vindu& v, Jobb& j) {
-    Tilstand& t = v.tilstand();
-    const QString sluttfil = Sluttfil(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
-    const QString uferdig = RyddetUferdigNavn(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
-    t.UtFilnavn = uferdig;
-    const QVector<RemuxSpor> flereTekster = ForberedUndertekster(v, j);
+void raskVideo(Jobb& j) {
+    const QString sluttfil = Sluttfil(j.oppsett.ut, j.Tittel, QStringLiteral(".mkv"), false);
+    const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, j.Tittel, QStringLiteral(".mkv"), false);
+    j.UtFilnavn = uferdig;
+    const QVector<RemuxSpor> flereTekster = ForberedUndertekster(j);
     if (j.avbrutt) return;
 
-    VideoRemux r = VideoRemuxFor(v, j, flereTekster);
+    VideoRemux r = VideoRemuxFor(j, flereTekster);
     r.nedlastet = j.StreamLenke;
     r.lyd = j.LydLenke;
     r.utfil = uferdig;
@@ -102,82 +99,79 @@ void raskVideo(Vindu& v, Jobb& j) {
     // The downloaded rendition came as an MP4 file, whose audio track is
     // marked to play by default; a playlist's is not.
     if (!r.lyd.isEmpty() && r.lydspor.size() <= 1) r.utValg.valg(QStringLiteral("-disposition:a:0 default"));
-    v.LoggLinje(
-        QStringLiteral("Starter rask nedlasting via ffmpeg.exe - bilde, lyd og teksting i én omgang..."));
-    if (!kjorPass(v, j, RemuxKommando(r), uferdig)) {
+    j.logg(QStringLiteral("Starter rask nedlasting via ffmpeg.exe - bilde, lyd og teksting i én omgang..."));
+    if (!kjorPass(j, RemuxKommando(r), uferdig)) {
         if (j.avbrutt) return stoppet(uferdig);
-        return passFeilet(v, j, uferdig, sluttfil);
+        return passFeilet(j, uferdig, sluttfil);
     }
 
-    if (!j.program.KapFilnavn.isEmpty() && !v.mkvpropeditSti().isEmpty()) {
-        v.LoggLinje(QStringLiteral("Starter mkvpropedit.exe for å legge inn kapitler..."));
-        KjorSteg(v, j, KapittelKommando(v.mkvpropeditSti(), uferdig, j.program.KapFilnavn), uferdig);
+    if (!j.program.KapFilnavn.isEmpty() && !j.oppsett.mkvpropedit.isEmpty()) {
+        j.logg(QStringLiteral("Starter mkvpropedit.exe for å legge inn kapitler..."));
+        KjorSteg(j, KapittelKommando(j.oppsett.mkvpropedit, uferdig, j.program.KapFilnavn), uferdig);
         if (j.avbrutt) return stoppet(uferdig);
-        if (!j.sluttFeil.isEmpty()) return passFeilet(v, j, uferdig, sluttfil);
+        if (!j.sluttFeil.isEmpty()) return passFeilet(j, uferdig, sluttfil);
     }
-    const bool erHel = ErHel(v, j, uferdig, true, LydsporUt(r), TekstsporUt(r));
+    const bool erHel = ErHel(j, uferdig, true, LydsporUt(r), TekstsporUt(r));
     if (j.avbrutt) return stoppet(uferdig);
-    if (!erHel) return passFeilet(v, j, uferdig, sluttfil);
-    SlettMedMindreBeholdt(v, j.program.SrtFilnavn);
+    if (!erHel) return passFeilet(j, uferdig, sluttfil);
+    SlettMedMindreBeholdt(j, j.program.SrtFilnavn);
     for (const RemuxSpor& s : flereTekster)
-        SlettMedMindreBeholdt(v, s.fil);
-    fullfor(v, j, uferdig, sluttfil);
+        SlettMedMindreBeholdt(j, s.fil);
+    fullfor(j, uferdig, sluttfil);
 }
 
 // The chapter file as an ffmetadata file of chapters alone: the pass takes
 // the programme's own tags from the stream, as the remux did.
-void kapittelMeta(Vindu& v, Jobb& j) {
-    j.MetaFilnavn = TempFilnavn(v, QStringLiteral("-meta.txt"));
-    SkrivKapittelMeta(v, j, {QStringLiteral(";FFMETADATA1")}, j.StreamLenke);
+void kapittelMeta(Jobb& j) {
+    j.MetaFilnavn = j.tempFil(QStringLiteral("-meta.txt"));
+    SkrivKapittelMeta(j, {QStringLiteral(";FFMETADATA1")}, j.StreamLenke);
 }
 
 // Replay gain measured on the finished file and written into its tags.
-void replayGain(Vindu& v, Jobb& j, const QString& fil, bool mp3) {
-    v.tilstand().UtFilnavn.clear(); // the measurement writes nothing to watch
-    const ReplayGainVerdier rg = ReplayGainMaling(v, j, fil);
+void replayGain(Jobb& j, const QString& fil, bool mp3) {
+    j.UtFilnavn.clear(); // the measurement writes nothing to watch
+    const ReplayGainVerdier rg = ReplayGainMaling(j, fil);
     if (j.avbrutt || !rg.funnet) return;
     const bool skrevet =
         mp3 ? SkrivMp3ReplayGain(fil, rg.gain, rg.peak) : SkrivM4aReplayGain(fil, rg.gain, rg.peak);
-    if (!skrevet) v.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive Replay Gain-merker i ") + fil);
+    if (!skrevet) j.logg(QStringLiteral("Feil! Greide ikke å skrive Replay Gain-merker i ") + fil);
 }
 
-void raskLyd(Vindu& v, Jobb& j) {
-    Tilstand& t = v.tilstand();
-    const QString endelse = v.valg(Valg::RekodAAC) ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
-    const QString sluttfil = Sluttfil(t.VideoDir, j.Tittel, endelse, true);
-    const QString uferdig = RyddetUferdigNavn(t.VideoDir, j.Tittel, endelse, true);
-    if (!j.program.KapFilnavn.isEmpty()) kapittelMeta(v, j);
+void raskLyd(Jobb& j) {
+    const QString endelse = j.valg(Valg::RekodAAC) ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
+    const QString sluttfil = Sluttfil(j.oppsett.ut, j.Tittel, endelse, true);
+    const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, j.Tittel, endelse, true);
+    if (!j.program.KapFilnavn.isEmpty()) kapittelMeta(j);
 
-    LydRemux r = LydRemuxFor(v, j, j.StreamLenke);
+    LydRemux r = LydRemuxFor(j, j.StreamLenke);
     r.utfil = uferdig;
     r.nettInnValg = RaskInnValg();
     r.vern = j.vern;
-    v.LoggLinje(
-        QStringLiteral("Starter rask nedlasting via ffmpeg.exe - lyd, omslag og kapitler i én omgang..."));
-    if (!kjorPass(v, j, RemuxKommando(r), uferdig)) {
+    j.logg(QStringLiteral("Starter rask nedlasting via ffmpeg.exe - lyd, omslag og kapitler i én omgang..."));
+    if (!kjorPass(j, RemuxKommando(r), uferdig)) {
         if (j.avbrutt) return stoppet(uferdig);
-        return passFeilet(v, j, uferdig, sluttfil);
+        return passFeilet(j, uferdig, sluttfil);
     }
-    const bool erHel = ErHel(v, j, uferdig, false, 1, 0);
+    const bool erHel = ErHel(j, uferdig, false, 1, 0);
     if (j.avbrutt) return stoppet(uferdig);
-    if (!erHel) return passFeilet(v, j, uferdig, sluttfil);
-    if (v.valg(Valg::ReplayGain)) {
-        replayGain(v, j, uferdig, r.rekodAAC);
+    if (!erHel) return passFeilet(j, uferdig, sluttfil);
+    if (j.valg(Valg::ReplayGain)) {
+        replayGain(j, uferdig, r.rekodAAC);
         if (j.avbrutt) return stoppet(uferdig);
     }
-    fullfor(v, j, uferdig, sluttfil);
+    fullfor(j, uferdig, sluttfil);
 }
 
 } // namespace
 
-void RaskNedlasting(Vindu& v, Jobb& j, const QVector<Lydspor>& alleLyd) {
+void RaskNedlasting(Jobb& j, const QVector<Lydspor>& alleLyd) {
     if (alleLyd.size() > 1)
         for (const Lydspor& s : alleLyd)
             j.lydspor << RemuxSpor{s.adresse, s.sprak, s.navn, j.lydspor.isEmpty()};
     if (j.ErVideo)
-        raskVideo(v, j);
+        raskVideo(j);
     else
-        raskLyd(v, j);
+        raskLyd(j);
 }
 
 } // namespace vmt

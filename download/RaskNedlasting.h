@@ -12,7 +12,6 @@
 
 namespace vmt {
 
-class Vindu;
 struct Jobb;
 struct Lydspor;
 
@@ -32,6 +31,6 @@ bool GiEndeligNavn(const QString& uferdig, const QString& sluttfil);
 // ready, the pass, chapters (MKV) or replay gain (audio), the final name, the
 // common end. alleLyd: every rendition of the group with "Alle lydspor",
 // empty otherwise.
-void RaskNedlasting(Vindu& v, Jobb& j, const QVector<Lydspor>& alleLyd);
+void RaskNedlasting(Jobb& j, const QVector<Lydspor>& alleLyd);
 
 } // namespace vmt

@@ -1,9 +1,7 @@
 #include "download/Vakt.h"
 
 #include "download/Jobb.h"
-#include "download/Nedlasting.h"
 #include "platform/Prosess.h"
-#include "shell/Vindu.h"
 
 #include <QLocale>
 
@@ -29,33 +27,6 @@ QString ForventetTekst(qint64 mb) {
     return QStringLiteral("Forventet filstørrelse ca. ") + QString::number(mb) + QStringLiteral(" MB");
 }
 
-void Timer2Timer(Vindu& v) {
-    Tilstand& t = v.tilstand();
-    if (t.UtFilnavn.isEmpty()) {
-        v.visStorrelseTekst(false);
-        return;
-    }
-    // A file that does not exist yet is neither shown nor timed.
-    const qint64 storrelse = FilStorrelse(t.UtFilnavn);
-    if (storrelse < 0) return;
-
-    v.settStorrelseTekst(StorrelseTekst(storrelse));
-    v.visStorrelseTekst(true);
-    v.settFremdrift(int(storrelse / MB));
-
-    const qint64 na = MonotonMs();
-    if (storrelse != t.SisteLen) {
-        t.SisteTid = na;
-        t.SisteLen = storrelse;
-        if (storrelse / MB > v.fremdriftMax()) v.settFremdriftMax(NyMaks(v.fremdriftMax()));
-    } else if (!t.KillMe && na - t.SisteTid > StoppEtterMs) {
-        // Set before logging: the log lets the timer run again.
-        t.KillMe = true;
-        if (v.valg(Valg::Debug))
-            v.LoggLinje(QStringLiteral("Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet."));
-    }
-}
-
 bool StegFeilet(const ProsessUtfall& u) {
     if (!u.lyktes()) return true;
     for (const QString& l : u.sisteLinjer)
@@ -66,21 +37,20 @@ bool StegFeilet(const ProsessUtfall& u) {
     return false;
 }
 
-ProsessUtfall KjorMedVakt(Vindu& v, const Kommando& k) {
-    Tilstand& t = v.tilstand();
+ProsessUtfall KjorMedVakt(Jobb& j, const Kommando& k) {
     // A stop that came while the lines before this step let the events run:
     // the program would otherwise run to its end, since the runner clears the
     // kill flag an earlier step may have left.
-    if (JobbAvbrutt(v)) {
+    if (j.avbrutt) {
         ProsessUtfall ikkeStartet;
         ikkeStartet.stoppet = true;
         return ikkeStartet;
     }
-    const ProsessUtfall utfall = KjorProsess(v, k, t.KillMe, t.SisteTid);
+    const ProsessUtfall utfall = KjorProsess(j.rapport, k, j.KillMe, j.SisteTid);
     // A step that ran to its end ends with a full bar; one that was stopped does not.
-    if (utfall.startet && !utfall.stoppet && !t.KillMe && !v.lukkes()) {
-        v.settFremdrift(v.fremdriftMax());
-        v.pump();
+    if (utfall.startet && !utfall.stoppet && !j.KillMe && !j.rapport.lukkes()) {
+        j.settFremdrift(j.fremdriftMax());
+        j.rapport.pump();
     }
     return utfall;
 }

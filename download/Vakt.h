@@ -23,15 +23,15 @@ QString StorrelseTekst(qint64 byte);
 // "Forventet filstørrelse ca. " + mb + " MB".
 QString ForventetTekst(qint64 mb);
 
-class Vindu;
-
 // True when a step failed: it did not end by itself with status 0, or its
 // output says that writing the output file failed (ffmpeg can end with
 // status 0 after "Error writing trailer of …: No space left on device").
 bool StegFeilet(const ProsessUtfall& u);
 
-// Runs the program under the progress watchdog of the window: the window's
-// stop request ends it.
-ProsessUtfall KjorMedVakt(Vindu& v, const Kommando& k);
+struct Jobb;
+
+// Runs the program under the job's progress watchdog: the job's stop request
+// (KillMe) ends it.
+ProsessUtfall KjorMedVakt(Jobb& j, const Kommando& k);
 
 } // namespace vmt

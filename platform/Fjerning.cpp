@@ -28,4 +28,13 @@ bool FjernFil(Rapport& r, const QString& sti) {
     return fjernet;
 }
 
+bool SlettMedMindreBeholdt(Rapport& r, bool behold, const QString& fil) {
+    if (behold) {
+        r.LoggLinje(QStringLiteral("Debug: ") + fil + QStringLiteral(" ble ikke slettet"));
+        return true;
+    }
+    if (fil.isEmpty() || !QFile::exists(fil)) return true;
+    return FjernFil(r, fil);
+}
+
 } // namespace vmt

@@ -125,7 +125,7 @@ bool TForm1::visEpisodeliste(const Katalog& katalog) {
         m_koVenter = true;
         QTimer::singleShot(0, this, [this, ko] {
             m_koVenter = false;
-            if (!m_lukkes) KjorKo(*this, ko);
+            if (!m_lukkes) m_styring->KjorKo(ko);
         });
     });
     liste->show();

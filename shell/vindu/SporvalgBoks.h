@@ -2,7 +2,7 @@
 // The track settings on the settings tab: the preferred subtitle kind and
 // "Alle lydspor". The box edits the window's Sporvalg in place.
 
-#include "shell/Valg.h"
+#include "settings/Valg.h"
 
 #include <QGroupBox>
 

@@ -1,11 +1,9 @@
 #include "shell/vindu/TForm1.h"
 
-#include "analysis/Analyse.h"
-#include "download/Jobb.h"
-#include "download/Nedlasting.h"
+#include "download/Vakt.h"
 #include "platform/NavneLaas.h"
 #include "platform/desktop/Skrivebord.h"
-#include "shell/Innstillinger.h"
+#include "settings/Innstillinger.h"
 #include "shell/vindu/Elidert.h"
 #include "shell/vindu/Ikon.h"
 #include "shell/vindu/SporvalgBoks.h"
@@ -62,7 +60,9 @@ constexpr int MinHoyde = 408;
 } // namespace
 
 TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
-    : QMainWindow(parent), m_argumenter(argumenter) {
+    : QMainWindow(parent),
+      m_styring(std::make_unique<Styring>(*this, argumenter, QCoreApplication::applicationDirPath())),
+      m_argumenter(argumenter) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VMT strimhent - 2.0 - 05.08.2015"));
     setWindowIcon(programIkon());
@@ -109,7 +109,7 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(500);
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(*this); });
+    connect(Timer2, &QTimer::timeout, this, [this] { m_styring->Timer2Timer(); });
 
     velgFil = [this](const QString& tittel, const QString& filter, const QString& mappe,
                      const QString& filnavn) {
@@ -156,17 +156,13 @@ void TForm1::FormCreate() {
     LabeledEditFfmpeg->setText(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
     LabeledMkvpropedit->setText(QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")));
 
-    m_tilstand.program.ParamListe.clear();
-    m_tilstand.UtFilnavn.clear();
+    m_styring->program().ParamListe.clear();
     setAcceptDrops(true);
     m_slippAktiv = true;
     PageControl1->setCurrentIndex(0);
-    m_tilstand.NavnMutex.reset();
+    m_styring->navnMutex().reset();
 
     lesOppsettInnIVinduet();
-
-    m_tilstand.VideoDir = LabeledEditUt->text();
-    m_tilstand.TempDir = LabeledEditTemp->text();
 
     fjernGamleFiler(QStringLiteral("Temp-VmtStr-*"));
     fjernGamleFiler(QStringLiteral("Logg-20*-*-*-*-*.txt"));
@@ -201,8 +197,8 @@ void TForm1::FormDestroy() {
     // The settings first, so that a failure to save them reaches the log.
     lagreOppsettFraVinduet();
     if (valg(Valg::Debug) || m_skrivLoggVedSlutt) ListBox1DblClick(nullptr);
-    m_tilstand.NavnMutex.reset();
-    m_tilstand.program.ParamListe.clear();
+    m_styring->navnMutex().reset();
+    m_styring->program().ParamListe.clear();
     setAcceptDrops(false);
     // A job stopped by the close does not come back to give the cursor back.
     while (m_opptatt > 0)
@@ -224,7 +220,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
     // The user is asked before a running job is stopped; a signal, a window
     // no one can see or a scripted run closes at once. A signal that comes
     // while the question is open closes as well.
-    if (JobbKjorer(*this) && !m_lukkes && kanSporres() && bekreftLukkingUnderJobb &&
+    if (m_styring->jobbKjorer() && !m_lukkes && kanSporres() && bekreftLukkingUnderJobb &&
         !bekreftLukkingUnderJobb() && !m_signal) {
         e->ignore();
         return;
@@ -232,26 +228,19 @@ void TForm1::closeEvent(QCloseEvent* e) {
     // A running download or fetch is stopped first; what it leaves unfinished
     // is removed, then the window shuts down as usual.
     m_lukkes = true;
-    AvbrytJobb(*this);
+    m_styring->AvbrytJobb();
     AvbrytHenting(*this);
     FormDestroy();
     QMainWindow::closeEvent(e);
 }
 
 void TForm1::lesOppsettInnIVinduet() {
-    Oppsett standard;
-    standard.ffmpeg = LabeledEditFfmpeg->text();
-    standard.mkvpropedit = LabeledMkvpropedit->text();
-    standard.ut = LabeledEditUt->text();
-    standard.temp = LabeledEditTemp->text();
-    for (int i = 0; i < AntallValg; ++i)
-        standard.valg[i] = m_bokser[i]->isChecked();
+    // The model holds what the fields and boxes show; the file's values replace it.
+    Oppsett standard = m_styring->oppsett();
     standard.x = x();
     standard.y = y();
     standard.b = width();
     standard.h = height();
-    standard.spor = m_tilstand.spor;
-    standard.raskNedlasting = m_tilstand.raskNedlasting;
 
     const QString gammel = gammelInnstillingsfil(QCoreApplication::applicationFilePath());
     const Oppsett o = LesOppsett(gammel, innstillingsfil(), standard);
@@ -261,9 +250,8 @@ void TForm1::lesOppsettInnIVinduet() {
     LabeledEditTemp->setText(o.temp);
     for (int i = 0; i < AntallValg; ++i)
         m_bokser[i]->setChecked(o.valg[i]);
-    m_tilstand.spor = o.spor;
+    m_styring->oppsett() = o;
     m_sporvalg->vis();
-    m_tilstand.raskNedlasting = o.raskNedlasting;
     m_raskNedlasting->setChecked(o.raskNedlasting);
     move(o.x, o.y);
     const QSize storrelse = FormCanResize(QSize(o.b, o.h));
@@ -275,15 +263,7 @@ void TForm1::lesOppsettInnIVinduet() {
 }
 
 void TForm1::lagreOppsettFraVinduet() {
-    Oppsett o;
-    o.ffmpeg = LabeledEditFfmpeg->text();
-    o.mkvpropedit = LabeledMkvpropedit->text();
-    o.ut = LabeledEditUt->text();
-    o.temp = LabeledEditTemp->text();
-    for (int i = 0; i < AntallValg; ++i)
-        o.valg[i] = m_bokser[i]->isChecked();
-    o.spor = m_tilstand.spor;
-    o.raskNedlasting = m_tilstand.raskNedlasting;
+    Oppsett o = m_styring->oppsett();
     o.x = x();
     o.y = y();
     o.b = width();
@@ -297,7 +277,7 @@ void TForm1::lagreOppsettFraVinduet() {
 
 void TForm1::fjernGamleFiler(const QString& monster) {
     const QDateTime grense = QDateTime::currentDateTime().addMSecs(-qint64(14) * 24 * 3600 * 1000);
-    QDir mappe(m_tilstand.TempDir);
+    QDir mappe(oppsett().temp);
     const QFileInfoList filer = mappe.entryInfoList({monster}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& fil : filer) {
         if (fil.lastModified() >= grense) continue;
@@ -323,7 +303,7 @@ void TForm1::LoggLinje(const QString& tekst, bool visLogg) {
 }
 
 void TForm1::ListBox1DblClick(QObject* sender) {
-    const QString fil = m_tilstand.TempDir + QDir::separator() + QStringLiteral("Logg-") +
+    const QString fil = oppsett().temp + QDir::separator() + QStringLiteral("Logg-") +
                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")) +
                         QStringLiteral(".txt");
     QFile f(fil);
@@ -361,10 +341,6 @@ void TForm1::settOpptatt(bool opptatt) {
     if (!opptatt && m_opptatt > 0 && --m_opptatt == 0) QApplication::restoreOverrideCursor();
 }
 
-bool TForm1::valg(Valg v) const {
-    return m_bokser[int(v)]->isChecked();
-}
-
 // --- Fields
 
 QString TForm1::url() const {
@@ -372,7 +348,65 @@ QString TForm1::url() const {
 }
 
 void TForm1::settUrl(const QString& url) {
-    if (url != LabeledEditUrl->text()) LabeledEditUrl->setText(url);
+    m_styring->settAdresse(url, Kilde::Utklipp);
+}
+
+void TForm1::visAdresse(const QString& adresse) {
+    if (adresse != LabeledEditUrl->text()) LabeledEditUrl->setText(adresse);
+}
+
+void TForm1::visProgram(const QString& tittel, const QStringList& strommer, int valgt) {
+    settTittel(tittel);
+    visStrommer(strommer);
+    if (!strommer.isEmpty()) {
+        settStromvalgAktiv(true);
+        settValgtStrom(valgt);
+    }
+}
+
+void TForm1::visFremdrift(const Fremdrift& f) {
+    ProgressBar1->setMaximum(f.maks);
+    ProgressBar1->setToolTip(f.hint);
+    settFremdrift(f.posisjon);
+    ProgressBar1->setVisible(f.synlig);
+    Label1->setText(f.tekst);
+    Label1->setVisible(f.tekstSynlig);
+}
+
+void TForm1::settFase(Fase fase) {
+    const Fase forrige = m_fase;
+    m_fase = fase;
+    const bool ledig = fase == Fase::Ledig;
+    const bool jobb = fase == Fase::LasterNed;
+    if (!ledig != m_faseOpptatt) {
+        m_faseOpptatt = !ledig;
+        settOpptatt(m_faseOpptatt);
+    }
+    settUrlTimer(ledig);
+    settSlippmal(ledig);
+    settStartAktiv(ledig);
+    if (!ledig) settStromvalgAktiv(false);
+    if (jobb) {
+        visAvbryt(true);
+        SettOppsettAktiv(false);
+        settUrlAktiv(false);
+        settTittelAktiv(false);
+        Timer2->start();
+    } else if (forrige == Fase::LasterNed) {
+        visAvbryt(false);
+        settTittelAktiv(true);
+        settStromvalgAktiv(true);
+        SettOppsettAktiv(true);
+        settUrlAktiv(true);
+        nedlastingHintAv();
+        Timer2->stop();
+    }
+    if (ledig && antallStrommer() > 0) settStromvalgAktiv(true);
+}
+
+void TForm1::visFerdigFil(const QString& fil, bool iFilbehandler) {
+    if (iFilbehandler) visIFilbehandler(fil);
+    varsleFerdig(fil);
 }
 
 bool TForm1::urlAktiv() const {
@@ -559,7 +593,7 @@ void TForm1::Timer1Timer() {
     // The address the last queue came from opens its list again only when
     // copied again, not because a held address was taken after the queue.
     if (tekst && !m_koFra.isEmpty() && StottetAdresse(*tekst) == m_koFra) return;
-    vmt::Timer1Timer(*this, tekst, m_urlTimer);
+    m_styring->Timer1Timer(tekst, m_urlTimer);
 }
 
 void TForm1::DropURLTarget1Drop(const QString& adresse) {
@@ -568,7 +602,7 @@ void TForm1::DropURLTarget1Drop(const QString& adresse) {
         return;
     }
     taSammeAdresseIgjen(adresse);
-    vmt::DropURLTarget1Drop(*this, adresse);
+    m_styring->DropURLTarget1Drop(adresse);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* e) {

@@ -1,10 +1,10 @@
 #pragma once
-// The one main window: three tabs, the status bar, the program state and the
-// activity log. It implements the window interface the analysis and the
-// download work on.
+// The one main window: three tabs, the status bar and the activity log. It
+// renders what the orchestrator hands it (the view), and hands the
+// orchestrator what the user does: addresses, Start, Avbryt and the settings.
 
-#include "shell/UrlInntak.h"
-#include "shell/Vindu.h"
+#include "app/Styring.h"
+#include "app/Visning.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -29,7 +29,7 @@ namespace vmt {
 
 class SporvalgBoks;
 
-class TForm1 final : public QMainWindow, public Vindu {
+class TForm1 final : public QMainWindow, public Visning {
     Q_OBJECT
   public:
     static const QString Tittel; // "VMT strimhent 2.1.34 - 05.01.2024"
@@ -38,59 +38,72 @@ class TForm1 final : public QMainWindow, public Vindu {
     explicit TForm1(const QStringList& argumenter, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // --- Vindu
+    // --- The sink
     void LoggLinje(const QString& tekst, bool visLogg = false) override;
     void pump() override;
     void settOpptatt(bool opptatt) override;
-    bool valg(Valg v) const override;
-    Tilstand& tilstand() override { return m_tilstand; }
-    QString url() const override;
-    void settUrl(const QString& url) override;
-    bool urlAktiv() const override;
-    void settUrlAktiv(bool aktiv) override;
-    QString tittel() const override;
-    void settTittel(const QString& tittel) override;
-    void settTittelAktiv(bool aktiv) override;
-    void visStrommer(const QStringList& tekster) override;
+    bool lukkes() const override { return m_lukkes; }
+
+    // --- The view
+    void settFase(Fase fase) override;
+    void visAdresse(const QString& adresse) override;
+    void visProgram(const QString& tittel, const QStringList& strommer, int valgt) override;
+    void visFremdrift(const Fremdrift& f);
+    void visKoPlass(int episode, int antall) override;     // in TForm1Ko.cpp
+    bool visEpisodeliste(const Katalog& katalog) override; // in Episodeliste.cpp
+    void visFerdigFil(const QString& fil, bool iFilbehandler) override;
+    void visMelding(const QString& tekst) override;
+    void tilForgrunn() override;
+    void avslutt(int kode) override;
+    bool avslutningBedt() const override { return m_avsluttKode >= 0; }
+    bool harSkjerm() const override;
+    void skrivLoggVedSlutt() override { m_skrivLoggVedSlutt = true; }
+
+    // The orchestrator of this window's runs, and its settings model.
+    Styring& styring() { return *m_styring; }
+    const Oppsett& oppsett() const { return m_styring->oppsett(); }
+    bool valg(Valg v) const { return m_styring->valg(v); }
+
+    // --- The controls, as the phase and the values set them
+    QString url() const;
+    // An address for the intake's field: taken as if just copied.
+    void settUrl(const QString& url);
+    bool urlAktiv() const;
+    void settUrlAktiv(bool aktiv);
+    QString tittel() const;
+    void settTittel(const QString& tittel);
+    void settTittelAktiv(bool aktiv);
+    void visStrommer(const QStringList& tekster);
     int antallStrommer() const; // the items shown
     // Up to this many streams are radio items; a longer list is a list view
     // with the same texts and the same choice.
     static constexpr int MaksRadioknapper = 50;
-    int valgtStrom() const override;
-    void settValgtStrom(int indeks) override;
-    void settStromvalgAktiv(bool aktiv) override;
-    bool startAktiv() const override;
-    void visAvbryt(bool synlig) override;
-    void settStartAktiv(bool aktiv) override;
-    void settStorrelseTekst(const QString& tekst) override;
-    void visStorrelseTekst(bool synlig) override;
-    void visFremdrift(bool synlig) override;
-    int fremdriftMax() const override;
-    void settFremdriftMax(int max) override;
-    void settFremdrift(int posisjon) override;
-    void tilForgrunn() override;
-    void nedlastingHintAv() override;
-    QString ffmpegSti() const override;
-    QString mkvpropeditSti() const override;
-    QString utFelt() const override;
-    QString tempFelt() const override;
-    void SettOppsettAktiv(bool aktiv) override;
-    void settUrlTimer(bool pa) override;
-    void settFremdriftTimer(bool pa) override;
-    void settSlippmal(bool pa) override;
-    QStringList argumenter() const override { return m_argumenter; }
-    QString programMappe() const override;
-    void visMelding(const QString& tekst) override;
-    void avslutt(int kode) override;
-    bool visEpisodeliste(const Katalog& katalog) override; // in Episodeliste.cpp
-    void visIFilbehandler(const QString& fil) override;
-    void varsleFerdig(const QString& fil) override;
-    bool lukkes() const override { return m_lukkes; }
-    void settFremdriftHint(const QString& tekst) override;
-    void visKoPlass(int episode, int antall) override; // in TForm1Ko.cpp
-    bool avslutningBedt() const override { return m_avsluttKode >= 0; }
-    bool harSkjerm() const override;
-    void skrivLoggVedSlutt() override { m_skrivLoggVedSlutt = true; }
+    int valgtStrom() const;
+    void settValgtStrom(int indeks);
+    void settStromvalgAktiv(bool aktiv);
+    bool startAktiv() const;
+    void visAvbryt(bool synlig);
+    void settStartAktiv(bool aktiv);
+    void settStorrelseTekst(const QString& tekst);
+    void visStorrelseTekst(bool synlig);
+    void visFremdrift(bool synlig);
+    int fremdriftMax() const;
+    void settFremdriftMax(int max);
+    void settFremdrift(int posisjon);
+    void nedlastingHintAv();
+    QString ffmpegSti() const;
+    QString mkvpropeditSti() const;
+    QString utFelt() const;
+    QString tempFelt() const;
+    void SettOppsettAktiv(bool aktiv);
+    void settUrlTimer(bool pa);
+    void settFremdriftTimer(bool pa);
+    void settSlippmal(bool pa);
+    QStringList argumenter() const { return m_argumenter; }
+    QString programMappe() const;
+    void visIFilbehandler(const QString& fil);
+    void varsleFerdig(const QString& fil);
+    void settFremdriftHint(const QString& tekst);
 
     // A termination signal (SIGTERM, SIGINT, SIGHUP): handled like closing
     // the window during a job, but nobody is asked; the log is always
@@ -184,7 +197,9 @@ class TForm1 final : public QMainWindow, public Vindu {
     void holdAdresse(const QString& tekst, bool bevisst);
     bool taHoldtAdresse();
 
-    Tilstand m_tilstand;
+    std::unique_ptr<Styring> m_styring;
+    Fase m_fase = Fase::Ledig;
+    bool m_faseOpptatt = false; // the phase holds one busy cursor
     QStringList m_argumenter;
     UrlTimerTilstand m_urlTimer;
     int m_avsluttKode = -1;
@@ -235,7 +250,7 @@ class TForm1 final : public QMainWindow, public Vindu {
     QLabel* LinkLabel6 = nullptr;
     QCheckBox* m_bokser[AntallValg] = {};
     SporvalgBoks* m_sporvalg = nullptr;
-    QCheckBox* m_raskNedlasting = nullptr; // edits m_tilstand.raskNedlasting
+    QCheckBox* m_raskNedlasting = nullptr; // edits the settings model's raskNedlasting
 
     QListWidget* ListBox1 = nullptr;
     QTimer* Timer1 = nullptr;

@@ -7,7 +7,6 @@
 #include "analysis/Analyse.h"
 #include "download/Nedlasting.h"
 #include "platform/desktop/Skrivebord.h"
-#include "shell/UrlInntak.h"
 #include "shell/vindu/Utf8.h"
 
 #include <QButtonGroup>
@@ -113,7 +112,6 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
                                    "Nettsidens tittel - blir navn på nedlastet fil", skjema);
     LabeledEditTittel->setReadOnly(true);
     layout->addLayout(skjema);
-    connect(LabeledEditUrl, &QLineEdit::textChanged, this, [this] { LabeledEditUrlChange(*this); });
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Stream som skal lastes"), fane);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -151,14 +149,15 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     Button6->setDefault(true);
     Button6->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Button6->setEnabled(false);
-    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(*this); });
+    connect(Button6, &QPushButton::clicked, this,
+            [this] { m_styring->Button6Click(valgtStrom(), tittel()); });
     ButtonAvbryt = new QPushButton(QStringLiteral("Avbryt"), fane);
     ButtonAvbryt->setObjectName(QStringLiteral("ButtonAvbryt"));
     ButtonAvbryt->setToolTip(
         u("Stopper nedlastingen. Det som er lastet ned, blir liggende i temp-katalogen."));
     ButtonAvbryt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ButtonAvbryt->setVisible(false);
-    connect(ButtonAvbryt, &QPushButton::clicked, this, [this] { AvbrytNedlasting(*this); });
+    connect(ButtonAvbryt, &QPushButton::clicked, this, [this] { m_styring->AvbrytNedlasting(); });
     LabelKo = new QLabel(fane);
     LabelKo->setObjectName(QStringLiteral("LabelKo"));
     LabelKo->setToolTip(u("Episoden som lastes ned nå, og hvor mange køen har"));
@@ -238,6 +237,8 @@ void TForm1::byggOppsettFane(QWidget* fane) {
         boks->setChecked(valgStandard(b.valg));
         (i < 6 ? valgLayout : avansertLayout)->addWidget(boks);
         m_bokser[int(b.valg)] = boks;
+        connect(boks, &QCheckBox::toggled, this,
+                [this, v = b.valg](bool pa) { m_styring->oppsett().sett(v, pa); });
         ++i;
     }
     boks(Valg::RekodAAC)->setEnabled(false);
@@ -245,16 +246,27 @@ void TForm1::byggOppsettFane(QWidget* fane) {
     m_raskNedlasting->setObjectName(NokkelRaskNedlasting);
     m_raskNedlasting->setToolTip(u("Ett ffmpeg-pass henter bilde, lyd og teksting rett inn i den ferdige "
                                    "filen, uten midlertidige filer"));
-    m_raskNedlasting->setChecked(m_tilstand.raskNedlasting);
-    connect(m_raskNedlasting, &QCheckBox::toggled, this, [this](bool pa) { m_tilstand.raskNedlasting = pa; });
+    m_raskNedlasting->setChecked(oppsett().raskNedlasting);
+    connect(m_raskNedlasting, &QCheckBox::toggled, this,
+            [this](bool pa) { m_styring->oppsett().raskNedlasting = pa; });
     valgLayout->addWidget(m_raskNedlasting);
     valgLayout->addStretch(1);
     avansertLayout->addStretch(1);
     rad->addWidget(valgGruppe);
     rad->addWidget(avansert);
     layout->addLayout(rad, 1);
-    m_sporvalg = new SporvalgBoks(m_tilstand.spor, fane);
+    m_sporvalg = new SporvalgBoks(m_styring->oppsett().spor, fane);
     layout->addWidget(m_sporvalg);
+
+    // The settings model follows the fields.
+    const auto folg = [this](QLineEdit* felt, QString Oppsett::*verdi) {
+        connect(felt, &QLineEdit::textChanged, this,
+                [this, verdi](const QString& t) { m_styring->oppsett().*verdi = t; });
+    };
+    folg(LabeledEditFfmpeg, &Oppsett::ffmpeg);
+    folg(LabeledMkvpropedit, &Oppsett::mkvpropedit);
+    folg(LabeledEditUt, &Oppsett::ut);
+    folg(LabeledEditTemp, &Oppsett::temp);
 }
 
 QCheckBox* TForm1::boks(Valg v) const {
@@ -286,16 +298,14 @@ void TForm1::Button5Click() {
     const QString valgt = velgMappe(QStringLiteral("Velg ut-katalog"), LabeledEditUt->text());
     if (valgt.isEmpty()) return;
     LabeledEditUt->setText(QDir::toNativeSeparators(valgt));
-    m_tilstand.VideoDir = LabeledEditUt->text();
-    if (valg(Valg::Debug)) LoggLinje(QStringLiteral("Debug: VideoDir=") + m_tilstand.VideoDir);
+    if (valg(Valg::Debug)) LoggLinje(QStringLiteral("Debug: VideoDir=") + oppsett().ut);
 }
 
 void TForm1::Button7Click() {
     const QString valgt = velgMappe(QStringLiteral("Velg temp-katalog"), LabeledEditTemp->text());
     if (valgt.isEmpty()) return;
     LabeledEditTemp->setText(QDir::toNativeSeparators(valgt));
-    m_tilstand.TempDir = LabeledEditTemp->text();
-    if (valg(Valg::Debug)) LoggLinje(QStringLiteral("Debug: TempDir=") + m_tilstand.TempDir);
+    if (valg(Valg::Debug)) LoggLinje(QStringLiteral("Debug: TempDir=") + oppsett().temp);
 }
 
 void TForm1::LinkLabel2LinkClick() {

@@ -3,8 +3,6 @@
 // meanwhile, held until the queue has ended. Also the clipboard where it
 // cannot be watched (Wayland): read while the window is active, at once when
 // it gains the focus, and on Ctrl+V.
-#include "download/Jobb.h"
-#include "shell/UrlInntak.h"
 #include "shell/vindu/TForm1.h"
 
 #include <QApplication>
@@ -23,7 +21,7 @@ void TForm1::visKoPlass(int episode, int antall) {
         if (!m_koKjorer) {
             m_koKjorer = true;
             // What the user had copied before the queue began is not news.
-            m_koFra = m_tilstand.SisteUrl;
+            m_koFra = m_styring->sisteUrl();
             m_utklippVedKo = StottetAdresse(utklippTekst().value_or(QString()));
         }
         LabelKo->setText(QStringLiteral("Episode %1 av %2").arg(episode).arg(antall));
@@ -33,7 +31,7 @@ void TForm1::visKoPlass(int episode, int antall) {
         LabelKo->setVisible(false);
         LabelKo->clear();
     }
-    visAvbryt(JobbKjorer(*this));
+    visAvbryt(m_styring->jobbKjorer());
     settUrlTimerTilstand();
     oppdaterStart();
 }
@@ -73,8 +71,8 @@ bool TForm1::taHoldtAdresse() {
     QString url = m_holdtAdresse;
     m_holdtAdresse.clear();
     // Taken as new, also when the queue's last episode left it in the field.
-    if (url == LabeledEditUrl->text()) LabeledEditUrl->clear();
-    if (GyldigUrl(*this, url)) settUrl(url);
+    if (url == m_styring->url()) m_styring->glemAdresse();
+    if (m_styring->GyldigUrl(url)) m_styring->settAdresse(url, Kilde::Utklipp);
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "download/Nedlasting.h"
 #include "download/Vakt.h"
 #include "platform/desktop/Varsel.h"
-#include "shell/UrlInntak.h"
 #include "shell/vindu/Elidert.h"
 #include "shell/vindu/Ikon.h"
 #include "shell/vindu/TForm1.h"
@@ -131,11 +130,11 @@ void TForm1::analyseEndret(const QString& adresse) {
 bool TForm1::taSammeAdresseIgjen(const QString& adresse) {
     if (!m_analyseFeilet) return false;
     const QString url = ReparertArgument(adresse);
-    if (url.isEmpty() || (url != m_tilstand.SisteUrl && url != LabeledEditUrl->text())) return false;
+    if (url.isEmpty() || (url != m_styring->sisteUrl() && url != m_styring->url())) return false;
     // The intake takes neither the last analysed address nor the field's own
     // text; after a failure both are let go, so the address counts as new.
-    m_tilstand.SisteUrl.clear();
-    if (LabeledEditUrl->text() == url) LabeledEditUrl->clear();
+    m_styring->sisteUrl().clear();
+    if (m_styring->url() == url) m_styring->glemAdresse();
     m_analyseFeilet = false;
     return true;
 }

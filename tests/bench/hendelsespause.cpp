@@ -7,7 +7,7 @@
 // ADDRESS as a command-line run (analysis, then the whole download).
 
 #include "support/FalskTjener.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 
 #include <QElapsedTimer>
 
@@ -23,11 +23,11 @@ struct Pause {
     QString under;     // the lines logged during it (the pump of the last one ended it)
 };
 
-class MaaltVindu : public TestVindu {
+class MaaltVindu : public TestVisning {
   public:
     void pump() override {
         merk();
-        TestVindu::pump();
+        TestVisning::pump();
         forrige = klokke.nsecsElapsed();
         forrigeLogg = logg.size();
         ++pumper;
@@ -36,7 +36,7 @@ class MaaltVindu : public TestVindu {
     // no gap runs on while it waits there.
     void ventPaHendelse() override {
         merk();
-        TestVindu::ventPaHendelse();
+        TestVisning::ventPaHendelse();
         forrige = klokke.nsecsElapsed();
         forrigeLogg = logg.size();
     }
@@ -49,9 +49,9 @@ class MaaltVindu : public TestVindu {
             p.under = logg.mid(forrigeLogg).join(QStringLiteral("\" \""));
         }
     }
-    void settFremdriftTimer(bool pa) override {
-        if (pa) nedlaster = true;
-        TestVindu::settFremdriftTimer(pa);
+    void settFase(Fase f) override {
+        if (f == Fase::LasterNed) nedlaster = true;
+        TestVisning::settFase(f);
     }
     QElapsedTimer klokke;
     qint64 forrige = -1;

@@ -17,11 +17,11 @@
 #include "chapters/Varighet.h"
 #include "download/Lydmeta.h"
 #include "download/Sluttnavn.h"
-#include "shell/Innstillinger.h"
+#include "settings/Innstillinger.h"
 #include "subtitles/TtmlTilVtt.h"
 #include "subtitles/UndertekstKilder.h"
 #include "support/FalskTjener.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "web/Tekst.h"
 
 #include <QDir>
@@ -65,21 +65,21 @@ struct Leser {
     std::function<void(const QByteArray&)> les;
 };
 
-TestVindu& Vindu() {
-    static TestVindu v;
+TestVisning& Vindu() {
+    static TestVisning v;
     return v;
 }
 
 void Kapitler(const QByteArray& side, bool somDokument) {
-    TestVindu& v = Vindu();
-    v.tilstand().program.KapFilnavn.clear();
-    Kjoring k;
+    TestVisning& v = Vindu();
+    v.program().KapFilnavn.clear();
+    Kjoring k = v.kjoring();
     (somDokument ? k.ProgramDokument : k.SideTekst) = side;
     try {
-        v.tilstand().program.KapFilnavn = KapittelSteg(StegFra(v), k.SideTekst, k.ProgramDokument, k.Tittel);
+        v.program().KapFilnavn = KapittelSteg(StegFra(v), k.SideTekst, k.ProgramDokument, k.Tittel);
     } catch (const Konverteringsfeil&) {
     }
-    if (!v.tilstand().program.KapFilnavn.isEmpty()) QFile::remove(v.tilstand().program.KapFilnavn);
+    if (!v.program().KapFilnavn.isEmpty()) QFile::remove(v.program().KapFilnavn);
     v.logg.clear();
 }
 
@@ -159,7 +159,7 @@ QList<Leser> Lesere() {
         {"programlengde", 2000000,
          [](int n) { return Gjenta("x", n) + "<script>{\"duration\":\"PT300S\",}</script>"; },
          [](const QByteArray& b) {
-             Kjoring k;
+             Kjoring k = Vindu().kjoring();
              k.SideTekst = b;
              VarighetSteg(Vindu(), false, k.SideTekst);
          }},
@@ -253,7 +253,7 @@ struct Utfall {
 };
 
 Utfall Analyser(FalskTjener& tjener, const QString& navn, bool rask) {
-    TestVindu v;
+    TestVisning v;
     v.settValg(Valg::RaskHtmlSjekk, rask);
     const QString adresse =
         tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/bench/") + navn;

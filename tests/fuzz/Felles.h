@@ -2,7 +2,7 @@
 // Shared by the fuzz targets: the input as a byte string, the in-memory
 // window for readers that need one, and a check that stops the run.
 
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,9 +18,9 @@ inline QByteArray Bytes(const uint8_t* data, size_t n) {
 }
 
 // One window for the whole run; building one per input would cost a folder each.
-inline TestVindu& Vindu() {
-    static TestVindu* v = [] {
-        auto* t = new TestVindu;
+inline TestVisning& Vindu() {
+    static TestVisning* v = [] {
+        auto* t = new TestVisning;
         t->kjorAnalyse = false;
         return t;
     }();

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     const QByteArray side = deler.takeFirst();
     settJsonKilde([&deler](const QString&) { return deler.isEmpty() ? QByteArray() : deler.takeFirst(); });
 
-    TestVindu& v = fuzz::Vindu();
+    TestVisning& v = fuzz::Vindu();
     v.logg.clear();
     const KatalogAdresse ka = TolkKatalogAdresse(adresse);
     if (ka.slag != KatalogSlag::Ingen) {

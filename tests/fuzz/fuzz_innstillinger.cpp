@@ -1,6 +1,6 @@
 // The settings reader and writer on any file.
 #include "Felles.h"
-#include "shell/Innstillinger.h"
+#include "settings/Innstillinger.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -11,24 +11,24 @@
 using namespace vmt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
-    TestVindu& v = fuzz::Vindu();
+    TestVisning& v = fuzz::Vindu();
     Kjoring k;
     k.SideTekst = fuzz::Bytes(data, n);
     k.ProgramDokument = k.SideTekst;
-    v.tilstand().program.KapFilnavn.clear();
+    v.program().KapFilnavn.clear();
     try {
-        v.tilstand().program.KapFilnavn = KapittelSteg(StegFra(v), k.SideTekst, k.ProgramDokument, k.Tittel);
+        v.program().KapFilnavn = KapittelSteg(StegFra(v), k.SideTekst, k.ProgramDokument, k.Tittel);
     } catch (const Konverteringsfeil&) {
     }
     // Held to a length taken from the input: what stays lies inside it.
-    if (!v.tilstand().program.KapFilnavn.isEmpty()) {
+    if (!v.program().KapFilnavn.isEmpty()) {
         const qint64 sekunder = n > 0 ? qint64(data[0]) * 60 : 0;
         try {
-            AvgrensKapitler(StegFra(v), v.tilstand().program.KapFilnavn, sekunder);
+            AvgrensKapitler(StegFra(v), v.program().KapFilnavn, sekunder);
         } catch (const Konverteringsfeil&) {
         }
         QStringList utelatt;
-        const QString& fil = v.tilstand().program.KapFilnavn;
+        const QString& fil = v.program().KapFilnavn;
         QStringList linjer = QString::fromUtf8(fil.isEmpty() ? QByteArray() : LesFil(fil).mid(3))
                                  .split(QStringLiteral("\r\n"));
         if (!linjer.isEmpty() && linjer.last().isEmpty()) linjer.removeLast();
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
         fuzz::Krev(utelatt.isEmpty() || sekunder == 0, "kapittel utenfor etter avgrensing");
     }
     // One chapter file per input would fill the folder.
-    if (!v.tilstand().program.KapFilnavn.isEmpty()) QFile::remove(v.tilstand().program.KapFilnavn);
+    if (!v.program().KapFilnavn.isEmpty()) QFile::remove(v.program().KapFilnavn);
     v.logg.clear();
     return 0;
 }

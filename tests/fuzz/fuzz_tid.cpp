@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
         NullFyll(verdi, data[8] % 40);
     }
 
-    TestVindu& v = fuzz::Vindu();
+    TestVisning& v = fuzz::Vindu();
     Kjoring k;
     k.SideTekst = b;
     try {

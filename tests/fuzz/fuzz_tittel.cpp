@@ -9,7 +9,7 @@ using namespace vmt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     if (n == 0) return 0;
-    TestVindu& v = fuzz::Vindu();
+    TestVisning& v = fuzz::Vindu();
     v.settValg(Valg::FjernKanal, data[0] & 1);
     v.settValg(Valg::LeggtilEpisode, data[0] & 2);
     v.settValg(Valg::RaskHtmlSjekk, data[0] & 4);

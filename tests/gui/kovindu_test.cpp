@@ -85,7 +85,7 @@ class KoVinduTest : public QObject {
     std::unique_ptr<TForm1> lag() {
         auto w = std::make_unique<TForm1>(QStringList{});
         finn<QLineEdit>(*w, "LabeledEditUt")->setText(ut);
-        w->tilstand().VideoDir = ut;
+        w->styring().oppsett().ut = ut;
         w->show();
         if (!QTest::qWaitForWindowActive(w.get())) qWarning("vinduet ble ikke aktivt");
         return w;
@@ -153,7 +153,7 @@ class KoVinduTest : public QObject {
         const QString annen = adresse(QStringLiteral("/analyse/programid"));
         bool kopiert = false;
         Prover prover(*w, [&](const Prove& p) {
-            if (!kopiert && p.ko == QLatin1String("Episode 1 av 2") && JobbKjorer(*w)) {
+            if (!kopiert && p.ko == QLatin1String("Episode 1 av 2") && w->styring().jobbKjorer()) {
                 kopiert = true;
                 QGuiApplication::clipboard()->setText(annen + QStringLiteral("\n"));
             }

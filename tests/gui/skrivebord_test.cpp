@@ -101,7 +101,7 @@ class SkrivebordTest : public QObject {
             w->settUrlTimer(false);
             w->DropURLTarget1Drop(tekst);
         }
-        QTRY_COMPARE(w->tilstand().SisteUrl, adresse);
+        QTRY_COMPARE(w->styring().sisteUrl(), adresse);
         ventTilAnalysenErFerdig(*w);
         QCOMPARE(foresporslerEtter(tjener, QStringLiteral("/serie/trimmet")), 1);
         QGuiApplication::clipboard()->clear();
@@ -334,14 +334,14 @@ class SkrivebordTest : public QObject {
         w->ListBox1DblClick(w.get());
         const QStringList logg = loggtekster(*w);
         const QString lagret = logg[logg.size() - 2];
-        QVERIFY2(lagret.startsWith(QStringLiteral("Loggen er lagret i ") + w->tilstand().TempDir),
+        QVERIFY2(lagret.startsWith(QStringLiteral("Loggen er lagret i ") + w->oppsett().temp),
                  qPrintable(lagret));
         const QString fil = lagret.mid(QStringLiteral("Loggen er lagret i ").size());
         QVERIFY(QFile::exists(fil));
         QCOMPARE(spurt.last(), QUrl::fromLocalFile(fil));
         QCOMPARE(logg.last(), QStringLiteral("Feil! Fant ikke noe program som kan åpne ") + fil);
 
-        w->tilstand().TempDir = rot->path() + QStringLiteral("/finnes-ikke");
+        w->styring().oppsett().temp = rot->path() + QStringLiteral("/finnes-ikke");
         const int forSpurt = int(spurt.size());
         w->ListBox1DblClick(w.get());
         QVERIFY(loggtekster(*w).last().startsWith(QStringLiteral("Feil! Greide ikke å lagre loggen til ") +

@@ -2,7 +2,7 @@
 
 #include "download/Jobb.h"
 #include "gui/Vinduhjelp.h"
-#include "shell/Innstillinger.h"
+#include "settings/Innstillinger.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
 #include "support/Testmedier.h"
@@ -252,7 +252,7 @@ class TForm1Test : public QObject {
         QVERIFY(w->valg(Valg::FjernKanal));
         QVERIFY(!w->valg(Valg::UndertekstAutoPaa));
         QCOMPARE(w->utFelt(), rot->path() + QStringLiteral("/ut"));
-        QCOMPARE(w->tilstand().VideoDir, rot->path() + QStringLiteral("/ut"));
+        QCOMPARE(w->oppsett().ut, rot->path() + QStringLiteral("/ut"));
         QVERIFY(QDir(rot->path() + QStringLiteral("/ut")).exists());
     }
 
@@ -299,11 +299,11 @@ class TForm1Test : public QObject {
             return ny;
         };
         w->Button5Click();
-        QCOMPARE(w->tilstand().VideoDir, ny);
+        QCOMPARE(w->oppsett().ut, ny);
         QCOMPARE(loggtekster(*w).last(), QStringLiteral("Debug: VideoDir=") + ny);
         w->Button7Click();
         QCOMPARE(sistTittel, QStringLiteral("Velg temp-katalog"));
-        QCOMPARE(w->tilstand().TempDir, ny);
+        QCOMPARE(w->oppsett().temp, ny);
     }
 
     // An address copied to the clipboard reaches the URL field and starts the
@@ -315,7 +315,7 @@ class TForm1Test : public QObject {
         const QString adresse =
             tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/utklipp");
         QGuiApplication::clipboard()->setText(adresse);
-        QTRY_COMPARE(w->tilstand().SisteUrl, adresse);
+        QTRY_COMPARE(w->styring().sisteUrl(), adresse);
         // The run has ended: the URL timer runs again and the cursor is back.
         QTRY_VERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive() &&
                     QApplication::overrideCursor() == nullptr);
@@ -341,9 +341,9 @@ class TForm1Test : public QObject {
         QCOMPARE(TForm1::adresseFraSlipp(&tekst), adresse);
 
         w->DropURLTarget1Drop(QStringLiteral("ikke en adresse")); // refused silently
-        QVERIFY(w->tilstand().SisteUrl.isEmpty());
+        QVERIFY(w->styring().sisteUrl().isEmpty());
         w->DropURLTarget1Drop(TForm1::adresseFraSlipp(&lenke));
-        QCOMPARE(w->tilstand().SisteUrl, adresse);
+        QCOMPARE(w->styring().sisteUrl(), adresse);
     }
 
     // Closing the window while the page fetch waits on a silent server ends the
@@ -402,7 +402,7 @@ class TForm1Test : public QObject {
         // The size text shows once the job's file exists; then the signal
         // comes as main()'s notifier hands it over, or the user closes.
         VedVisning fil(finn<QLabel>(*w, "Label1"), [&] {
-            QVERIFY(JobbKjorer(*w));
+            QVERIFY(w->styring().jobbKjorer());
             if (signal)
                 w->avsluttVedSignal(QStringLiteral("SIGTERM"));
             else
@@ -410,7 +410,7 @@ class TForm1Test : public QObject {
         });
         if (kommandolinje) {
             // The URL timer takes the argument, and the analysis starts the job.
-            QTRY_VERIFY2_WITH_TIMEOUT(w->lukkes() && !JobbKjorer(*w),
+            QTRY_VERIFY2_WITH_TIMEOUT(w->lukkes() && !w->styring().jobbKjorer(),
                                       qPrintable(loggtekster(*w).join(QLatin1Char('\n'))), 60000);
         } else {
             w->settUrlTimer(false);
@@ -423,7 +423,7 @@ class TForm1Test : public QObject {
         QVERIFY2(fil.vist, qPrintable(hele));
         QCOMPARE(spurt, 0);
         QVERIFY(w->lukkes());
-        QVERIFY(!JobbKjorer(*w));
+        QVERIFY(!w->styring().jobbKjorer());
         if (signal) QCOMPARE(w->avsluttKode(), 1);
         QVERIFY(w->avsluttKode() != 0);
 

@@ -6,7 +6,7 @@
 // the same log and ends the same way.
 
 #include "support/FalskTjener.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +59,10 @@ inline double Spredning(const FalskTjener& tjener, const QStringList& foresporsl
 }
 
 // enEtterEn: the requests the run in w made one by one ("host path").
-inline void ForventSammeMedForhandshenting(FalskTjener& tjener, const QString& adresse, const TestVindu& w,
+inline void ForventSammeMedForhandshenting(FalskTjener& tjener, const QString& adresse, const TestVisning& w,
                                            QStringList enEtterEn) {
     tjener.tomLogg();
-    TestVindu samtidig;
+    TestVisning samtidig;
     samtidig.settUrl(adresse);
     enEtterEn.sort();
     EXPECT_EQ(SorterteForesporsler(tjener), enEtterEn);

@@ -1,6 +1,6 @@
 #include "Testmedier.h"
 
-#include "TestVindu.h"
+#include "TestVisning.h"
 #include "analysis/Strommer.h"
 
 #include <QDir>
@@ -124,7 +124,7 @@ const Testmedier& Testmedier::hent() {
     return m;
 }
 
-void settStromliste(TestVindu& v, const QString& base) {
+void settStromliste(TestVisning& v, const QString& base) {
     const QStringList linjer{
         "HTTP/1.1 200 OK\r",
         "Content-Type: application/vnd.apple.mpegurl\r",
@@ -139,8 +139,8 @@ void settStromliste(TestVindu& v, const QString& base) {
     settStromliste(v, linjer);
 }
 
-void settStromliste(TestVindu& v, const QStringList& linjer) {
-    Program& p = v.tilstand().program;
+void settStromliste(TestVisning& v, const QStringList& linjer) {
+    Program& p = v.program();
     p.ParamListe = linjer;
     p.strommer.clear();
     QStringList tekster;
@@ -149,7 +149,7 @@ void settStromliste(TestVindu& v, const QStringList& linjer) {
         p.strommer << StromOppforingFra(linjer, i);
         tekster << p.strommer.last().tekst;
     }
-    v.visStrommer(tekster);
+    v.visProgram(v.tittel(), tekster, -1);
 }
 
 QJsonObject Ffprobe(const QString& fil) {

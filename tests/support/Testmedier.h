@@ -10,7 +10,7 @@
 
 namespace vmt {
 
-class TestVindu;
+class TestVisning;
 
 struct Testmedier {
     QString verden;   // world folder for FalskTjener
@@ -32,9 +32,9 @@ struct Testmedier {
 // (header lines, relative addresses made absolute), the stream-choice items
 // and the line of each item. The first item is the video, the second the
 // audio-only stream.
-void settStromliste(TestVindu& v, const QString& base);
+void settStromliste(TestVisning& v, const QString& base);
 // The same for the given lines: the programme's entries and the items.
-void settStromliste(TestVindu& v, const QStringList& linjer);
+void settStromliste(TestVisning& v, const QStringList& linjer);
 
 // ffprobe -show_streams -show_chapters -show_format as JSON; empty on failure.
 QJsonObject Ffprobe(const QString& fil);

@@ -4,7 +4,7 @@
 #include "chapters/Tid.h"
 #include "support//FalskTjener.h"
 #include "support/SammeKjoring.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Utskrift.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ FalskTjener* tjener = nullptr;
 class Tjenermiljo : public ::testing::Environment {
   public:
     void SetUp() override {
-        TestVindu forApp; // makes the application object the server launcher needs
+        TestVisning forApp; // makes the application object the server launcher needs
         tjener = new FalskTjener();
         tjener->brukSomEndepunkter();
     }
@@ -66,7 +66,7 @@ class Analyse : public ::testing::Test {
         EXPECT_TRUE(v.startErAktiv);
         EXPECT_FALSE(v.opptatt);
     }
-    TestVindu v;
+    TestVisning v;
     QStringList foresporsler;
 };
 
@@ -226,7 +226,7 @@ TEST_F(Analyse, RegleneForIdentifikatorOgMedieadresse) {
     for (const Runde& r : runder) {
         SCOPED_TRACE(r.navn);
         tjener->tomLogg();
-        TestVindu w;
+        TestVisning w;
         const QString adresse = Adr(QString::fromLatin1(r.vert), QString::fromUtf8(r.sti));
         {
             const UtenForhandshenting enEtterEn;
@@ -260,7 +260,9 @@ TEST_F(Analyse, RegleneForIdentifikatorOgMedieadresse) {
 // the items leave out.
 TEST_F(Analyse, StromlisteFraCrLfMedRelativeAdresser) {
     Kjor(Adr("tv.vmt.localhost", "/analyse/programid"));
-    const Tilstand& t = v.tilst;
+    struct {
+        Program& program;
+    } t{v.program()};
     const qsizetype start = t.program.ParamListe.indexOf(QStringLiteral("#EXTM3U\r"));
     ASSERT_GT(start, 0) << t.program.ParamListe.join("|").toStdString();
     EXPECT_EQ(t.program.ParamListe[start - 1], "\r"); // the empty line between headers and body
@@ -315,7 +317,7 @@ TEST_F(Analyse, StromlisteFraCrLfMedRelativeAdresser) {
 
 TEST_F(Analyse, StromlisteFraLfMedAbsoluttAdresserOgSporringMedHttp) {
     Kjor(Adr("tv.vmt.localhost", "/analyse/vmt-id"));
-    const QStringList& p = v.tilst.program.ParamListe;
+    const QStringList& p = v.program().ParamListe;
     const qsizetype start = p.indexOf(QStringLiteral("#EXTM3U"));
     ASSERT_GT(start, 0);
     QFile fil(QStringLiteral(KILDEMAPPE "/tests/fake/world/media.vmt.localhost/analyse/lf/master.m3u8"));
@@ -324,10 +326,10 @@ TEST_F(Analyse, StromlisteFraLfMedAbsoluttAdresserOgSporringMedHttp) {
     EXPECT_EQ(v.strommer[1], "BANDWIDTH=900000, RESOLUTION=1280x720, AUDIO=\"lyd\"");
 
     // A relative reference with "http" in its query is left alone.
-    TestVindu w;
+    TestVisning w;
     w.settUrl(Adr("tv.vmt.localhost", "/analyse/ogurl"));
-    EXPECT_TRUE(w.tilst.program.ParamListe.contains(QStringLiteral("v720/index.m3u8?cdn=http%3A%2F%2Fkant")));
-    EXPECT_TRUE(w.tilst.program.ParamListe.contains(
+    EXPECT_TRUE(w.program().ParamListe.contains(QStringLiteral("v720/index.m3u8?cdn=http%3A%2F%2Fkant")));
+    EXPECT_TRUE(w.program().ParamListe.contains(
         MedPort("http://media.vmt.localhost:{{PORT}}//analyse/hls/v360/index.m3u8")));
 }
 
@@ -409,7 +411,7 @@ TEST_F(Analyse, FeilSomTommerUrlFeltet) {
     };
     for (const Feilsak& s : saker) {
         SCOPED_TRACE(s.navn);
-        TestVindu w;
+        TestVisning w;
         w.settUrl(Adr("tv.vmt.localhost", QString::fromLatin1(s.sti)));
         ASSERT_FALSE(w.logg.isEmpty());
         EXPECT_TRUE(w.loggHar(s.melding)) << w.logg.join("\n").toStdString();
@@ -437,26 +439,26 @@ TEST_F(Analyse, FeilSomTommerUrlFeltet) {
 TEST_F(Analyse, OmslagOgKapitlerSlettesNaarIngenStrommerFinnes) {
     Kjor(Adr("tv.vmt.localhost", "/analyse/ingen"));
     EXPECT_TRUE(IRekkefolge(foresporsler, {"bilder.vmt.localhost /analyse/cover.jpg?kilde=3"}));
-    EXPECT_FALSE(v.tilst.program.BildeFilnavn.isEmpty());
-    EXPECT_FALSE(v.tilst.program.KapFilnavn.isEmpty());
-    EXPECT_FALSE(QFile::exists(v.tilst.program.BildeFilnavn));
-    EXPECT_FALSE(QFile::exists(v.tilst.program.KapFilnavn));
+    EXPECT_FALSE(v.program().BildeFilnavn.isEmpty());
+    EXPECT_FALSE(v.program().KapFilnavn.isEmpty());
+    EXPECT_FALSE(QFile::exists(v.program().BildeFilnavn));
+    EXPECT_FALSE(QFile::exists(v.program().KapFilnavn));
     EXPECT_TRUE(Filer(v.temp, "*").isEmpty());
 
-    TestVindu w;
+    TestVisning w;
     w.settValg(Valg::Debug, true);
     w.settValg(Valg::DebugFiler, true);
     w.settUrl(Adr("tv.vmt.localhost", "/analyse/ingen"));
-    for (const QString& fil : {w.tilst.program.KapFilnavn, w.tilst.program.BildeFilnavn}) {
+    for (const QString& fil : {w.program().KapFilnavn, w.program().BildeFilnavn}) {
         EXPECT_TRUE(QFile::exists(fil)) << fil.toStdString();
         EXPECT_TRUE(w.loggHar(QStringLiteral("Debug: ") + fil + QStringLiteral(" ble ikke slettet")));
     }
 
     // With streams the cover stays for the download.
-    TestVindu x;
+    TestVisning x;
     x.settUrl(Adr("radio.vmt.localhost", "/analyse/program/ANASELF1"));
     EXPECT_EQ(int(x.strommer.size()), 2);
-    EXPECT_TRUE(QFile::exists(x.tilst.program.BildeFilnavn));
+    EXPECT_TRUE(QFile::exists(x.program().BildeFilnavn));
 }
 
 TEST_F(Analyse, SkrivetestStopperKjoringen) {
@@ -466,12 +468,12 @@ TEST_F(Analyse, SkrivetestStopperKjoringen) {
     EXPECT_TRUE(v.loggHar(QStringLiteral("Feil! Manger skrivetilgang til katalogen ") + v.temp));
     EXPECT_TRUE(foresporsler.isEmpty());
     EXPECT_EQ(v.urlTekst, adresse);
-    EXPECT_EQ(v.tilst.SisteUrl, adresse);
+    EXPECT_EQ(v.styring().sisteUrl(), adresse);
     EXPECT_TRUE(QFile::exists(v.ut + QStringLiteral("/skrivetest.txt"))); // written before the failure
     ForventSluttsteg();
 
     // A good run leaves no test file behind.
-    TestVindu w;
+    TestVisning w;
     w.settUrl(adresse);
     for (const QString& mappe : {w.ut, w.temp, w.progMappe})
         EXPECT_FALSE(QFile::exists(mappe + QStringLiteral("/skrivetest.txt"))) << mappe.toStdString();
@@ -489,7 +491,7 @@ TEST_F(Analyse, KonverteringsfeilGirMeldingsboks) {
         EXPECT_FALSE(f.contains(QLatin1String("playlist.m3u8")));
     EXPECT_FALSE(v.loggHar(QStringLiteral("streams funnet")));
     EXPECT_EQ(v.urlTekst, adresse);
-    EXPECT_FALSE(QFile::exists(v.tilst.program.BildeFilnavn)); // end steps ran
+    EXPECT_FALSE(QFile::exists(v.program().BildeFilnavn)); // end steps ran
     ForventSluttsteg();
 
     // The next address is analysed normally.
@@ -500,8 +502,13 @@ TEST_F(Analyse, KonverteringsfeilGirMeldingsboks) {
 
 TEST_F(Analyse, DebugfilSomIkkeKanLagesGirMeldingsboks) {
     v.settValg(Valg::Debug, true);
-    v.tilst.TempDir = v.rot.path() + QStringLiteral("/finnes-ikke");
+    // The folder goes once the write test has passed.
+    v.vedLogg = [this](const QString& linje) {
+        if (linje.startsWith(QLatin1String("Ser ut som en gyldig url")))
+            v.oppsett().temp = v.rot.path() + QStringLiteral("/finnes-ikke");
+    };
     Kjor(Adr("tv.vmt.localhost", "/analyse/programid"));
+    v.vedLogg = {};
     ASSERT_EQ(v.meldinger.size(), 1);
     EXPECT_TRUE(v.meldinger[0].contains(QLatin1String("finnes-ikke"))) << v.meldinger[0].toStdString();
     EXPECT_EQ(foresporsler.size(), 1); // stopped right after the page
@@ -543,7 +550,7 @@ TEST_F(Analyse, PodkastGirVinduetTilbake) {
     for (const Podkastsak& s : saker) {
         SCOPED_TRACE(s.navn);
         tjener->tomLogg();
-        TestVindu w;
+        TestVisning w;
         const QString adresse = Adr("radio.vmt.localhost", QString::fromLatin1(s.sti));
         if (s.kommandolinje) w.args = {adresse};
         w.settUrl(adresse);
@@ -557,8 +564,8 @@ TEST_F(Analyse, PodkastGirVinduetTilbake) {
         EXPECT_TRUE(w.tittelErAktiv);
         EXPECT_TRUE(w.stromvalgErAktiv);
         EXPECT_EQ(int(w.strommer.size()), 0);
-        EXPECT_TRUE(w.tilst.program.BildeFilnavn.isEmpty());
-        EXPECT_TRUE(w.tilst.program.ParamListe.isEmpty());
+        EXPECT_TRUE(w.program().BildeFilnavn.isEmpty());
+        EXPECT_TRUE(w.program().ParamListe.isEmpty());
         EXPECT_TRUE(w.oppsettAktiv);
         EXPECT_FALSE(w.timer2);
         EXPECT_FALSE(w.fremdriftSynlig);
@@ -573,7 +580,7 @@ TEST_F(Analyse, PodkastGirVinduetTilbake) {
 // A podcast run from the command line that leaves no final file ends with
 // exit status 1, so scripts can tell.
 TEST_F(Analyse, PodkastUtenSluttfilGirFeilstatus) {
-    TestVindu w;
+    TestVisning w;
     const QString adresse = Adr("radio.vmt.localhost", QStringLiteral("/podkast/analyse-pod/ANAEP03"));
     w.args = {adresse};
     w.settUrl(adresse);
@@ -603,7 +610,7 @@ TEST_F(Analyse, AutomatiskStartNaarArgumentetErAdressen) {
     const QString startet = QStringLiteral("Info: Fant ikke lengde på programmet, gjetter på 90 miunutter");
     for (const Startsak& s : saker) {
         SCOPED_TRACE(s.navn);
-        TestVindu w;
+        TestVisning w;
         const QString vert = QString::fromLatin1(s.vert);
         w.args = {Adr(vert, QString::fromLatin1(s.argument))};
         w.settUrl(Adr(vert, QString::fromLatin1(s.sti)));
@@ -617,7 +624,7 @@ TEST_F(Analyse, AutomatiskStartNaarArgumentetErAdressen) {
 // the window, with status 1 after writing its log.
 TEST_F(Analyse, TomSpillelisteOgMislyktKommandolinjekjoringUtenSkjerm) {
     const QString tom = Adr("tv.vmt.localhost", "/analyse/tom-master");
-    TestVindu w;
+    TestVisning w;
     w.settUrl(tom);
     EXPECT_TRUE(w.loggHar(QStringLiteral("0 ulike streams funnet, velg en for nedlasting.")));
     EXPECT_TRUE(w.loggHar(QStringLiteral("Feil! Spillelisten master.m3u8 inneholder ingen streams: ") +
@@ -627,7 +634,7 @@ TEST_F(Analyse, TomSpillelisteOgMislyktKommandolinjekjoringUtenSkjerm) {
 
     for (const QString& adresse : {tom, Adr("tv.vmt.localhost", "/analyse/finnes-ikke")}) {
         SCOPED_TRACE(adresse.toStdString());
-        TestVindu uten;
+        TestVisning uten;
         uten.skjerm = false;
         uten.args = {adresse};
         uten.settUrl(adresse);
@@ -637,7 +644,7 @@ TEST_F(Analyse, TomSpillelisteOgMislyktKommandolinjekjoringUtenSkjerm) {
             QStringLiteral("Feil! Analysen av adressen fra kommandolinjen ga ingen nedlasting")));
 
         // With a display the window stays open for the user.
-        TestVindu med;
+        TestVisning med;
         med.args = {adresse};
         med.settUrl(adresse);
         EXPECT_EQ(med.avsluttKode, -1);
@@ -666,7 +673,7 @@ TEST(AnalyseSamtidig, UavhengigeDokumenterHentesSamtidig) {
     FalskTjener treg({}, {QStringLiteral("--delay-ms"), QStringLiteral("300")});
     ASSERT_TRUE(treg.kjorer());
     treg.brukSomEndepunkter();
-    TestVindu w;
+    TestVisning w;
     w.settUrl(treg.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/meta"));
     EXPECT_EQ(w.strommer.size(), 2) << w.logg.join('\n').toStdString();
     const QString dok1 =

@@ -3,7 +3,7 @@
 // platform without a display.
 
 #include "support/FalskTjener.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Testmedier.h"
 
 #include <QCoreApplication>
@@ -121,7 +121,7 @@ class Avslutning : public testing::Test {
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
 
-    TestVindu app; // the application object the server launcher needs
+    TestVisning app; // the application object the server launcher needs
     std::unique_ptr<FalskTjener> tjener;
     QTemporaryDir rot;
     QString ut, temp;

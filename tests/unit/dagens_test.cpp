@@ -10,11 +10,11 @@
 #include "analysis/DagensSvt.h"
 #include "analysis/DagensVg.h"
 #include "analysis/DagensVmt.h"
+#include "app/Styring.h"
 #include "download/Nedlasting.h"
-#include "shell/UrlInntak.h"
 #include "support/FalskTjener.h"
 #include "support/SammeKjoring.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
 #include "web/Endepunkter.h"
@@ -42,7 +42,7 @@ QTemporaryDir* endepunktMappe = nullptr;
 class Tjenermiljo : public ::testing::Environment {
   public:
     void SetUp() override {
-        TestVindu forApp;
+        TestVisning forApp;
         ASSERT_TRUE(Testmedier::hent().klar);
         tjener = new FalskTjener({Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag")});
         ASSERT_TRUE(tjener->kjorer());
@@ -86,7 +86,7 @@ class Dagens : public ::testing::Test {
         ASSERT_TRUE(tjener && tjener->kjorer());
         tjener->tomLogg();
     }
-    QStringList utFiler(const TestVindu& w) const { return QDir(w.ut).entryList(QDir::Files); }
+    QStringList utFiler(const TestVisning& w) const { return QDir(w.ut).entryList(QDir::Files); }
 };
 
 const char* const Episode = "/serie/dagsnytt/sesong/1/episode/3/DAGS24000103";
@@ -242,7 +242,7 @@ TEST_F(Dagens, RuterTilStromliste) {
     for (const Rute& r : ruter) {
         SCOPED_TRACE(r.navn);
         tjener->tomLogg();
-        TestVindu w;
+        TestVisning w;
         {
             const UtenForhandshenting enEtterEn;
             w.settUrl(Adr(r.vert, r.sti));
@@ -270,7 +270,7 @@ TEST_F(Dagens, RuterTilStromliste) {
 // The old VGTV address: the plain-HTTP asset request fails, the HTTPS one
 // gives the stream.
 TEST_F(Dagens, VgtvAssetOverHttpsNaarHttpFeiler) {
-    TestVindu w;
+    TestVisning w;
     w.settUrl(Adr("www.vgtv.localhost", "/video/98765/dagens-klipp"));
     const QList<QJsonObject> f = tjener->foresporsler();
     ASSERT_GE(f.size(), 2);
@@ -354,7 +354,7 @@ TEST_F(Dagens, MeldingerAvslutterKjoringen) {
     for (const Meldingssak& s : saker) {
         SCOPED_TRACE(s.navn);
         for (const bool kommandolinje : {false, true}) {
-            TestVindu w;
+            TestVisning w;
             const QString adresse = Adr(s.vert, s.sti);
             if (kommandolinje) w.args = {adresse};
             w.settUrl(adresse);
@@ -377,7 +377,7 @@ TEST_F(Dagens, MeldingerAvslutterKjoringen) {
 // separate audio, the default-on subtitles, the chapters and the title with
 // season and episode.
 TEST_F(Dagens, VmtEpisodeTilMkv) {
-    TestVindu w;
+    TestVisning w;
     w.settValg(Valg::LeggtilEpisode, true);
     const QString adresse = Adr("tv.vmt.localhost", Episode);
     w.args = {adresse};
@@ -423,8 +423,8 @@ TEST_F(Dagens, SporIMkv) {
     };
     for (const Sak& s : saker) {
         SCOPED_TRACE(s.navn);
-        TestVindu w;
-        w.tilst.spor = {s.teksting, s.alleLydspor};
+        TestVisning w;
+        w.oppsett().spor = {s.teksting, s.alleLydspor};
         w.settValg(Valg::UndertekstAutoPaa, s.forced);
         const QString adresse = Adr("tv.vmt.localhost", "/program/DAGS24000106");
         w.args = {adresse};
@@ -466,22 +466,21 @@ TEST_F(Dagens, SporIMkv) {
 // programme of 4 s is left out (it wrapped to 00:00:08 once) and the one at
 // 3 s stays; a length of a million days counts as unknown.
 TEST_F(Dagens, TiderUtoverProgrammet) {
-    TestVindu w;
+    TestVisning w;
     w.settUrl(Adr("tv.vmt.localhost", "/program/DAGS24000107"));
     ASSERT_FALSE(w.strommer.isEmpty()) << w.logg.join("\n").toStdString();
-    EXPECT_EQ(w.tilst.program.Sekunder, 4);
-    ASSERT_FALSE(w.tilst.program.KapFilnavn.isEmpty()) << w.logg.join("\n").toStdString();
-    EXPECT_EQ(LesFil(w.tilst.program.KapFilnavn),
-              QByteArray("\xEF\xBB\xBF"
-                         "CHAPTER01=00:00:03.000\r\nCHAPTER01NAME=Tre\r\n"));
+    EXPECT_EQ(w.program().Sekunder, 4);
+    ASSERT_FALSE(w.program().KapFilnavn.isEmpty()) << w.logg.join("\n").toStdString();
+    EXPECT_EQ(LesFil(w.program().KapFilnavn), QByteArray("\xEF\xBB\xBF"
+                                                         "CHAPTER01=00:00:03.000\r\nCHAPTER01NAME=Tre\r\n"));
     EXPECT_TRUE(w.loggHar(QStringLiteral("Info: Kapittel 1 (Døgn) ved 24:00:08.000 ligger utenfor programmet "
                                          "(lengde 00:00:04.000) og er utelatt")))
         << w.logg.join("\n").toStdString();
 
-    TestVindu u;
+    TestVisning u;
     u.settUrl(Adr("tv.vmt.localhost", "/program/DAGS24000108"));
     ASSERT_FALSE(u.strommer.isEmpty()) << u.logg.join("\n").toStdString();
-    EXPECT_EQ(u.tilst.program.Sekunder, 0);
+    EXPECT_EQ(u.program().Sekunder, 0);
     EXPECT_TRUE(u.loggHar(
         QStringLiteral("Info: Programlengden 86399999913600 s kan ikke stemme, regner lengden som ukjent")));
 }
@@ -501,7 +500,7 @@ TEST_F(Dagens, PodkastTilMp3) {
     for (const Sak& s : saker) {
         SCOPED_TRACE(s.navn);
         tjener->tomLogg();
-        TestVindu w;
+        TestVisning w;
         w.settValg(Valg::ReplayGain, false);
         const QString adresse = Adr("radio.vmt.localhost", s.sti);
         w.args = {adresse};
@@ -519,7 +518,7 @@ TEST_F(Dagens, PodkastTilMp3) {
 // SVT's fragmented-MP4 HLS with its separate audio group, from the command
 // line: the 1280x720 variant, the audio rendition and the Swedish subtitles.
 TEST_F(Dagens, SvtFmp4TilMkv) {
-    TestVindu w;
+    TestVisning w;
     const QString adresse = Adr("www.svtplay.localhost", "/video/jDAG1/dokument-inifran?type=embed");
     w.args = {adresse};
     w.settUrl(adresse);
@@ -643,8 +642,8 @@ TEST_F(Dagens, SvtBeggeSvenskeTeksterOgKapitler) {
     };
     for (const Sak& s : saker) {
         SCOPED_TRACE(s.navn);
-        TestVindu w;
-        w.tilst.spor = {s.teksting, false};
+        TestVisning w;
+        w.oppsett().spor = {s.teksting, false};
         w.settValg(Valg::UndertekstAutoPaa, s.autoPa);
         const QString adresse = Adr("www.svtplay.localhost", s.sti);
         w.args = {adresse};
@@ -686,8 +685,8 @@ TEST_F(Dagens, SvtBeggeSvenskeTeksterOgKapitler) {
 TEST_F(Dagens, AlleLydsporBeholderUndertekstene) {
     for (const bool alle : {false, true}) {
         SCOPED_TRACE(alle ? "alle lydspor" : "ett lydspor");
-        TestVindu w;
-        w.tilst.spor = {ForetrukketTeksting::Tjenesten, alle};
+        TestVisning w;
+        w.oppsett().spor = {ForetrukketTeksting::Tjenesten, alle};
         const QString adresse = Adr("www.svtplay.localhost", "/video/jDAG4/tva-ljudspar?type=embed");
         w.args = {adresse};
         w.settUrl(adresse);
@@ -715,7 +714,7 @@ TEST_F(Dagens, AlleLydsporBeholderUndertekstene) {
 // version. Each file's sound is the one its version's playlists name.
 TEST_F(Dagens, SvtTolkedeVersjoner) {
     {
-        TestVindu w;
+        TestVisning w;
         w.settUrl(Adr("www.svtplay.localhost", "/video/jDAG5/tolkat?type=embed"));
         ASSERT_EQ(w.strommer.size(), 4) << w.logg.join("\n").toStdString();
         EXPECT_TRUE(w.strommer[2].startsWith(QStringLiteral("Synstolket: ")) &&
@@ -797,8 +796,8 @@ TEST_F(Dagens, SvtTolkedeVersjoner) {
     };
     for (const Sak& s : saker) {
         SCOPED_TRACE(s.navn);
-        TestVindu w;
-        w.tilst.spor = {ForetrukketTeksting::Tjenesten, s.alleLydspor};
+        TestVisning w;
+        w.oppsett().spor = {ForetrukketTeksting::Tjenesten, s.alleLydspor};
         const QString adresse = Adr("www.svtplay.localhost", s.sti);
         if (s.valg < 0) w.args = {adresse};
         tjener->tomLogg();
@@ -842,10 +841,10 @@ TEST(DagensSamtidig, UavhengigeDokumenterHentesSamtidig) {
                      {QStringLiteral("--delay-ms"), QStringLiteral("300")});
     ASSERT_TRUE(treg.kjorer());
     treg.brukSomEndepunkter();
-    TestVindu w;
+    TestVisning w;
     w.settUrl(treg.adresse(QStringLiteral("tv.vmt.localhost")) + QString::fromLatin1(Episode));
     EXPECT_EQ(w.strommer.size(), 3) << w.logg.join('\n').toStdString();
-    EXPECT_EQ(w.tilst.program.undertekstspor.size(), 2);
+    EXPECT_EQ(w.program().undertekstspor.size(), 2);
     const QString manifest = QStringLiteral("psapi.vmt.localhost /playback/manifest/program/DAGS24000103");
     EXPECT_LT(Spredning(treg, {manifest, QStringLiteral(
                                              "psapi.vmt.localhost /playback/metadata/program/DAGS24000103")}),

@@ -2,7 +2,7 @@
 // rules the page fetcher depends on.
 
 #include "support/FalskTjener.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "web/Endepunkter.h"
 
 #include <QFile>
@@ -41,7 +41,7 @@ class EndepunkterTest : public ::testing::Test {
     }
 
     QTemporaryDir mappe;
-    TestVindu v;
+    TestVisning v;
 };
 
 const QStringList Standard = {

@@ -8,7 +8,7 @@
 #include "platform/Prosess.h"
 #include "support/FalskTjener.h"
 #include "support/Medietest.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
 
@@ -34,10 +34,10 @@ class Helhet : public Medietest, public testing::WithParamInterface<bool> {
         ASSERT_FALSE(v.ffmpeg.isEmpty());
         v.kjorAnalyse = false;
         v.tittelTekst = Tittel;
-        v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/HEL1");
+        v.taAdresse(QStringLiteral("https://tv.vmt.localhost/program/HEL1"));
         v.args = QStringList{v.urlTekst};
-        v.tilst.program.Sekunder = 10;
-        v.tilst.raskNedlasting = GetParam();
+        v.program().Sekunder = 10;
+        v.oppsett().raskNedlasting = GetParam();
     }
     void TearDown() override {
         settKlokke({});
@@ -98,7 +98,7 @@ class Helhet : public Medietest, public testing::WithParamInterface<bool> {
         EXPECT_EQ(filer(v.ut), QStringList{QFileInfo(mkv()).fileName()});
     }
 
-    TestVindu v;
+    TestVisning v;
 };
 
 // The server goes quiet in the middle of the programme (after the part
@@ -210,12 +210,12 @@ const Adressetilfelle Adressetilfeller[] = {
 TEST_P(Adresser, NektesForFfmpegSerDem) {
     for (const Adressetilfelle& t : Adressetilfeller) {
         SCOPED_TRACE(t.navn);
-        TestVindu w;
+        TestVisning w;
         w.kjorAnalyse = false;
         w.tittelTekst = Tittel;
-        w.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/HEL1");
+        w.taAdresse(QStringLiteral("https://tv.vmt.localhost/program/HEL1"));
         w.args = QStringList{w.urlTekst};
-        w.tilst.raskNedlasting = GetParam();
+        w.oppsett().raskNedlasting = GetParam();
         settStromliste(
             w, QStringList{"#EXTM3U", "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=160x90", t.strom()});
         w.settValgtStrom(0);

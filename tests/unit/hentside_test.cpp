@@ -3,7 +3,7 @@
 
 #include "platform/Prosess.h"
 #include "support/FalskTjener.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "web/HentSide.h"
 #include "web/Tekst.h"
 
@@ -49,7 +49,7 @@ long toppMinne() {
     return -1;
 }
 
-QStringList feilLinjer(const TestVindu& v) {
+QStringList feilLinjer(const TestVisning& v) {
     QStringList ut;
     for (const QString& l : v.logg)
         if (l.startsWith(QLatin1String("Feil"))) ut << l;
@@ -73,7 +73,7 @@ class HentSideTest : public ::testing::Test {
     QString fil(const QString& navn) const { return v.temp + QLatin1Char('/') + navn; }
 
     FalskTjener t;
-    TestVindu v;
+    TestVisning v;
     QByteArray forrigeCa;
 };
 
@@ -400,7 +400,7 @@ QByteArray kroppAv(const QByteArray& medHoder) {
 }
 
 // Pumps the sink for a while.
-void pumpI(TestVindu& v, int ms) {
+void pumpI(TestVisning& v, int ms) {
     QElapsedTimer tid;
     tid.start();
     while (tid.elapsed() < ms)
@@ -416,7 +416,7 @@ TEST(Forhandshenting, KalletTarOverDokumentetSomKomInnSamtidig) {
     // Every answer waits 300 ms: requests made one after another arrive that far apart.
     FalskTjener treg({}, {QStringLiteral("--delay-ms"), QStringLiteral("300")});
     ASSERT_TRUE(treg.kjorer());
-    TestVindu v;
+    TestVisning v;
     const QString ref = QStringLiteral("http://tv.vmt.localhost/program/X");
     const QString side = treg.adresse(QStringLiteral("side.localhost")) + QStringLiteral("/side.html");
     const QString bilde = treg.adresse(QStringLiteral("side.localhost")) + QStringLiteral("/_/bytes?n=5000");

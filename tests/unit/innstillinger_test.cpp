@@ -1,4 +1,4 @@
-#include "shell/Innstillinger.h"
+#include "settings/Innstillinger.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "analysis/Kjoring.h"
 #include "chapters/Kapitler.h"
 #include "chapters/Tid.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "web/Tekst.h"
 
 #include <QDir>
@@ -28,17 +28,17 @@ QByteArray Fil(std::initializer_list<std::pair<const char*, const char*>> kapitl
 }
 
 struct Kjor {
-    TestVindu v;
-    Kjoring k;
+    TestVisning v;
+    Kjoring k = v.kjoring();
     explicit Kjor(const QByteArray& side, const QByteArray& dokument = {}) {
         k.SideTekst = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + side;
         k.ProgramDokument = dokument;
     }
     std::string steg() {
-        v.tilst.program.KapFilnavn = KapittelSteg(StegFra(v), k.SideTekst, k.ProgramDokument, k.Tittel);
-        return LesFil(v.tilstand().program.KapFilnavn).toStdString();
+        v.program().KapFilnavn = KapittelSteg(StegFra(v), k.SideTekst, k.ProgramDokument, k.Tittel);
+        return LesFil(v.program().KapFilnavn).toStdString();
     }
-    QStringList filer() { return QDir(v.tilstand().TempDir).entryList(QDir::Files, QDir::Name); }
+    QStringList filer() { return QDir(v.oppsett().temp).entryList(QDir::Files, QDir::Name); }
 };
 
 // Chapter menu of the page (source 1).
@@ -73,8 +73,8 @@ TEST(KapittelSteg, Kilde1MenyISiden) {
                                               "en & fjellet (Spill av)"},
                               {"01:02:05.000", "Siste"}})
                              .toStdString());
-    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters1.txt")));
-    EXPECT_EQ(kj.v.logg, QStringList{QStringLiteral("Kapitler ") + kj.v.tilstand().program.KapFilnavn +
+    EXPECT_TRUE(kj.v.program().KapFilnavn.endsWith(QStringLiteral("-temp-chapters1.txt")));
+    EXPECT_EQ(kj.v.logg, QStringList{QStringLiteral("Kapitler ") + kj.v.program().KapFilnavn +
                                      QStringLiteral(" lastet ned")});
 }
 
@@ -90,7 +90,7 @@ TEST(KapittelSteg, ForsteKildeMedKapitlerVinner) {
     Kjor kj(Meny + "<script>{\"chapters\":[{\"title\":\"Fire\",\"timeline\":10,\"x\":1}]}</script>",
             Dokument("shortIndexPoints"));
     kj.steg();
-    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters1.txt")));
+    EXPECT_TRUE(kj.v.program().KapFilnavn.endsWith(QStringLiteral("-temp-chapters1.txt")));
     EXPECT_EQ(kj.filer().size(), 1);
 }
 
@@ -104,7 +104,7 @@ TEST(KapittelSteg, Kilde2OgKilde3IsoTiderOgTitler) {
                                                  "en & fjellet"},
                                 {"01:02:03.250", "Slutt"}})
                                .toStdString());
-    EXPECT_TRUE(kort.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters2.txt")));
+    EXPECT_TRUE(kort.v.program().KapFilnavn.endsWith(QStringLiteral("-temp-chapters2.txt")));
 
     // Source 3 leaves entities alone and writes the document's own bytes, not
     // the bytes read as Windows-1252 letters and encoded once more.
@@ -117,13 +117,13 @@ TEST(KapittelSteg, Kilde2OgKilde3IsoTiderOgTitler) {
                                                  "en &amp; fjellet"},
                                 {"01:02:03.250", "Slutt"}})
                                .toStdString());
-    EXPECT_TRUE(lang.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters3.txt")));
+    EXPECT_TRUE(lang.v.program().KapFilnavn.endsWith(QStringLiteral("-temp-chapters3.txt")));
 }
 
 TEST(KapittelSteg, KortIndeksUtenTitlerLarKilde3Prove) {
     Kjor kj("", "{\"indexPoints\":[{\"title\":\"Eneste\",\"startPoint\":\"PT1M\"}],\"shortIndexPoints\":[]}");
     EXPECT_EQ(kj.steg(), Fil({{"00:01:00.000", "Eneste"}}).toStdString());
-    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters3.txt")));
+    EXPECT_TRUE(kj.v.program().KapFilnavn.endsWith(QStringLiteral("-temp-chapters3.txt")));
 }
 
 TEST(KapittelSteg, Kilde4HeleSekunder) {
@@ -138,7 +138,7 @@ TEST(KapittelSteg, Kilde4HeleSekunder) {
                               {"01:02:05.000", "Del to"},
                               {"25:00:00.000", "Over et d\xC3\xB8gn"}})
                              .toStdString());
-    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters4.txt")));
+    EXPECT_TRUE(kj.v.program().KapFilnavn.endsWith(QStringLiteral("-temp-chapters4.txt")));
 }
 
 TEST(KapittelSteg, Kilde5TiderMedBokstaver) {
@@ -156,7 +156,7 @@ TEST(KapittelSteg, Kilde5TiderMedBokstaver) {
                               {"01:02:03.000", "En time"},
                               {"00:00:12.000", "Med br\xC3\xB8k"}})
                              .toStdString());
-    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters5.txt")));
+    EXPECT_TRUE(kj.v.program().KapFilnavn.endsWith(QStringLiteral("-temp-chapters5.txt")));
 }
 
 TEST(KapittelSteg, Kilde6IndekspunkterISidedata) {
@@ -166,7 +166,7 @@ TEST(KapittelSteg, Kilde6IndekspunkterISidedata) {
             "{\"title\":\"Slutt\\u003C\\/a\\u003E\",\"startPoint\":\"PT1H2M3S\"}],"
             "\"playlist\":[{\"title\":\"Ikke et kapittel\",\"startPoint\":\"PT9S\"}]};</script>");
     EXPECT_EQ(kj.steg(), Fil({{"00:01:30.500", "Han sa \"hei\""}, {"01:02:03.000", "Slutt"}}).toStdString());
-    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.endsWith(QStringLiteral("-temp-chapters6.txt")));
+    EXPECT_TRUE(kj.v.program().KapFilnavn.endsWith(QStringLiteral("-temp-chapters6.txt")));
 }
 
 TEST(KapittelSteg, Kilde6NormalisererStartpunkter) {
@@ -180,7 +180,7 @@ TEST(KapittelSteg, UgyldigeTiderGirKonverteringsfeil) {
     EXPECT_THROW(fire.steg(), Konverteringsfeil);
     Kjor seks(",\"indexPoints\":[{\"title\":\"A\",\"startPoint\":\"PT1.5H\"}]");
     EXPECT_THROW(seks.steg(), Konverteringsfeil);
-    EXPECT_TRUE(seks.v.tilstand().program.KapFilnavn.isEmpty());
+    EXPECT_TRUE(seks.v.program().KapFilnavn.isEmpty());
 }
 
 TEST(KapittelSteg, ElleveKapitlerNummereres) {
@@ -205,7 +205,7 @@ TEST(KapittelSteg, DebugKopiMedSammeInnhold) {
     kj.v.settValg(Valg::Debug, true);
     const std::string fil = kj.steg();
     EXPECT_EQ(kj.v.logg.value(0), QStringLiteral("Debug: Laster HTML kapitler"));
-    EXPECT_EQ(LesFil(kj.v.tilstand().TempDir + QStringLiteral("/Sjø_ del 1_2.txt")).toStdString(), fil);
+    EXPECT_EQ(LesFil(kj.v.oppsett().temp + QStringLiteral("/Sjø_ del 1_2.txt")).toStdString(), fil);
 }
 
 TEST(KapittelSteg, IngenKapitlerIngenFil) {
@@ -213,7 +213,7 @@ TEST(KapittelSteg, IngenKapitlerIngenFil) {
             "<div id=\"indexPoints\" class=\"x\"></div>",
             "{\"shortIndexPoints\":[],\"indexPoints\":[]}");
     EXPECT_EQ(kj.steg(), "");
-    EXPECT_TRUE(kj.v.tilstand().program.KapFilnavn.isEmpty());
+    EXPECT_TRUE(kj.v.program().KapFilnavn.isEmpty());
     EXPECT_TRUE(kj.filer().isEmpty());
     EXPECT_TRUE(kj.v.logg.isEmpty());
 }
@@ -292,7 +292,7 @@ TEST(AvgrensKapitler, KapitlerUtenforProgrammetUtelates) {
             "{\"title\":\"F\\u00f8r\",\"timeline\":-5,\"id\":3},"
             "{\"title\":\"Ved slutten\",\"timeline\":600,\"id\":4}]}");
     kj.steg();
-    QString& fil = kj.v.tilst.program.KapFilnavn;
+    QString& fil = kj.v.program().KapFilnavn;
     const QString navn = fil;
     AvgrensKapitler(StegFra(kj.v), fil, 600);
     EXPECT_EQ(fil, navn);
@@ -311,18 +311,18 @@ TEST(AvgrensKapitler, KapitlerUtenforProgrammetUtelates) {
     Kjor ukjent("{\"chapters\":[{\"title\":\"A\",\"timeline\":-1,\"id\":1},"
                 "{\"title\":\"B\",\"timeline\":86408,\"id\":2}]}");
     ukjent.steg();
-    AvgrensKapitler(StegFra(ukjent.v), ukjent.v.tilst.program.KapFilnavn, 0);
-    EXPECT_EQ(LesFil(ukjent.v.tilst.program.KapFilnavn), Fil({{"24:00:08.000", "B"}}));
-    const QByteArray forHold = LesFil(ukjent.v.tilst.program.KapFilnavn);
-    AvgrensKapitler(StegFra(ukjent.v), ukjent.v.tilst.program.KapFilnavn, 90000);
-    EXPECT_EQ(LesFil(ukjent.v.tilst.program.KapFilnavn), forHold);
+    AvgrensKapitler(StegFra(ukjent.v), ukjent.v.program().KapFilnavn, 0);
+    EXPECT_EQ(LesFil(ukjent.v.program().KapFilnavn), Fil({{"24:00:08.000", "B"}}));
+    const QByteArray forHold = LesFil(ukjent.v.program().KapFilnavn);
+    AvgrensKapitler(StegFra(ukjent.v), ukjent.v.program().KapFilnavn, 90000);
+    EXPECT_EQ(LesFil(ukjent.v.program().KapFilnavn), forHold);
 
     // Nothing left: no chapter file.
     Kjor alle("{\"chapters\":[{\"title\":\"A\",\"timeline\":700,\"id\":1}]}");
     alle.steg();
-    const QString alleFil = alle.v.tilst.program.KapFilnavn;
-    AvgrensKapitler(StegFra(alle.v), alle.v.tilst.program.KapFilnavn, 600);
-    EXPECT_TRUE(alle.v.tilst.program.KapFilnavn.isEmpty());
+    const QString alleFil = alle.v.program().KapFilnavn;
+    AvgrensKapitler(StegFra(alle.v), alle.v.program().KapFilnavn, 600);
+    EXPECT_TRUE(alle.v.program().KapFilnavn.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(alleFil));
 }
 

@@ -4,7 +4,7 @@
 #include "analysis/Katalog.h"
 #include "support/FalskTjener.h"
 #include "support/SammeKjoring.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Utskrift.h"
 #include "web/Endepunkter.h"
 
@@ -22,7 +22,7 @@ namespace {
 class Katalogtest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        TestVindu forApp;
+        TestVisning forApp;
         // A podcast of more episodes than a catalogue is read for, made here.
         stor = new QTemporaryDir;
         const QString mappe =
@@ -79,10 +79,10 @@ class Katalogtest : public ::testing::Test {
     static QString Adr(const char* vert, const char* sti) {
         return tjener->adresse(QString::fromLatin1(vert)) + QString::fromLatin1(sti);
     }
-    static Katalog Les(TestVindu& w, const QString& adresse) {
+    static Katalog Les(TestVisning& w, const QString& adresse) {
         const KatalogAdresse a = TolkKatalogAdresse(adresse);
         EXPECT_NE(a.slag, KatalogSlag::Ingen) << adresse.toStdString();
-        return LesKatalog(w, a);
+        return LesKatalog(StegFra(w), a);
     }
 
     static FalskTjener* tjener;
@@ -139,7 +139,7 @@ TEST_F(Katalogtest, Adresser) {
 // episodes with a next page that leads back to the first, instalments,
 // unavailable episodes kept, an unsafe identifier kept but not playable.
 TEST_F(Katalogtest, TvSerie) {
-    TestVindu w;
+    TestVisning w;
     const Katalog k = Les(w, Adr("tv.vmt.localhost", "/serie/kveldsserie"));
     ASSERT_TRUE(k.ok) << w.logg.join("\n").toStdString();
     EXPECT_EQ(k.tittel, QStringLiteral("Kveldsserien"));
@@ -171,7 +171,7 @@ TEST_F(Katalogtest, TvSerie) {
 }
 
 TEST_F(Katalogtest, TvSesong) {
-    TestVindu w;
+    TestVisning w;
     const Katalog k = Les(w, Adr("tv.vmt.localhost", "/serie/kveldsserie/sesong/2"));
     ASSERT_TRUE(k.ok);
     EXPECT_EQ(k.tittel, QStringLiteral("Kveldsserien"));
@@ -197,7 +197,7 @@ TEST_F(Katalogtest, TitlerFraKatalogen) {
         {"radio.vmt.localhost", "/serie/kveldsradio", "Kveldsradioen", 0, "November 2005"},
     };
     for (const Sak& sak : saker) {
-        TestVindu w;
+        TestVisning w;
         const Katalog k = Les(w, Adr(sak.vert, sak.sti));
         ASSERT_TRUE(k.ok) << sak.sti;
         EXPECT_EQ(k.tittel, QString::fromUtf8(sak.tittel)) << sak.sti;
@@ -211,7 +211,7 @@ TEST_F(Katalogtest, TitlerFraKatalogen) {
 // Radio: seasons in _links.seasons, pages followed through a relative link
 // without "/", episodes ordered by date, oldest first.
 TEST_F(Katalogtest, RadioSerie) {
-    TestVindu w;
+    TestVisning w;
     const Katalog k = Les(w, Adr("radio.vmt.localhost", "/serie/morgenradio"));
     ASSERT_TRUE(k.ok);
     ASSERT_EQ(k.sesonger.size(), 1);
@@ -227,7 +227,7 @@ TEST_F(Katalogtest, RadioSerie) {
 }
 
 TEST_F(Katalogtest, Podkast) {
-    TestVindu w;
+    TestVisning w;
     const Katalog k = Les(w, Adr("radio.vmt.localhost", "/podkast/lyttepodden"));
     ASSERT_TRUE(k.ok);
     ASSERT_EQ(k.antall(), 2);
@@ -241,7 +241,7 @@ TEST_F(Katalogtest, Podkast) {
 
 // More than the bound: the reader stops there, says so and asks for no further page.
 TEST_F(Katalogtest, Grense) {
-    TestVindu w;
+    TestVisning w;
     const Katalog k = Les(w, Adr("radio.vmt.localhost", "/podkast/storpodden"));
     EXPECT_EQ(k.antall(), MaksEpisoder);
     EXPECT_TRUE(w.loggHar(QStringLiteral("flere enn 5000 episoder")));
@@ -251,7 +251,7 @@ TEST_F(Katalogtest, Grense) {
 
 // A series that is not there: the failure is logged, nothing read.
 TEST_F(Katalogtest, Mangler) {
-    TestVindu w;
+    TestVisning w;
     const Katalog k = Les(w, Adr("tv.vmt.localhost", "/serie/finnes-ikke"));
     EXPECT_FALSE(k.ok);
     EXPECT_TRUE(w.loggHar(QStringLiteral("Feil")));
@@ -265,9 +265,10 @@ TEST(KatalogSamtidig, SesongeneHentesSamtidig) {
                      {QStringLiteral("--delay-ms"), QStringLiteral("300")});
     ASSERT_TRUE(treg.kjorer());
     treg.brukSomEndepunkter();
-    TestVindu w;
-    const Katalog k = LesKatalog(w, TolkKatalogAdresse(treg.adresse(QStringLiteral("tv.vmt.localhost")) +
-                                                       QStringLiteral("/serie/kveldsserie")));
+    TestVisning w;
+    const Katalog k =
+        LesKatalog(StegFra(w), TolkKatalogAdresse(treg.adresse(QStringLiteral("tv.vmt.localhost")) +
+                                                  QStringLiteral("/serie/kveldsserie")));
     EXPECT_EQ(k.antall(), 5) << w.logg.join("\n").toStdString();
     const QString sesong1 = QStringLiteral("psapi.vmt.localhost /tv/catalog/series/kveldsserie/seasons/1");
     EXPECT_LT(Spredning(treg, {sesong1, QStringLiteral(
@@ -280,7 +281,7 @@ TEST(KatalogSamtidig, SesongeneHentesSamtidig) {
 // A list that keeps naming pages without episodes: a few in a row end the
 // reading, quickly, and that is no failure.
 TEST_F(Katalogtest, TommeSiderEnderLesingen) {
-    TestVindu w;
+    TestVisning w;
     QElapsedTimer tid;
     tid.start();
     const Katalog k = Les(w, Adr("radio.vmt.localhost", "/podkast/tommepodden"));
@@ -328,7 +329,7 @@ TEST_F(Katalogtest, UlesteDelerNavngis) {
         {"tv.vmt.localhost", "/serie/koserie", 4, {}, {}},
     };
     for (const Sak& sak : saker) {
-        TestVindu w;
+        TestVisning w;
         const Katalog k = Les(w, Adr(sak.vert, sak.sti));
         EXPECT_TRUE(k.ok) << sak.sti;
         EXPECT_EQ(k.antall(), sak.antall) << sak.sti;

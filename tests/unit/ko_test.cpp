@@ -1,14 +1,14 @@
 // The episode queue: names that sort in season order, and a series address
 // from the command line saved episode by episode through the fake services.
 
+#include "app/Styring.h"
 #include "download/Etterbehandling.h"
 #include "download/Helhet.h"
 #include "download/Ko.h"
 #include "download/Nedlasting.h"
 #include "platform/Prosess.h"
-#include "shell/UrlInntak.h"
 #include "support/FalskTjener.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
 
@@ -179,7 +179,7 @@ TEST(Ko, LikeNavnSkillesMedIdentifikator) {
 }
 
 namespace {
-QString Feilmelding(const TestVindu& w) {
+QString Feilmelding(const TestVisning& w) {
     return w.logg.join("\n");
 }
 
@@ -199,12 +199,12 @@ std::unique_ptr<FalskTjener> Kotjener() {
 // already there as a whole file and skipped; the run ends with status 1 and
 // names the failure.
 TEST(Ko, SerieFraKommandolinjen) {
-    TestVindu forApp;
+    TestVisning forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
     const auto tjener = Kotjener();
     ASSERT_TRUE(tjener->kjorer());
 
-    TestVindu w;
+    TestVisning w;
     const QString forste = w.ut + QStringLiteral("/Koserien - sesong 1, episode 01 - Første.mkv");
     const QString tredje = w.ut + QStringLiteral("/Koserien - sesong 1, episode 03 - Tredje.mp3");
     const QString mp3 = Testmedier::hent().medier + QStringLiteral("/episode.mp3");
@@ -234,9 +234,9 @@ TEST(Ko, SerieFraKommandolinjen) {
 
     // Run again with the failed episode's file in place: nothing left to do, status 0.
     QFile::copy(forste, w.ut + QStringLiteral("/Koserien - sesong 1, episode 02 - Andre.mkv"));
-    TestVindu igjenVindu;
+    TestVisning igjenVindu;
     igjenVindu.ut = w.ut;
-    igjenVindu.tilst.VideoDir = w.ut;
+    igjenVindu.oppsett().ut = w.ut;
     igjenVindu.args = {adresse};
     igjenVindu.settUrl(adresse);
     EXPECT_EQ(igjenVindu.avsluttKode, 0) << Feilmelding(igjenVindu).toStdString();
@@ -245,10 +245,10 @@ TEST(Ko, SerieFraKommandolinjen) {
 
 namespace {
 // Presses "Avbryt" as soon as the first episode begins, before its analysis.
-class AvbrytendeVindu : public TestVindu {
+class AvbrytendeVindu : public TestVisning {
   public:
     void LoggLinje(const QString& tekst, bool visLogg = false) override {
-        TestVindu::LoggLinje(tekst, visLogg);
+        TestVisning::LoggLinje(tekst, visLogg);
         if (tekst.startsWith(QLatin1String("Episode 1 av "))) AvbrytNedlasting(*this);
     }
     void visKoPlass(int episode, int antall) override {
@@ -261,7 +261,7 @@ class AvbrytendeVindu : public TestVindu {
 // "Avbryt" with no job running yet: the episode's analysis ends, its stream is
 // not downloaded, no later episode starts, and the window is given back.
 TEST(Ko, AvbrytForNedlastingen) {
-    TestVindu forApp;
+    TestVisning forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
     const auto tjener = Kotjener();
     ASSERT_TRUE(tjener->kjorer());
@@ -287,10 +287,10 @@ TEST(Ko, AvbrytForNedlastingen) {
 
 namespace {
 // Presses "Avbryt" half a second into the first podcast episode's download.
-class PodkastAvbrytendeVindu : public TestVindu {
+class PodkastAvbrytendeVindu : public TestVisning {
   public:
     void LoggLinje(const QString& tekst, bool visLogg = false) override {
-        TestVindu::LoggLinje(tekst, visLogg);
+        TestVisning::LoggLinje(tekst, visLogg);
         if (tekst == QLatin1String("Fant podcast .mp3, laster ned...") && !trykket) {
             trykket = true;
             QTimer::singleShot(500, [this] { AvbrytNedlasting(*this); });
@@ -304,7 +304,7 @@ class PodkastAvbrytendeVindu : public TestVindu {
 // stops and leaves nothing, no later episode starts, and the window is given
 // back.
 TEST(Ko, AvbrytUnderPodkastepisode) {
-    TestVindu forApp;
+    TestVisning forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
     const auto tjener = Kotjener();
     ASSERT_TRUE(tjener->kjorer());
@@ -333,7 +333,7 @@ TEST(Ko, AvbrytUnderPodkastepisode) {
 namespace {
 // The files a queue left in the output folder, each whole by ffprobe's
 // reading: a video track and a duration.
-void ForventHeleFiler(const TestVindu& w, const QStringList& slutter, const std::string& hva) {
+void ForventHeleFiler(const TestVisning& w, const QStringList& slutter, const std::string& hva) {
     const QStringList filer = QDir(w.ut).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(filer.size(), slutter.size()) << hva << ": " << filer.join(" | ").toStdString();
     for (const QString& slutt : slutter) {
@@ -355,7 +355,7 @@ void ForventHeleFiler(const TestVindu& w, const QStringList& slutter, const std:
 // gets a file of its own, and the status tells whether the whole catalogue
 // was saved.
 TEST(Ko, SerierFraKommandolinjen) {
-    TestVindu forApp;
+    TestVisning forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
     const auto tjener = Kotjener();
     ASSERT_TRUE(tjener->kjorer());
@@ -390,7 +390,7 @@ TEST(Ko, SerierFraKommandolinjen) {
           "Feil! Kunne ikke lese siden " + api + "/tv/catalog/series/hullserie/seasons/2"}},
     };
     for (const Sak& sak : saker) {
-        TestVindu w;
+        TestVisning w;
         const QString adresse = tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QLatin1String(sak.sti);
         w.args = {adresse};
         w.settUrl(adresse);
@@ -408,7 +408,7 @@ TEST(Ko, SerierFraKommandolinjen) {
 // for the same episode, the series' title, not the address's name), a radio
 // series whose season is named by a date.
 TEST(Ko, NavnFraKatalogensTitlerUtenSider) {
-    TestVindu forApp;
+    TestVisning forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
     const auto tjener = Kotjener();
     ASSERT_TRUE(tjener->kjorer());
@@ -430,7 +430,7 @@ TEST(Ko, NavnFraKatalogensTitlerUtenSider) {
     for (const Sak& sak : saker) {
         SCOPED_TRACE(sak.sti);
         tjener->tomLogg();
-        TestVindu w;
+        TestVisning w;
         // The working title then holds the documents' subtitle, a description.
         w.settValg(Valg::LeggtilEpisode, true);
         const QString adresse = tjener->adresse(QLatin1String(sak.vert)) + QLatin1String(sak.sti);
@@ -459,7 +459,7 @@ TEST(Ko, NavnFraKatalogensTitlerUtenSider) {
 // of no season ends with a message and status 1; a page without seasons is
 // one programme.
 TEST(Ko, SvtSerier) {
-    TestVindu forApp;
+    TestVisning forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
     const auto tjener = Kotjener();
     ASSERT_TRUE(tjener->kjorer());
@@ -483,7 +483,7 @@ TEST(Ko, SvtSerier) {
     };
     for (const Sak& sak : saker) {
         SCOPED_TRACE(sak.sti);
-        TestVindu w;
+        TestVisning w;
         const QString adresse =
             tjener->adresse(QStringLiteral("www.svtplay.localhost")) + QLatin1String(sak.sti);
         w.args = {adresse};
@@ -536,7 +536,7 @@ bool LagMkv(const QString& ffmpeg, const QString& fil, bool strom) {
 // empty, unreadable or half-written one is downloaded again and replaced.
 // Without ffprobe nothing can be checked, and the episode is saved anew.
 TEST(Ko, FilSomFinnesFraFor) {
-    TestVindu forApp;
+    TestVisning forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
     const auto tjener = Kotjener();
     ASSERT_TRUE(tjener->kjorer());
@@ -565,7 +565,7 @@ TEST(Ko, FilSomFinnesFraFor) {
          "1 lagret, 0 fantes fra før, 0 feilet"},
     };
     for (const Sak& sak : saker) {
-        TestVindu w;
+        TestVisning w;
         const QString fil = w.ut + QStringLiteral("/Helserien - sesong 1, episode 01 - Hel.mkv");
         if (sak.innhold == Innhold::Hel || sak.innhold == Innhold::Avbrutt) {
             ASSERT_TRUE(LagMkv(ffmpeg, fil, sak.innhold == Innhold::Avbrutt)) << sak.hva;
@@ -606,11 +606,11 @@ TEST(Ko, FilSomFinnesFraFor) {
 // A half-written file of an episode that cannot be saved now: the queue fails
 // and names it rather than taking the file; the file is left as it was.
 TEST(Ko, UhelFilTellerIkkeSomLagret) {
-    TestVindu forApp;
+    TestVisning forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
     const auto tjener = Kotjener();
     ASSERT_TRUE(tjener->kjorer());
-    TestVindu w;
+    TestVisning w;
     const QString andre = w.ut + QStringLiteral("/Koserien - sesong 1, episode 02 - Andre.mkv");
     ASSERT_TRUE(LagMkv(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), andre, true));
     const qint64 storrelse = QFileInfo(andre).size();
@@ -643,7 +643,7 @@ TEST(Ko, PauseUnderEnEpisode) {
         {"kort pause", 4000, 10, 0, "Køen er ferdig: 2 lagret, 0 fantes fra før, 0 feilet"},
         {"lang pause", 0, 30, 1, "Køen er ferdig: 1 lagret, 0 fantes fra før, 1 feilet"},
     };
-    TestVindu forApp;
+    TestVisning forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
     const auto tjener = Kotjener();
     ASSERT_TRUE(tjener->kjorer());
@@ -654,7 +654,7 @@ TEST(Ko, PauseUnderEnEpisode) {
             t.vinduMs > 0
                 ? QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", t.vinduMs}}
                 : QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "stall"}, {"times", 3}}});
-        TestVindu w;
+        TestVisning w;
         const QString adresse =
             tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/pauseserie");
         w.args = {adresse};

@@ -2,7 +2,7 @@
 
 #include "download/Jobb.h"
 #include "download/Lydmeta.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
 
@@ -140,7 +140,7 @@ TEST(MetaMedKapitler, UtenKapitlerRoresIkkeSisteLinje) {
 // End to end with ffmpeg: 6 s of sound with a chapter at 3 s and one past
 // the end. The M4A keeps the length of its sound, and its chapters end there.
 TEST(KapittelKonvertering, M4aFarLengdenFraLyden) {
-    TestVindu v;
+    TestVisning v;
     ASSERT_FALSE(v.ffmpeg.isEmpty());
     const QString lyd = v.temp + QStringLiteral("/lyd.m4a");
     const QString ut = v.temp + QStringLiteral("/ut.m4a");
@@ -150,13 +150,13 @@ TEST(KapittelKonvertering, M4aFarLengdenFraLyden) {
         return p.waitForFinished(60000) && p.exitCode() == 0;
     };
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:a", "aac", lyd}));
-    Jobb j;
+    Jobb& j = v.jobb();
     j.program.KapFilnavn = v.temp + QStringLiteral("/kapitler.txt");
     ASSERT_TRUE(SkrivLinjerUtf8(j.program.KapFilnavn,
                                 {"CHAPTER01=00:00:00.000", "CHAPTER01NAME=Start", "CHAPTER02=00:00:03.000",
                                  "CHAPTER02NAME=Tre", "CHAPTER03=00:00:08.000", "CHAPTER03NAME=Etter"}));
     j.program.Sekunder = 120; // the page's length says nothing of the sound
-    KapittelKonvertering(v, j, lyd);
+    KapittelKonvertering(j, lyd);
     ASSERT_FALSE(j.MetaFilnavn.isEmpty());
     EXPECT_TRUE(v.loggHar("Info: Kapittel 3 (Etter) ved 00:00:08.000 ligger utenfor programmet"))
         << v.logg.join('\n').toStdString();

@@ -3,6 +3,7 @@
 
 #include "analysis/Kjoring.h"
 #include "analysis/Strommer.h"
+#include "analysis/VmtMedia.h"
 #include "download/Jobb.h"
 #include "download/Lydmeta.h"
 #include "download/Nedlasting.h"
@@ -10,7 +11,7 @@
 #include "platform/Prosess.h"
 #include "support/FalskTjener.h"
 #include "support/Medietest.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
 
@@ -35,8 +36,8 @@ class Nedlasting : public Medietest {
         ASSERT_FALSE(v.ffmpeg.isEmpty());
         v.kjorAnalyse = false;
         v.tittelTekst = QStringLiteral("Dagsrevyen 21 - Fjernsyn for alle");
-        v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/DNPR1");
-        v.tilst.program.Sekunder = 4;
+        v.taAdresse(QStringLiteral("https://tv.vmt.localhost/program/DNPR1"));
+        v.program().Sekunder = 4;
         settStromliste(v, base());
     }
 
@@ -62,10 +63,10 @@ class Nedlasting : public Medietest {
         EXPECT_TRUE(v.urlTekst.isEmpty());
         EXPECT_TRUE(v.tittelTekst.isEmpty());
         EXPECT_EQ(int(v.strommer.size()), 0);
-        EXPECT_TRUE(v.tilst.program.ParamListe.isEmpty());
+        EXPECT_TRUE(v.program().ParamListe.isEmpty());
     }
 
-    TestVindu v;
+    TestVisning v;
 };
 
 QString tag(const QJsonObject& o, const char* navn) {
@@ -85,9 +86,9 @@ TEST_F(Nedlasting, VideoBlirMkvMedLydUndertekstOgKapitler) {
     v.settValg(Valg::Debug, true);
     v.settValg(Valg::UndertekstAutoPaa, true);
     v.settValg(Valg::VisNedlastet, true);
-    v.tilst.program.VttFilnavn = kopi(Testmedier::hent().vtt, "Temp-VmtStr-x-temp-subs.vtt");
-    v.tilst.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
-    v.tilst.program.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+    v.program().VttFilnavn = kopi(Testmedier::hent().vtt, "Temp-VmtStr-x-temp-subs.vtt");
+    v.program().KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    v.program().BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
     v.settValgtStrom(0);
 
     Button6Click(v);
@@ -127,8 +128,8 @@ TEST_F(Nedlasting, VideoBlirMkvMedLydUndertekstOgKapitler) {
 
 TEST_F(Nedlasting, UndertekstUtenAutoErBareStandard) {
     v.settValg(Valg::UndertekstAutoPaa, false);
-    v.tilst.program.SrtFilnavn = v.temp + "/Temp-VmtStr-x-temp-subs.srt";
-    QFile srt(v.tilst.program.SrtFilnavn);
+    v.program().SrtFilnavn = v.temp + "/Temp-VmtStr-x-temp-subs.srt";
+    QFile srt(v.program().SrtFilnavn);
     ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
     srt.write("1\r\n00:00:00,500 --> 00:00:01,500\r\nHei\r\n\r\n");
     srt.close();
@@ -154,8 +155,8 @@ TEST_P(Lydnedlasting, LydBlirFilMedKapitlerCoverOgReplayGain) {
     v.settValg(Valg::RekodAAC, GetParam().rekodAAC);
     v.settValg(Valg::ReplayGain, true);
     v.settValg(Valg::FfmpegHack2, true);
-    v.tilst.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
-    v.tilst.program.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+    v.program().KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    v.program().BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
     v.settValgtStrom(1);
 
     Button6Click(v);
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(M4aOgMp3, Lydnedlasting,
 
 class Podkast : public Nedlasting {
   protected:
-    Kjoring k;
+    Kjoring k = v.kjoring();
     void SetUp() override {
         Nedlasting::SetUp();
         k.Tittel = QStringLiteral("Ukens podkast: episode 7");
@@ -205,26 +206,26 @@ class Podkast : public Nedlasting {
         const QJsonObject format = info.value("format").toObject();
         EXPECT_TRUE(tag(format, "replaygain_track_gain").endsWith(" dB"));
         EXPECT_FALSE(tag(format, "replaygain_track_peak").isEmpty());
-        EXPECT_EQ(v.tilst.UtFilnavn, fil);
+        EXPECT_EQ(v.varslet, QStringList{fil});
     }
 };
 
 TEST_F(Podkast, EpisodeBlirMp3MedCoverOgMerker) {
-    v.tilst.program.BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
-    PodkastNedlasting(v, k);
+    v.program().BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+    v.styring().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
     forventMp3(true);
-    EXPECT_FALSE(v.oppsettAktiv); // the analysis's podcast close gives it back
+    EXPECT_TRUE(v.oppsettAktiv); // given back once the episode is saved
 }
 
 TEST_F(Podkast, EpisodeUtenCoverBlirOgsaMp3) {
-    PodkastNedlasting(v, k);
+    v.styring().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
     forventMp3(false);
 }
 
 TEST_F(Podkast, ManifestetPaProgramApiGirMp3Adressen) {
     tjener->brukSomEndepunkter();
     k.MediaLenke = "https://psapi.vmt.localhost/radio/catalog/podcast/ep7";
-    PodkastManifest(v, k);
+    PodkastManifest(k);
     EXPECT_EQ(k.MediaLenke, (base() + "episode.mp3").toLatin1());
     bool sett = false;
     for (const QJsonObject& f : tjener->foresporsler())
@@ -237,7 +238,7 @@ TEST_F(Podkast, ManifestetPaProgramApiGirMp3Adressen) {
 TEST_F(Podkast, LukketVinduStopperOverforingen) {
     k.MediaLenke = (tjener->adresse("127.0.0.1") + "/_/slow?n=50000000&ms=200").toLatin1();
     QTimer::singleShot(1000, [&] { AvbrytJobb(v); });
-    PodkastNedlasting(v, k);
+    v.styring().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
     EXPECT_TRUE(v.loggHar("Feil: Avbrutt"));
     EXPECT_TRUE(tempFiler().isEmpty()) << tempFiler().join(' ').toStdString();
     EXPECT_TRUE(utFiler().isEmpty());
@@ -251,7 +252,7 @@ TEST_F(Podkast, AvbrytRettForOverforingenHenterIngenting) {
         if (linje == QLatin1String("Fant podcast .mp3, laster ned...")) AvbrytNedlasting(v);
     };
     tjener->tomLogg();
-    PodkastNedlasting(v, k);
+    v.styring().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
     v.vedLogg = {};
     for (const QJsonObject& f : tjener->foresporsler())
         EXPECT_FALSE(f.value("path").toString().endsWith("episode.mp3"));
@@ -263,7 +264,7 @@ TEST_F(Podkast, AvbrytRettForOverforingenHenterIngenting) {
 TEST_F(Nedlasting, StoppetServerGirFeilEtterTreForsokOgBeholderNedlastingen) {
     v.settValg(Valg::Debug, true);
     v.args = QStringList{v.urlTekst};
-    Program& p = v.tilst.program;
+    Program& p = v.program();
     p.ParamListe[8] = base() + "stopp.m3u8";
     p.ParamListe[7] = "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=160x90";
     p.strommer = {StromOppforingFra(p.ParamListe, 7)};
@@ -304,9 +305,10 @@ TEST_F(Nedlasting, KommandolinjekjoringEnderMedRiktigStatus) {
     Button6Click(v);
     EXPECT_EQ(v.avsluttKode, 0);
 
-    TestVindu feil;
+    TestVisning feil;
     feil.kjorAnalyse = false;
-    feil.urlTekst = feil.tittelTekst = QStringLiteral("https://tv.vmt.localhost/program/X");
+    feil.tittelTekst = QStringLiteral("https://tv.vmt.localhost/program/X");
+    feil.taAdresse(QStringLiteral("https://tv.vmt.localhost/program/X"));
     feil.args = QStringList{feil.urlTekst};
     feil.ffmpeg = feil.temp + "/finnes-ikke/ffmpeg";
     settStromliste(feil, base());
@@ -323,7 +325,7 @@ TEST_F(Nedlasting, FiendtligeTitlerBlirIUtmappen) {
                               ".skjult",       "..",           QString(300, QChar(u'å'))};
     for (const QString& tittel : titler) {
         v.tittelTekst = tittel;
-        v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/A");
+        v.taAdresse(QStringLiteral("https://tv.vmt.localhost/program/A"));
         settStromliste(v, base());
         v.settValgtStrom(1);
         Button6Click(v);
@@ -342,13 +344,13 @@ TEST_F(Nedlasting, FiendtligeTitlerBlirIUtmappen) {
 }
 
 TEST_F(Nedlasting, TempfilenBeholdesNarSluttfilenUteblir) {
-    v.tilst.VideoDir = v.ut + "/finnes-ikke";
+    v.oppsett().ut = v.ut + "/finnes-ikke";
     v.settValgtStrom(1);
     Button6Click(v);
     ASSERT_EQ(tempFiler().size(), 1);
     const QString temp = v.temp + "/" + tempFiler().first();
     EXPECT_TRUE(temp.endsWith("temp-audio.m4a"));
-    EXPECT_TRUE(v.loggHar("Feil! Filen " + v.tilst.VideoDir +
+    EXPECT_TRUE(v.loggHar("Feil! Filen " + v.oppsett().ut +
                           "/Dagsrevyen 21 - Fjernsyn for alle.m4a ble ikke opprettet!"));
     EXPECT_TRUE(v.loggHar(temp));
     forventVinduetTilbake();
@@ -357,10 +359,10 @@ TEST_F(Nedlasting, TempfilenBeholdesNarSluttfilenUteblir) {
 // ffmpeg fails on a file it cannot read and gives neither an ffmetadata
 // export nor a replay-gain report: the chapters are kept, the tags left out.
 TEST_F(Nedlasting, UtenEksportOgRapportFortsetterMedMelding) {
-    Jobb j;
+    Jobb& j = v.jobb();
     j.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
     const QString lyd = v.temp + "/finnes-ikke.m4a";
-    KapittelKonvertering(v, j, lyd);
+    KapittelKonvertering(j, lyd);
     EXPECT_TRUE(v.loggHar("Info: Bruker ikke metadataeksporten siden ffmpeg.exe feilet"));
     const QStringList meta = LesLinjerUtf8(j.MetaFilnavn);
     ASSERT_FALSE(meta.isEmpty());
@@ -370,7 +372,7 @@ TEST_F(Nedlasting, UtenEksportOgRapportFortsetterMedMelding) {
     EXPECT_TRUE(meta.contains("END=251")) << meta.join('\n').toStdString();
     EXPECT_TRUE(v.loggHar("Info: Fant ikke lengden på lyden"));
 
-    const ReplayGainVerdier rg = ReplayGainMaling(v, j, lyd);
+    const ReplayGainVerdier rg = ReplayGainMaling(j, lyd);
     EXPECT_FALSE(rg.funnet);
     EXPECT_TRUE(j.ReplayValg.isEmpty());
     EXPECT_TRUE(v.loggHar("Info: Lagrer uten Replay Gain siden målingen i ffmpeg.exe feilet"));
@@ -387,11 +389,11 @@ TEST_F(Nedlasting, IngenValgtStromGjorIngenting) {
 
 TEST_F(Nedlasting, UtenStromadresseGisVinduetTilbake) {
     v.args = QStringList{v.urlTekst};
-    v.tilst.program.ParamListe.clear();
-    v.tilst.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    v.program().ParamListe.clear();
+    v.program().KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
     StromOppforing utenAdresse;
     utenAdresse.tekst = "RESOLUTION=160x90";
-    v.tilst.program.strommer = {utenAdresse};
+    v.program().strommer = {utenAdresse};
     v.visStrommer({utenAdresse.tekst});
     v.settValgtStrom(0);
     Button6Click(v);
@@ -405,10 +407,10 @@ TEST_F(Nedlasting, UtenStromadresseGisVinduetTilbake) {
 // Closing the window (or a termination signal) stops the job; what was
 // downloaded stays for another try and the log names it.
 TEST_F(Nedlasting, LukketVinduStopperJobbenOgBeholderNedlastingen) {
-    QStringList linjer = v.tilst.program.ParamListe;
+    QStringList linjer = v.program().ParamListe;
     linjer[6] = base() + "stopp.m3u8";
     settStromliste(v, linjer);
-    v.tilst.program.KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+    v.program().KapFilnavn = kopi(Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
     v.settValgtStrom(0);
     bool startet = false;
     QTimer::singleShot(1500, [&] {
@@ -419,9 +421,9 @@ TEST_F(Nedlasting, LukketVinduStopperJobbenOgBeholderNedlastingen) {
     EXPECT_TRUE(startet);
     const QStringList video = tempFiler().filter("temp-video.mkv");
     ASSERT_EQ(video.size(), 1) << tempFiler().join(' ').toStdString();
-    EXPECT_TRUE(QFile::exists(v.tilst.program.KapFilnavn));
+    EXPECT_TRUE(QFile::exists(v.program().KapFilnavn));
     EXPECT_TRUE(v.loggHar("Info: Beholder de midlertidige filene: " + v.temp + '/' + video[0] + ", " +
-                          v.tilst.program.KapFilnavn));
+                          v.program().KapFilnavn));
     EXPECT_TRUE(utFiler().isEmpty());
     // No later step ran.
     EXPECT_FALSE(v.loggHar("Starter nedlasting av KUN AUDIO"));
@@ -455,7 +457,7 @@ TEST_F(Nedlasting, AvbrytRettForEtStegStarterDetIkke) {
 // "Avbryt" during the video download: the program stops, the download stays
 // and is named, and the window comes back as after any job.
 TEST_F(Nedlasting, AvbrytBeholderNedlastingenOgGirVinduetTilbake) {
-    QStringList linjer = v.tilst.program.ParamListe;
+    QStringList linjer = v.program().ParamListe;
     linjer[6] = base() + "stopp.m3u8";
     settStromliste(v, linjer);
     v.settValgtStrom(0);

@@ -2,7 +2,7 @@
 // whatever text stands where the marker would be, and nothing is requested.
 #include "analysis/Kjoring.h"
 #include "analysis/Omslag.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 const QByteArray Hoder = "HTTP/1.1 200 OK\r\nServer: FakeWorld/1.0 Python\r\nContent-Type: text/html\r\n"
                          "Set-Cookie: a=b; path=/\r\n\r\n";
 
-bool Forespurt(const TestVindu& v) {
+bool Forespurt(const TestVisning& v) {
     for (const QString& l : v.logg)
         if (l.startsWith(QStringLiteral("Feil: "))) return true;
     return false;
@@ -33,29 +33,29 @@ TEST(Omslag, ManglendeMerkeGirIngenForesporsel) {
         {4, Hoder + "{\"images\":[{\"pixelWidth\":960}]}"},
     };
     for (const auto& t : tilfeller) {
-        TestVindu v;
+        TestVisning v;
         v.settValg(Valg::Debug, true);
-        Kjoring k;
+        Kjoring k = v.kjoring();
         k.SideTekst = t.tekst;
         k.ProgramDokument = t.tekst;
         k.AvspillingDokument = t.tekst;
         switch (t.kilde) {
         case 1:
-            OmslagKilde1(v, k);
+            OmslagKilde1(k);
             break;
         case 2:
-            OmslagKilde2(v, k);
+            OmslagKilde2(k);
             break;
         case 3:
-            OmslagKilde3(v, k);
+            OmslagKilde3(k);
             break;
         case 4:
-            OmslagKilde4(v, k);
+            OmslagKilde4(k);
             break;
         }
         EXPECT_FALSE(Forespurt(v)) << "kilde " << t.kilde << ": " << v.logg.join(u'\n').toStdString();
         // The cover is named as always; no file stands behind the name.
-        EXPECT_FALSE(v.tilstand().program.BildeFilnavn.isEmpty()) << t.kilde;
+        EXPECT_FALSE(v.program().BildeFilnavn.isEmpty()) << t.kilde;
         EXPECT_TRUE(v.loggHar(QStringLiteral("Debug: Lagrer cover art %1 til ").arg(t.kilde))) << t.kilde;
     }
 }

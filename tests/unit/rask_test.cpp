@@ -7,10 +7,10 @@
 #include "download/Nedlasting.h"
 #include "download/RaskNedlasting.h"
 #include "platform/Prosess.h"
-#include "shell/Innstillinger.h"
+#include "settings/Innstillinger.h"
 #include "support/FalskTjener.h"
 #include "support/Medietest.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
 #include "web/Tekst.h"
@@ -39,33 +39,33 @@ class Rask : public Medietest {
         ASSERT_FALSE(v.ffmpeg.isEmpty());
         ASSERT_FALSE(v.mkvpropedit.isEmpty());
         forbered(v);
-        v.tilst.raskNedlasting = true;
+        v.oppsett().raskNedlasting = true;
     }
 
     // A programme as the analysis leaves it: the stream list, subtitles and
     // chapters in the window's temporary folder.
-    static void forbered(TestVindu& w) {
+    static void forbered(TestVisning& w) {
         w.kjorAnalyse = false;
         w.tittelTekst = Tittel;
-        w.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/DNPR1");
-        w.tilst.program.Sekunder = 4;
+        w.taAdresse(QStringLiteral("https://tv.vmt.localhost/program/DNPR1"));
+        w.program().Sekunder = 4;
         w.settValg(Valg::Debug, true);
         w.settValg(Valg::UndertekstAutoPaa, true);
         settStromliste(w, base());
-        w.tilst.program.VttFilnavn = kopi(w, Testmedier::hent().vtt, "Temp-VmtStr-x-temp-subs.vtt");
-        w.tilst.program.KapFilnavn = kopi(w, Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
-        w.tilst.program.BildeFilnavn = kopi(w, Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+        w.program().VttFilnavn = kopi(w, Testmedier::hent().vtt, "Temp-VmtStr-x-temp-subs.vtt");
+        w.program().KapFilnavn = kopi(w, Testmedier::hent().kapitler, "Temp-VmtStr-x-temp-chapters1.txt");
+        w.program().BildeFilnavn = kopi(w, Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
     }
 
-    static QString kopi(TestVindu& w, const QString& fra, const QString& navn) {
+    static QString kopi(TestVisning& w, const QString& fra, const QString& navn) {
         const QString til = w.temp + QLatin1Char('/') + navn;
         QFile::copy(fra, til);
         return til;
     }
 
     // The video stream with its playlist replaced (the audio rendition stays).
-    void medVideo(TestVindu& w, const QString& spilleliste) {
-        QStringList linjer = w.tilst.program.ParamListe;
+    void medVideo(TestVisning& w, const QString& spilleliste) {
+        QStringList linjer = w.program().ParamListe;
         linjer[6] = base() + spilleliste;
         settStromliste(w, linjer);
     }
@@ -81,7 +81,7 @@ class Rask : public Medietest {
         EXPECT_FALSE(JobbKjorer(v));
     }
 
-    TestVindu v;
+    TestVisning v;
 };
 
 QString tag(const QJsonObject& o, const char* navn) {
@@ -114,13 +114,13 @@ QStringList spor(const QString& fil) {
 // Variants of the programme that take different roads through the remux.
 struct Variant {
     const char* navn;
-    std::function<void(TestVindu&)> lag;
+    std::function<void(TestVisning&)> lag;
 };
 
 class SammeSomToPass : public Rask, public testing::WithParamInterface<Variant> {};
 
 TEST_P(SammeSomToPass, EttPassGirSammeSporSomNedlastingOgRemux) {
-    TestVindu topass;
+    TestVisning topass;
     forbered(topass);
     GetParam().lag(topass);
     topass.settValgtStrom(0);
@@ -156,21 +156,21 @@ TEST_P(SammeSomToPass, EttPassGirSammeSporSomNedlastingOgRemux) {
 
 INSTANTIATE_TEST_SUITE_P(
     Varianter, SammeSomToPass,
-    testing::Values(Variant{"EttLydsporEnTeksting", [](TestVindu&) {}},
+    testing::Values(Variant{"EttLydsporEnTeksting", [](TestVisning&) {}},
                     // Two renditions of the group and two subtitle tracks: every
                     // track mapped by hand with its own language, name and flag.
                     Variant{"AlleLydsporOgFlereTekster",
-                            [](TestVindu& w) {
-                                QStringList l = w.tilst.program.ParamListe;
+                            [](TestVisning& w) {
+                                QStringList l = w.program().ParamListe;
                                 l.insert(5, Medietest::base() +
                                                 "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"Synstolk\","
                                                 "LANGUAGE=\"no\",URI=\"lyd.m3u8\"");
                                 settStromliste(w, l);
-                                w.tilst.spor.alleLydspor = true;
-                                const QString vtt = w.tilst.program.VttFilnavn;
-                                w.tilst.program.VttFilnavn.clear();
+                                w.oppsett().spor.alleLydspor = true;
+                                const QString vtt = w.program().VttFilnavn;
+                                w.program().VttFilnavn.clear();
                                 QFile::copy(vtt, w.temp + "/Temp-VmtStr-x-temp-subs-2.vtt");
-                                w.tilst.program.undertekstspor = {
+                                w.program().undertekstspor = {
                                     {vtt, "ttv", "nor", "Norsk (teksting)", false},
                                     {w.temp + "/Temp-VmtStr-x-temp-subs-2.vtt", "nor", "nor", "Norsk", true}};
                             }}),
@@ -187,7 +187,7 @@ TEST_F(Rask, FeiletPassEtterlaterIngenFil) {
     gammel.write("forrige");
     gammel.close();
     medVideo(v, "finnes-ikke.m3u8");
-    const QString kapitler = v.tilst.program.KapFilnavn;
+    const QString kapitler = v.program().KapFilnavn;
     v.settValgtStrom(0);
     Button6Click(v);
 
@@ -216,7 +216,7 @@ TEST_F(Rask, StoppetPassGirIngenSluttfil) {
     klokke.setInterval(100);
     QObject::connect(&klokke, &QTimer::timeout, [&] {
         if (v.label1Synlig && fulgt.isEmpty()) {
-            fulgt = v.tilst.UtFilnavn;
+            fulgt = v.jobb().UtFilnavn;
             storrelse = v.label1;
         }
     });
@@ -244,9 +244,9 @@ TEST_F(Rask, StoppetPassGirIngenSluttfil) {
 // "Avbryt" and the window's close both stop the pass and remove its file.
 TEST_F(Rask, AvbrytOgLukkingFjernerDenUferdigeFilen) {
     for (const bool lukk : {false, true}) {
-        TestVindu w;
+        TestVisning w;
         forbered(w);
-        w.tilst.raskNedlasting = true;
+        w.oppsett().raskNedlasting = true;
         medVideo(w, "stopp.m3u8");
         w.settValgtStrom(0);
         bool skrev = false;

@@ -10,7 +10,7 @@
 #include "download/Vakt.h"
 #include "support/FalskTjener.h"
 #include "support/Medietest.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Testmedier.h"
 
 #include <QDir>
@@ -71,9 +71,9 @@ class Sluttsteg : public Medietest {
         ASSERT_FALSE(v.ffmpeg.isEmpty());
         v.kjorAnalyse = false;
         v.tittelTekst = QStringLiteral("Fullt");
-        v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/FULL1");
+        v.taAdresse(QStringLiteral("https://tv.vmt.localhost/program/FULL1"));
         v.args = QStringList{v.urlTekst};
-        v.tilst.program.Sekunder = 4;
+        v.program().Sekunder = 4;
         settStromliste(v, base());
     }
     QString kopi(const QString& fra, const QString& navn) {
@@ -83,16 +83,16 @@ class Sluttsteg : public Medietest {
     }
     QStringList tempFiler() const { return QDir(v.temp).entryList(QDir::Files); }
 
-    TestVindu v;
+    TestVisning v;
 };
 
 TEST_F(Sluttsteg, FullDiskUnderRemuxGirFeilOgBeholderNedlastingen) {
     const QString ut = v.ut + QStringLiteral("/liten");
     LitenDisk disk(ut);
     if (!disk.montert()) GTEST_SKIP() << "kan ikke montere en liten tmpfs her (krever rettigheter)";
-    v.tilst.VideoDir = ut;
+    v.oppsett().ut = ut;
     const QString kap = kopi(Testmedier::hent().kapitler, QStringLiteral("Temp-VmtStr-x-temp-chapters1.txt"));
-    v.tilst.program.KapFilnavn = kap;
+    v.program().KapFilnavn = kap;
     v.settValgtStrom(0);
 
     Button6Click(v);
@@ -122,7 +122,7 @@ TEST_F(Sluttsteg, FullDiskUnderRemuxGirFeilOgBeholderNedlastingen) {
 TEST_F(Sluttsteg, MkvpropeditSomFeilerGirFeilOgBeholderKapitlene) {
     v.mkvpropedit = feilendeVerktoy(v.temp + QStringLiteral("/.."));
     const QString kap = kopi(Testmedier::hent().kapitler, QStringLiteral("Temp-VmtStr-x-temp-chapters1.txt"));
-    v.tilst.program.KapFilnavn = kap;
+    v.program().KapFilnavn = kap;
     v.settValgtStrom(0);
 
     Button6Click(v);
@@ -155,10 +155,10 @@ TEST_F(Sluttsteg, AudioRemuxSomFeilerBeholderLydfilen) {
 // something behind; none of it reaches the final file, the chapters do.
 TEST_F(Sluttsteg, EksportOgMalingSomFeilerBrukesIkke) {
     v.ffmpeg = feilendeVerktoy(v.temp + QStringLiteral("/.."));
-    Jobb j;
+    Jobb& j = v.jobb();
     j.program.KapFilnavn =
         kopi(Testmedier::hent().kapitler, QStringLiteral("Temp-VmtStr-x-temp-chapters1.txt"));
-    KapittelKonvertering(v, j, v.temp + QStringLiteral("/lyd.m4a"));
+    KapittelKonvertering(j, v.temp + QStringLiteral("/lyd.m4a"));
     EXPECT_TRUE(v.loggHar(QStringLiteral("Feil! feilende-verktoy feilet: status 2")));
     EXPECT_TRUE(v.loggHar(QStringLiteral("Info: Bruker ikke metadataeksporten siden ffmpeg.exe feilet")));
     const QStringList meta = LesLinjerUtf8(j.MetaFilnavn);
@@ -177,7 +177,7 @@ TEST_F(Sluttsteg, EksportOgMalingSomFeilerBrukesIkke) {
     f.close();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     v.ffmpeg = maler;
-    const ReplayGainVerdier rg = ReplayGainMaling(v, j, v.temp + QStringLiteral("/lyd.m4a"));
+    const ReplayGainVerdier rg = ReplayGainMaling(j, v.temp + QStringLiteral("/lyd.m4a"));
     EXPECT_FALSE(rg.funnet);
     EXPECT_TRUE(j.ReplayValg.isEmpty());
     EXPECT_TRUE(v.loggHar(QStringLiteral("Info: Lagrer uten Replay Gain siden målingen i ffmpeg.exe feilet, "
@@ -198,7 +198,7 @@ TEST(Plass, AdvarselMedBeggeTall) {
     EXPECT_TRUE(PlassAdvarsel(QStringLiteral("ut-katalogen"), QStringLiteral("/ut"), 10 * MB, 0).isEmpty());
 
     // Against the real folder: an estimate beyond any disk warns.
-    TestVindu v;
+    TestVisning v;
     AdvarOmPlass(v, v.ut, v.temp, qint64(1) << 60);
     EXPECT_TRUE(v.loggHar(QStringLiteral("Advarsel! Lite ledig plass i ut-katalogen ") + v.ut));
     EXPECT_TRUE(v.loggHar(QStringLiteral("Advarsel! Lite ledig plass i temp-katalogen ") + v.temp));
@@ -208,12 +208,12 @@ TEST(Plass, AdvarselMedBeggeTall) {
 }
 
 TEST(Utfall, StatusOgSisteFeillinje) {
-    TestVindu v;
+    TestVisning v;
     Kommando k(QStringLiteral("/bin/sh"));
     k.valg(QStringLiteral("-c"))
         .sitert(QStringLiteral("echo 'a: første' >&2; echo 'b: No space left on device' >&2; "
                                "echo 'Conversion failed!' >&2; exit 3"));
-    ProsessUtfall u = KjorMedVakt(v, k);
+    ProsessUtfall u = KjorMedVakt(v.jobb(), k);
     EXPECT_TRUE(u.startet);
     EXPECT_FALSE(u.lyktes());
     EXPECT_EQ(u.status, 3);
@@ -226,7 +226,7 @@ TEST(Utfall, StatusOgSisteFeillinje) {
     null.valg(QStringLiteral("-c"))
         .sitert(QStringLiteral("echo 'Error writing trailer of x.mkv: No space left on device' >&2; echo "
                                "'[libx264] kb/s:29.43' >&2"));
-    u = KjorMedVakt(v, null);
+    u = KjorMedVakt(v.jobb(), null);
     EXPECT_TRUE(u.lyktes());
     EXPECT_TRUE(StegFeilet(u));
     EXPECT_EQ(u.sisteFeillinje, QStringLiteral("Error writing trailer of x.mkv: No space left on device"));
@@ -234,7 +234,7 @@ TEST(Utfall, StatusOgSisteFeillinje) {
     // Much output does not pile up: only the tail is kept.
     Kommando mye(QStringLiteral("/bin/sh"));
     mye.valg(QStringLiteral("-c")).sitert(QStringLiteral("yes linje | head -n 5000000 >&2; echo slutt >&2"));
-    u = KjorMedVakt(v, mye);
+    u = KjorMedVakt(v.jobb(), mye);
     EXPECT_TRUE(u.lyktes());
     EXPECT_FALSE(StegFeilet(u));
     EXPECT_EQ(u.sisteFeillinje, QStringLiteral("slutt"));
@@ -243,11 +243,11 @@ TEST(Utfall, StatusOgSisteFeillinje) {
     Kommando tilFil(QStringLiteral("/bin/sh"));
     tilFil.valg(QStringLiteral("-c")).sitert(QStringLiteral("echo 'Feil i fil' >&2; exit 1"));
     tilFil.feilFil = v.temp + QStringLiteral("/feil.txt");
-    u = KjorMedVakt(v, tilFil);
+    u = KjorMedVakt(v.jobb(), tilFil);
     EXPECT_EQ(u.status, 1);
     EXPECT_EQ(u.sisteFeillinje, QStringLiteral("Feil i fil"));
 
-    u = KjorMedVakt(v, Kommando(v.temp + QStringLiteral("/finnes-ikke")));
+    u = KjorMedVakt(v.jobb(), Kommando(v.temp + QStringLiteral("/finnes-ikke")));
     EXPECT_FALSE(u.startet);
     EXPECT_FALSE(u.lyktes());
 }

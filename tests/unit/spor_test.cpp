@@ -4,7 +4,7 @@
 
 #include "analysis/Spor.h"
 #include "download/Kommandoer.h"
-#include "shell/Innstillinger.h"
+#include "settings/Innstillinger.h"
 #include "support/Utskrift.h"
 
 #include <QFile>

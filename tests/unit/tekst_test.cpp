@@ -1,4 +1,4 @@
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "web/Tekst.h"
 
 #include <QDir>
@@ -177,10 +177,10 @@ TEST(FjernUlovligeTegn, ErstatterKontrolltegn) {
 
 class TempFilnavnTest : public testing::Test {
   protected:
-    TestVindu v;
+    TestVisning v;
     QString navn(const QString& tittel, const QString& suffiks) {
         v.settTittel(tittel);
-        return TempFilnavn(v, suffiks);
+        return StegFra(v).tempFil(suffiks);
     }
     static QString tid() { return QStringLiteral(R"(\d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.\d{3})"); }
     void forvent(const QString& faktisk, const QString& mappe, const QString& hale) {
@@ -192,25 +192,25 @@ class TempFilnavnTest : public testing::Test {
 };
 
 TEST_F(TempFilnavnTest, TomTittelGirEnBindestrek) {
-    forvent(navn({}, QStringLiteral("temp-cover.jpg")), v.tilst.TempDir, QStringLiteral("-temp-cover.jpg"));
+    forvent(navn({}, QStringLiteral("temp-cover.jpg")), v.oppsett().temp, QStringLiteral("-temp-cover.jpg"));
 }
 
 TEST_F(TempFilnavnTest, TittelRensesOgParSlasSammen) {
-    forvent(navn(u(u"Nytt år!"), QStringLiteral("-replay-gain.txt")), v.tilst.TempDir,
+    forvent(navn(u(u"Nytt år!"), QStringLiteral("-replay-gain.txt")), v.oppsett().temp,
             QStringLiteral("-Nytt_r_-replay-gain.txt"));
     // Three underscores become two: one pass over non-overlapping pairs.
-    forvent(navn(QStringLiteral("a???b"), QStringLiteral("x")), v.tilst.TempDir, QStringLiteral("-a__b-x"));
-    forvent(navn(QStringLiteral("a----b"), QStringLiteral("x")), v.tilst.TempDir, QStringLiteral("-a__b-x"));
-    forvent(navn(QStringLiteral("Go-Go"), QStringLiteral("-meta.txt")), v.tilst.TempDir,
+    forvent(navn(QStringLiteral("a???b"), QStringLiteral("x")), v.oppsett().temp, QStringLiteral("-a__b-x"));
+    forvent(navn(QStringLiteral("a----b"), QStringLiteral("x")), v.oppsett().temp, QStringLiteral("-a__b-x"));
+    forvent(navn(QStringLiteral("Go-Go"), QStringLiteral("-meta.txt")), v.oppsett().temp,
             QStringLiteral("-Go_Go-meta.txt"));
     // A character outside the BMP is one character, not two.
-    forvent(navn(u(u"x\U0001F600y"), QStringLiteral("s")), v.tilst.TempDir, QStringLiteral("-x_y-s"));
+    forvent(navn(u(u"x\U0001F600y"), QStringLiteral("s")), v.oppsett().temp, QStringLiteral("-x_y-s"));
 }
 
 // A title as long as a description: the name is cut to one a file system
 // takes, and the file can be written.
 TEST_F(TempFilnavnTest, LangTittelKortesTilEtFilnavn) {
-    v.tilst.TempDir = QDir::tempPath();
+    v.oppsett().temp = QDir::tempPath();
     for (const QString& suffiks :
          {QStringLiteral("temp-audio.mp3"), QStringLiteral("podcast-manifest.txt")}) {
         const QString fil = navn(QString(400, QChar(u'x')), suffiks);
@@ -223,7 +223,7 @@ TEST_F(TempFilnavnTest, LangTittelKortesTilEtFilnavn) {
 }
 
 TEST_F(TempFilnavnTest, ParIMappenSlasOgsaSammen) {
-    v.tilst.TempDir = QStringLiteral("/tmp/a__b--c___d");
+    v.oppsett().temp = QStringLiteral("/tmp/a__b--c___d");
     forvent(navn(QStringLiteral("T"), QStringLiteral("s")), QStringLiteral("/tmp/a_b-c__d"),
             QStringLiteral("-T-s"));
 }

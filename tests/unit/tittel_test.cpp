@@ -3,7 +3,7 @@
 #include "analysis/Kjoring.h"
 #include "analysis/Strommer.h"
 #include "analysis/Tittel.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Utskrift.h"
 
 #include <gtest/gtest.h>
@@ -130,50 +130,50 @@ TEST(TittelSteg, TittelFraSiden) {
     };
     for (const Tittelsak& s : saker) {
         SCOPED_TRACE(s.navn);
-        TestVindu v;
-        v.urlTekst = s.adresse;
-        v.tilst.program.adresse = s.adresse;
+        TestVisning v;
+        v.taAdresse(s.adresse);
+        v.program().adresse = s.adresse;
         if (!s.argument2.isEmpty()) v.args = {s.adresse, s.argument2};
         v.settValg(Valg::FjernKanal, s.fjernKanal);
         v.settValg(Valg::LeggtilEpisode, s.leggTilEpisode);
-        Kjoring k;
+        Kjoring k = v.kjoring();
         k.SideTekst = Side(s.tittel);
-        TittelSteg(v, k);
+        TittelSteg(k);
         EXPECT_EQ(k.Tittel, s.forventet);
         EXPECT_EQ(k.TittelUtenKanal, s.utenKanal);
     }
 }
 
 TEST(TittelSteg, SideUtenTittelelementGirTomTittel) {
-    TestVindu v;
-    Kjoring k;
+    TestVisning v;
+    Kjoring k = v.kjoring();
     k.SideTekst = "HTTP/1.1 200 OK\r\n\r\n<!DOCTYPE html>\n<html><body><p>Hei</p></body></html>";
-    TittelSteg(v, k);
+    TittelSteg(k);
     EXPECT_EQ(k.Tittel, QString());
 }
 
 TEST(TittelSteg, RaskKuttOgSkraastrekRettes) {
-    TestVindu v;
+    TestVisning v;
     v.settValg(Valg::RaskHtmlSjekk, true);
-    Kjoring k;
+    Kjoring k = v.kjoring();
     k.SideTekst = Side("X") + QByteArray(30000, ' ');
     k.SideTekst.insert(29999, "master.m3u8?a=1");
     k.SideTekst += QByteArray(20000, 'z');
-    TittelSteg(v, k);
+    TittelSteg(k);
     EXPECT_EQ(k.SideTekst.size(), 30000 + 10240);
 
     // Without any of the three markers, a page below 524288 + 10240 is not cut.
-    Kjoring kort;
+    Kjoring kort = v.kjoring();
     kort.SideTekst = Side("X") + "<a href=\"http:\\u002F\\u002Fvmt.no\\u002Fa\">" + QByteArray(500000, 'y');
     const qsizetype lengde = kort.SideTekst.size();
-    TittelSteg(v, kort);
+    TittelSteg(kort);
     EXPECT_TRUE(kort.SideTekst.contains("http://vmt.no/a"));
     EXPECT_EQ(kort.SideTekst.size(), lengde - 3 * 5);
 
     v.settValg(Valg::RaskHtmlSjekk, false);
-    Kjoring lang;
+    Kjoring lang = v.kjoring();
     lang.SideTekst = Side("X") + QByteArray(600000, 'y');
-    TittelSteg(v, lang);
+    TittelSteg(lang);
     EXPECT_EQ(lang.SideTekst.size(), Side("X").size() + 600000);
 }
 

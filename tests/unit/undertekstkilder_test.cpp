@@ -4,7 +4,7 @@
 #include "chapters/Tid.h"
 #include "subtitles/UndertekstKilder.h"
 #include "support//FalskTjener.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "web/Tekst.h"
 
 #include <QDir>
@@ -27,8 +27,8 @@ class Undertekst : public ::testing::Test {
   protected:
     Undertekst() : tjener({Verden}) {
         tjener.brukSomEndepunkter();
-        v.urlTekst =
-            tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/ut-serie/UTPRG1");
+        v.taAdresse(tjener.adresse(QStringLiteral("tv.vmt.localhost")) +
+                    QStringLiteral("/serie/ut-serie/UTPRG1"));
     }
     QByteArray adresse(const char* sti) {
         return tjener.adresse(QStringLiteral("undertekst.vmt.localhost")).toLatin1() + sti;
@@ -37,7 +37,7 @@ class Undertekst : public ::testing::Test {
         return "\"subtitlesUrlPath\":\"" + adresse(sti) + "\"";
     }
     QByteArray vtt(const char* sti = "/ut-vtt/UTPRG1.vtt") { return "\"webVtt\":\"" + adresse(sti) + "\""; }
-    QStringList filer() { return QDir(v.tilstand().TempDir).entryList(QDir::Files, QDir::Name); }
+    QStringList filer() { return QDir(v.oppsett().temp).entryList(QDir::Files, QDir::Name); }
     QStringList stier() {
         QStringList ut;
         for (const QJsonObject& f : tjener.foresporsler())
@@ -45,19 +45,19 @@ class Undertekst : public ::testing::Test {
         return ut;
     }
     void programDokumentSteg() {
-        TtmlFraProgramDokument(steg(), k.ProgramDokument, v.tilst.program.VttFilnavn);
-        VttFraProgramDokument(steg(), k.ProgramDokument, v.tilst.program.VttFilnavn);
+        TtmlFraProgramDokument(steg(), k.ProgramDokument, v.program().VttFilnavn);
+        VttFraProgramDokument(steg(), k.ProgramDokument, v.program().VttFilnavn);
     }
-    Steg steg(TestVindu& w) {
-        w.tilst.program.adresse = w.urlTekst;
+    Steg steg(TestVisning& w) {
+        w.program().adresse = w.urlTekst;
         return StegFra(w);
     }
     Steg steg() { return steg(v); }
-    void side(TestVindu& w) { UndertekstSide(steg(w), k.SideTekst, k.Tittel, w.tilst.program.SrtFilnavn); }
+    void side(TestVisning& w) { UndertekstSide(steg(w), k.SideTekst, k.Tittel, w.program().SrtFilnavn); }
 
     FalskTjener tjener;
-    TestVindu v;
-    Kjoring k;
+    TestVisning v;
+    Kjoring k = v.kjoring();
 };
 
 // The converted TTML fixture, as the file must read.
@@ -74,7 +74,7 @@ const QByteArray KonvertertTtml = Bom +
 TEST_F(Undertekst, Kilde1VinnerOgKonvertererTtml) {
     k.ProgramDokument = "{\"id\":\"UTPRG1\"," + ttml() + "," + vtt() + "}";
     programDokumentSteg();
-    const QString fil = v.tilstand().program.VttFilnavn;
+    const QString fil = v.program().VttFilnavn;
     EXPECT_TRUE(fil.endsWith(QStringLiteral("-temp-subs.vtt")));
     EXPECT_EQ(LesFil(fil).toStdString(), KonvertertTtml.toStdString());
     EXPECT_EQ(stier(), QStringList{QStringLiteral("/ut-ttml/UTPRG1.ttml")}); // source 2 never asked
@@ -86,13 +86,13 @@ TEST_F(Undertekst, Kilde1VinnerOgKonvertererTtml) {
 TEST_F(Undertekst, Kilde1MedDebugBeholderTtml) {
     v.settValg(Valg::Debug, true);
     k.ProgramDokument = "{" + ttml() + "}";
-    TtmlFraProgramDokument(steg(), k.ProgramDokument, v.tilst.program.VttFilnavn);
+    TtmlFraProgramDokument(steg(), k.ProgramDokument, v.program().VttFilnavn);
     ASSERT_EQ(v.logg.size(), 2);
     const QString ttmlFil = v.logg[0].mid(QStringLiteral("Debug: Lagrer subs ttml 1 til ").size());
     EXPECT_TRUE(ttmlFil.endsWith(QStringLiteral("-temp-subs.ttml")));
     EXPECT_EQ(LesFil(ttmlFil), Fixtur(QStringLiteral("undertekst.vmt.localhost/ut-ttml/UTPRG1.ttml")));
-    EXPECT_EQ(v.logg[1], QStringLiteral("Debug: Lagrer subs ttml konvertert til vtt 1 til ") +
-                             v.tilstand().program.VttFilnavn);
+    EXPECT_EQ(v.logg[1],
+              QStringLiteral("Debug: Lagrer subs ttml konvertert til vtt 1 til ") + v.program().VttFilnavn);
 }
 
 TEST_F(Undertekst, FeiletKilde1LarKilde2Prove) {
@@ -105,7 +105,7 @@ TEST_F(Undertekst, FeiletKilde1LarKilde2Prove) {
                                     QStringLiteral("/ut-vtt/UTPRG1.vtt")}));
     EXPECT_TRUE(v.loggHar(QStringLiteral("Debug: Nedlasting av subs ttml 1 \"") +
                           adresse("/ut-ttml/finnes-ikke.ttml") + QStringLiteral("\" feilet")));
-    const QString fil = v.tilstand().program.VttFilnavn;
+    const QString fil = v.program().VttFilnavn;
     EXPECT_TRUE(fil.endsWith(QStringLiteral("-temp-subs.vtt")));
     EXPECT_EQ(LesFil(fil), Fixtur(QStringLiteral("undertekst.vmt.localhost/ut-vtt/UTPRG1.vtt")));
     EXPECT_EQ(v.logg.last(), QStringLiteral("Debug: Lagrer subs vtt 2 til ") + fil);
@@ -114,23 +114,23 @@ TEST_F(Undertekst, FeiletKilde1LarKilde2Prove) {
 
 TEST_F(Undertekst, Kilde3FyllerBareEnLedigPlass) {
     k.ManifestTekst = "{\"playable\":{" + vtt() + "}}";
-    VttFraManifest(steg(), k.ManifestTekst, v.tilst.program.VttFilnavn);
-    EXPECT_EQ(LesFil(v.tilstand().program.VttFilnavn),
+    VttFraManifest(steg(), k.ManifestTekst, v.program().VttFilnavn);
+    EXPECT_EQ(LesFil(v.program().VttFilnavn),
               Fixtur(QStringLiteral("undertekst.vmt.localhost/ut-vtt/UTPRG1.vtt")));
 
     // A slot already filled is left alone.
-    const QString forrige = v.tilstand().program.VttFilnavn;
+    const QString forrige = v.program().VttFilnavn;
     tjener.tomLogg();
-    VttFraManifest(steg(), k.ManifestTekst, v.tilst.program.VttFilnavn);
-    EXPECT_EQ(v.tilstand().program.VttFilnavn, forrige);
+    VttFraManifest(steg(), k.ManifestTekst, v.program().VttFilnavn);
+    EXPECT_EQ(v.program().VttFilnavn, forrige);
     EXPECT_TRUE(tjener.foresporsler().isEmpty());
 }
 
 TEST_F(Undertekst, TomtSvarErIngenUndertekst) {
     v.settValg(Valg::Debug, true);
     k.ProgramDokument = "{" + vtt("/ut-vtt/tom.vtt") + "}";
-    VttFraProgramDokument(steg(), k.ProgramDokument, v.tilst.program.VttFilnavn);
-    EXPECT_TRUE(v.tilstand().program.VttFilnavn.isEmpty());
+    VttFraProgramDokument(steg(), k.ProgramDokument, v.program().VttFilnavn);
+    EXPECT_TRUE(v.program().VttFilnavn.isEmpty());
     EXPECT_TRUE(v.loggHar(QStringLiteral("Debug: Nedlasting av subs vtt 2 \"") + adresse("/ut-vtt/tom.vtt") +
                           QStringLiteral("\" feilet")));
 }
@@ -140,7 +140,7 @@ TEST_F(Undertekst, SidekildeGirSrt) {
                   "<div data-subtitlesurl=\"/programsubtitles/html/ut-serie/UTSRT01\"></div>";
     side(v);
     EXPECT_EQ(stier(), QStringList{QStringLiteral("/programsubtitles/ut-serie/UTSRT01")});
-    const QString srt = v.tilstand().program.SrtFilnavn;
+    const QString srt = v.program().SrtFilnavn;
     EXPECT_TRUE(srt.endsWith(QStringLiteral("-temp-subs.srt")));
     EXPECT_EQ(LesFil(srt).toStdString(), (Bom + "1\r\n00:00:01,000 --> 00:00:03,500\r\nHei\r\n\r\n"
                                                 "2\r\n00:00:04,200 --> 00:00:07,200\r\n<i>Bl\xC3\xA5"
@@ -155,15 +155,15 @@ TEST_F(Undertekst, SidekildeGirSrt) {
 TEST_F(Undertekst, SidekildeDataBeginOgManglendeVarighet) {
     k.SideTekst = "<a href=\"/programsubtitles/ut-serie/UTSRT02\">";
     side(v);
-    EXPECT_EQ(LesFil(v.tilstand().program.SrtFilnavn).toStdString(),
+    EXPECT_EQ(LesFil(v.program().SrtFilnavn).toStdString(),
               (Bom + "1\r\n00:00:01,500 --> 00:00:02,500\r\nF\xC3\xB8rste\r\n\r\n"
                      "2\r\n00:00:03,000 --> 00:00:04,000\r\nAndre\r\n\r\n")
                   .toStdString());
 
-    TestVindu v2;
+    TestVisning v2;
     k.SideTekst = "\"/programsubtitles/ut-serie/UTSRT05\"";
     side(v2);
-    EXPECT_EQ(LesFil(v2.tilstand().program.SrtFilnavn).toStdString(),
+    EXPECT_EQ(LesFil(v2.program().SrtFilnavn).toStdString(),
               (Bom + "1\r\n00:00:05,000 --> 00:00:07,000\r\nUten varighet\r\n\r\n").toStdString());
 }
 
@@ -173,7 +173,7 @@ TEST_F(Undertekst, SidekildeFjernerBareForsteHtml) {
     v.settValg(Valg::Debug, true);
     side(v);
     EXPECT_EQ(stier(), QStringList{QStringLiteral("/programsubtitles/ut-serie/html/UTSRT01")});
-    EXPECT_TRUE(v.tilstand().program.SrtFilnavn.isEmpty());
+    EXPECT_TRUE(v.program().SrtFilnavn.isEmpty());
     EXPECT_EQ(v.logg.last(), QStringLiteral("Feil! Fjellstua.srt finnes ikke - hva skjer?"));
     EXPECT_TRUE(v.loggHar(QStringLiteral("Debug: Rå undertekst lagret i ")));
 }
@@ -182,7 +182,7 @@ TEST_F(Undertekst, SidekildeUtenAvsnittGirIngenFil) {
     k.SideTekst = "\"/programsubtitles/ut-serie/UTSRT04\"";
     k.Tittel = QStringLiteral("Fjellstua");
     side(v);
-    EXPECT_TRUE(v.tilstand().program.SrtFilnavn.isEmpty());
+    EXPECT_TRUE(v.program().SrtFilnavn.isEmpty());
     EXPECT_TRUE(filer().isEmpty());
     EXPECT_EQ(v.logg, QStringList{QStringLiteral("Feil! Fjellstua.srt finnes ikke - hva skjer?")});
 }
@@ -203,7 +203,7 @@ TEST_F(Undertekst, SidekildeMedDebugLagrerRaSide) {
 TEST_F(Undertekst, UleseligTidIUndertekstsidenGirKonverteringsfeil) {
     k.SideTekst = "\"/programsubtitles/ut-serie/UTSRT03\"";
     EXPECT_THROW(side(v), Konverteringsfeil);
-    EXPECT_TRUE(v.tilstand().program.SrtFilnavn.isEmpty());
+    EXPECT_TRUE(v.program().SrtFilnavn.isEmpty());
 }
 
 // The subtitle page's conversion on its own: long pages, and paragraphs whose

@@ -1,6 +1,6 @@
+#include "app/Styring.h"
 #include "platform/NavneLaas.h"
-#include "shell/UrlInntak.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "web/Endepunkter.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ class UrlInntak : public ::testing::Test {
         lesEndepunkterPaNytt();
         v.kjorAnalyse = false;
     }
-    TestVindu v;
+    TestVisning v;
 };
 
 struct Tilfelle {
@@ -119,13 +119,13 @@ TEST_F(UrlInntak, ArgumentetProvesNarUtklippstavlenIkkeGirNoeBrukbart) {
     const QString arg = QStringLiteral("https://tv.vmt.no/serie/argument");
     for (const std::optional<QString>& utklipp : {std::optional<QString>(), std::optional<QString>(QString()),
                                                   std::optional<QString>(QStringLiteral("hei"))}) {
-        TestVindu w;
+        TestVisning w;
         w.kjorAnalyse = false;
         w.args = {arg};
         UrlTimerTilstand t;
         Timer1Timer(w, utklipp, t);
         EXPECT_EQ(w.url(), arg);
-        w.tilstand().NavnMutex.reset();
+        w.styring().navnMutex().reset();
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(UrlInntak, ArgumentetTasBareEnGang) {
     Timer1Timer(v, std::nullopt, t);
     ASSERT_EQ(v.url(), arg);
     // The analysis failed and emptied the field; later ticks leave it empty.
-    v.tilstand().SisteUrl = arg;
+    v.styring().sisteUrl() = arg;
     v.settUrl(QString());
     Timer1Timer(v, std::nullopt, t);
     Timer1Timer(v, QStringLiteral("noe annet"), t);
@@ -146,7 +146,7 @@ TEST_F(UrlInntak, ArgumentetTasBareEnGang) {
 TEST_F(UrlInntak, SammeAdresseSomSistAnalysertTasIkkeIgjen) {
     const QString adresse = QStringLiteral("https://tv.vmt.no/serie/sist");
     v.args = {QStringLiteral("https://tv.vmt.no/serie/argument")};
-    v.tilstand().SisteUrl = adresse;
+    v.styring().sisteUrl() = adresse;
     UrlTimerTilstand t;
     Timer1Timer(v, adresse, t);
     EXPECT_TRUE(v.url().isEmpty()); // neither the clipboard nor the argument
@@ -173,12 +173,12 @@ TEST_F(UrlInntak, AdresseSomEnAnnenKopiNettoppLagretLastesIkkeNedIgjen) {
     f.close();
 
     // The first copy holds the address, saves the file and lets go.
-    TestVindu forste;
+    TestVisning forste;
     forste.kjorAnalyse = false;
     QString a = url;
     ASSERT_TRUE(GyldigUrl(forste, a));
-    forste.tilst.NavnMutex->skrivFerdig(fil);
-    forste.tilst.NavnMutex.reset();
+    forste.styring().navnMutex()->skrivFerdig(fil);
+    forste.styring().navnMutex().reset();
 
     // The second, started with the address as its argument, ends with status 0.
     v.args = {url};
@@ -195,7 +195,7 @@ TEST_F(UrlInntak, AdresseSomEnAnnenKopiNettoppLagretLastesIkkeNedIgjen) {
     EXPECT_EQ(v.logg.size(), 1);
 
     // Without the file, or long after, the address is taken as usual.
-    TestVindu tredje;
+    TestVisning tredje;
     tredje.kjorAnalyse = false;
     QFile::remove(fil);
     QString b = url;

@@ -4,7 +4,7 @@
 #include "download/Vakt.h"
 #include "platform/Fjerning.h"
 #include "platform/Prosess.h"
-#include "support/TestVindu.h"
+#include "support/TestVisning.h"
 #include "support/Utskrift.h"
 
 #include <QElapsedTimer>
@@ -37,7 +37,7 @@ class Vakt : public testing::Test {
     void SetUp() override {
         settKlokke([this] { return na; });
         fil = v.temp + "/vokser.bin";
-        v.tilst.UtFilnavn = fil;
+        v.jobb().UtFilnavn = fil;
         v.settValg(Valg::Debug, true);
     }
     void TearDown() override { settKlokke({}); }
@@ -46,22 +46,22 @@ class Vakt : public testing::Test {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.resize(byte);
     }
-    TestVindu v;
+    TestVisning v;
     qint64 na = 1000;
     QString fil;
 };
 
 TEST_F(Vakt, StopperForstEtterMerEnnFemtenSekunderUtenVekst) {
     skriv(100);
-    v.tilst.SisteLen = 0;
+    v.jobb().SisteLen = 0;
     Timer2Timer(v);
-    EXPECT_EQ(v.tilst.SisteTid, 1000);
+    EXPECT_EQ(v.jobb().SisteTid, 1000);
     na += 15000;
     Timer2Timer(v);
-    EXPECT_FALSE(v.tilst.KillMe);
+    EXPECT_FALSE(v.jobb().KillMe);
     na += 1;
     Timer2Timer(v);
-    EXPECT_TRUE(v.tilst.KillMe);
+    EXPECT_TRUE(v.jobb().KillMe);
     EXPECT_EQ(v.logg, QStringList{"Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet."});
     // Once set, no second time-out line.
     na += 20000;
@@ -77,12 +77,12 @@ TEST_F(Vakt, VekstFlytterFristen) {
     Timer2Timer(v);
     na += 14000;
     Timer2Timer(v);
-    EXPECT_FALSE(v.tilst.KillMe);
-    EXPECT_EQ(v.tilst.SisteLen, 200);
+    EXPECT_FALSE(v.jobb().KillMe);
+    EXPECT_EQ(v.jobb().SisteLen, 200);
 }
 
 TEST_F(Vakt, ViserStorrelseOgVokserMaksEnGangPerTikk) {
-    v.fremdriftMaks = 3;
+    v.jobb().settFremdriftMax(3);
     skriv(10 * MB + MB / 2);
     Timer2Timer(v);
     EXPECT_EQ(v.fremdriftPos, 10);
@@ -98,29 +98,29 @@ TEST_F(Vakt, ViserStorrelseOgVokserMaksEnGangPerTikk) {
 }
 
 TEST_F(Vakt, NullMaksVokserAldri) {
-    v.fremdriftMaks = 0;
+    v.jobb().settFremdriftMax(0);
     skriv(3 * MB);
     Timer2Timer(v);
     EXPECT_EQ(v.fremdriftMaks, 0);
 }
 
 TEST_F(Vakt, ManglendeFilVerkenVisesEllerStoppes) {
-    v.label1 = "forrige";
-    v.label1Synlig = true;
-    v.tilst.UtFilnavn = v.temp + "/finnes-ikke.mkv";
+    v.jobb().settStorrelseTekst("forrige");
+    v.jobb().visStorrelseTekst(true);
+    v.jobb().UtFilnavn = v.temp + "/finnes-ikke.mkv";
     Timer2Timer(v);
     na += 60000;
     Timer2Timer(v);
     EXPECT_EQ(v.label1, "forrige");
     EXPECT_TRUE(v.label1Synlig);
-    EXPECT_FALSE(v.tilst.KillMe);
-    v.tilst.UtFilnavn.clear();
+    EXPECT_FALSE(v.jobb().KillMe);
+    v.jobb().UtFilnavn.clear();
     Timer2Timer(v);
     EXPECT_FALSE(v.label1Synlig);
 }
 
 TEST(FilStorrelse, StorrelseEllerMinusEn) {
-    TestVindu v;
+    TestVisning v;
     const QString f = v.temp + "/f.bin";
     EXPECT_EQ(FilStorrelse(f), -1);
     EXPECT_EQ(FilStorrelse(QString()), -1);
@@ -132,7 +132,7 @@ TEST(FilStorrelse, StorrelseEllerMinusEn) {
 }
 
 // A small program that writes its arguments, one per line, to the file in $UT.
-QString argumentSkriver(TestVindu& v) {
+QString argumentSkriver(TestVisning& v) {
     const QString s = v.temp + "/args.sh";
     QFile f(s);
     f.open(QIODevice::WriteOnly);
@@ -144,7 +144,7 @@ QString argumentSkriver(TestVindu& v) {
 }
 
 TEST(KjorProsess, HverSitertVerdiKommerFremSomEttArgument) {
-    TestVindu v;
+    TestVisning v;
     const QString ut = v.temp + "/ut.txt";
     qputenv("UT", ut.toLocal8Bit());
     Kommando k(argumentSkriver(v));
@@ -152,8 +152,8 @@ TEST(KjorProsess, HverSitertVerdiKommerFremSomEttArgument) {
     k.valg("-i").sitert(fiendtlig).valg("-metadata").sitert("title=", "x y").sitert("");
     k.arbeidsmappe = v.ut;
     k.feilFil = v.temp + "/feil.txt";
-    v.tilst.KillMe = true; // left over from an earlier kill: cleared at the start
-    EXPECT_TRUE(KjorMedVakt(v, k));
+    v.jobb().KillMe = true; // left over from an earlier kill: cleared at the start
+    EXPECT_TRUE(KjorMedVakt(v.jobb(), k));
     qunsetenv("UT");
     QFile f(ut);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -167,50 +167,50 @@ TEST(KjorProsess, HverSitertVerdiKommerFremSomEttArgument) {
 }
 
 TEST(KjorProsess, ProgramSomIkkeFinnesGirFalse) {
-    TestVindu v;
-    EXPECT_FALSE(KjorMedVakt(v, Kommando(v.temp + "/finnes-ikke")));
-    EXPECT_FALSE(KjorMedVakt(v, Kommando(QString())));
+    TestVisning v;
+    EXPECT_FALSE(KjorMedVakt(v.jobb(), Kommando(v.temp + "/finnes-ikke")));
+    EXPECT_FALSE(KjorMedVakt(v.jobb(), Kommando(QString())));
 }
 
 // A step that runs to its end shows a full bar; a stopped or unstarted one does not.
 TEST(KjorProsess, FullFremdriftNarStegetErFerdig) {
-    TestVindu v;
-    v.fremdriftMaks = 40;
-    v.fremdriftPos = 3;
-    EXPECT_TRUE(KjorMedVakt(v, Kommando("/bin/true")));
+    TestVisning v;
+    v.jobb().settFremdriftMax(40);
+    v.jobb().settFremdrift(3);
+    EXPECT_TRUE(KjorMedVakt(v.jobb(), Kommando("/bin/true")));
     EXPECT_EQ(v.fremdriftPos, 40);
 
-    v.fremdriftPos = 3;
-    EXPECT_FALSE(KjorMedVakt(v, Kommando(v.temp + "/finnes-ikke")));
+    v.jobb().settFremdrift(3);
+    EXPECT_FALSE(KjorMedVakt(v.jobb(), Kommando(v.temp + "/finnes-ikke")));
     EXPECT_EQ(v.fremdriftPos, 3);
 
-    QTimer::singleShot(200, [&] { v.tilst.KillMe = true; });
+    QTimer::singleShot(200, [&] { v.jobb().KillMe = true; });
     Kommando k("/bin/sleep");
     k.valg("600");
-    EXPECT_TRUE(KjorMedVakt(v, k));
+    EXPECT_TRUE(KjorMedVakt(v.jobb(), k));
     EXPECT_EQ(v.fremdriftPos, 3);
 }
 
 TEST(KjorProsess, KillMeStopperProgrammet) {
-    TestVindu v;
-    QTimer::singleShot(200, [&] { v.tilst.KillMe = true; });
+    TestVisning v;
+    QTimer::singleShot(200, [&] { v.jobb().KillMe = true; });
     QElapsedTimer tid;
     tid.start();
     Kommando k("/bin/sleep");
     k.valg("600");
-    EXPECT_TRUE(KjorMedVakt(v, k));
+    EXPECT_TRUE(KjorMedVakt(v.jobb(), k));
     EXPECT_LT(tid.elapsed(), 60000); // not the whole 600 s
-    EXPECT_TRUE(v.tilst.KillMe);     // stays set until the next start
+    EXPECT_TRUE(v.jobb().KillMe);    // stays set until the next start
 }
 
 TEST(KjorProsess, ProgramSomOverserStoppSignaletDrepes) {
-    TestVindu v;
-    QTimer::singleShot(200, [&] { v.tilst.KillMe = true; });
+    TestVisning v;
+    QTimer::singleShot(200, [&] { v.jobb().KillMe = true; });
     QElapsedTimer tid;
     tid.start();
     Kommando k("/bin/sh");
     k.valg("-c").sitert("trap '' TERM; while :; do sleep 0.1; done");
-    EXPECT_TRUE(KjorMedVakt(v, k));
+    EXPECT_TRUE(KjorMedVakt(v.jobb(), k));
     EXPECT_LT(tid.elapsed(), 60000); // not the whole 600 s
 }
 
@@ -218,7 +218,7 @@ TEST(KjorProsess, ProgramSomOverserStoppSignaletDrepes) {
 // window keeps handling its events, and kills one that ignores the polite stop
 // once 2 s have passed (here on a clock running ten times faster).
 TEST(StoppProsess, VinduetLeverMensProgrammetStoppes) {
-    TestVindu v;
+    TestVisning v;
     bool iStopp = false;
     int tikk = 0;
     qint64 varighet = -1;
@@ -238,7 +238,7 @@ TEST(StoppProsess, VinduetLeverMensProgrammetStoppes) {
     });
     Kommando k("/bin/sh");
     k.valg("-c").sitert("trap '' TERM; while :; do sleep 0.1; done");
-    KjorMedVakt(v, k);
+    KjorMedVakt(v.jobb(), k);
     EXPECT_GE(varighet, 150); // it was not given up on at once
     EXPECT_LT(varighet, 3000);
     EXPECT_GT(tikk, 5);
@@ -249,7 +249,7 @@ TEST(StoppProsess, VinduetLeverMensProgrammetStoppes) {
 // the timer, set here to an hour. A lost wake-up would leave the wait to the
 // rescue after 20 s, which the test reports.
 TEST(VentMensPumper, ArbeidPaAnnenTradVekkerVentingen) {
-    TestVindu v;
+    TestVisning v;
     bool reddet = false;
     for (int i = 0; i < 200 && !reddet; ++i) {
         std::atomic<bool> ferdig{false};
@@ -277,7 +277,7 @@ TEST(VentMensPumper, ArbeidPaAnnenTradVekkerVentingen) {
 // Small files go at once; a large one goes on a worker thread while the
 // events run, and the call returns only once it is gone.
 TEST(FjernFil, SmaOgStoreFilerBorteNarKalletReturnerer) {
-    TestVindu v;
+    TestVisning v;
     struct Tilfelle {
         const char* navn;
         qint64 storrelse; // -1: no such file

@@ -2,7 +2,7 @@
 #include "analysis/Kjoring.h"
 #include "chapters/Tid.h"
 #include "chapters/Varighet.h"
-#include "support//TestVindu.h"
+#include "support//TestVisning.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@ using namespace vmt;
 
 namespace {
 qint64 Lengde(const QByteArray& side) {
-    TestVindu v;
-    v.tilstand().program.Sekunder = 99; // a length of an earlier analysis never survives
-    Kjoring k;
+    TestVisning v;
+    v.program().Sekunder = 99; // a length of an earlier analysis never survives
+    Kjoring k = v.kjoring();
     k.SideTekst = "HTTP/1.1 200 OK\r\n\r\n<html><body>" + side + "</body></html>";
-    v.tilstand().program.Sekunder = VarighetSteg(v, v.valg(Valg::Debug), k.SideTekst);
-    return v.tilstand().program.Sekunder;
+    v.program().Sekunder = VarighetSteg(v, v.valg(Valg::Debug), k.SideTekst);
+    return v.program().Sekunder;
 }
 } // namespace
 
@@ -76,7 +76,7 @@ TEST(VarighetSteg, UrimeligLengdeRegnesSomUkjent) {
     for (const auto& t : tilfeller)
         EXPECT_EQ(Lengde(t.side), t.sekunder) << t.side;
 
-    TestVindu v;
+    TestVisning v;
     EXPECT_EQ(VarighetSteg(v, false, "<time>2401 h 0 min</time>"), 0);
     EXPECT_EQ(v.logg, QStringList{QStringLiteral(
                           "Info: Programlengden 8643600 s kan ikke stemme, regner lengden som ukjent")});
@@ -92,8 +92,8 @@ TEST(VarighetSteg, UrimeligLengdeRegnesSomUkjent) {
 }
 
 TEST(VarighetSteg, LoggerLengdenMedDebug) {
-    TestVindu v;
-    Kjoring k;
+    TestVisning v;
+    Kjoring k = v.kjoring();
     k.SideTekst = "<time>45 min</time>";
     VarighetSteg(v, v.valg(Valg::Debug), k.SideTekst);
     EXPECT_FALSE(v.loggHar(QStringLiteral("Programlengde")));

@@ -1,4 +1,4 @@
-#include "shell/Innstillinger.h"
+#include "settings/Innstillinger.h"
 
 #include "web/Tekst.h"
 
@@ -192,6 +192,11 @@ std::optional<int> heltall(QString s) {
 }
 
 } // namespace
+
+Oppsett::Oppsett() {
+    for (int i = 0; i < AntallValg; ++i)
+        valg[size_t(i)] = valgStandard(Valg(i));
+}
 
 QString innstillingsfil() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +

@@ -1,4 +1,4 @@
-#include "shell/Valg.h"
+#include "settings/Valg.h"
 
 namespace vmt {
 

@@ -2,7 +2,7 @@
 // The settings file: the four paths, the eleven options and the window's
 // position and size, kept between runs in a Windows profile (INI) file.
 
-#include "shell/Valg.h"
+#include "settings/Valg.h"
 
 #include <QString>
 
@@ -16,6 +16,11 @@ struct Oppsett {
     Sporvalg spor;                       // in [Valg] beside the options
     bool raskNedlasting = false;         // in [Valg], written once turned on
     int x = 0, y = 0, b = 0, h = 0;      // window left, top, outer width, outer height
+
+    // The settings start at their defaults.
+    Oppsett();
+    bool pa(Valg v) const { return valg[size_t(v)]; }
+    void sett(Valg v, bool p) { valg[size_t(v)] = p; }
 };
 
 // The settings file: $XDG_CONFIG_HOME/VMT-strimhent.ini (default ~/.config), UTF-8.

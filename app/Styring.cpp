@@ -1,0 +1,592 @@
+#include "app/Styring.h"
+
+#include "analysis/Analyse.h"
+#include "analysis/DagensSvt.h"
+#include "analysis/Katalog.h"
+#include "analysis/Kjoring.h"
+#include "download/Etterbehandling.h"
+#include "download/Jobb.h"
+#include "download/Kontroll.h"
+#include "download/Nedlasting.h"
+#include "download/Podkast.h"
+#include "platform/Fjerning.h"
+#include "platform/NavneLaas.h"
+#include "web/Endepunkter.h"
+#include "web/HentSide.h"
+#include "web/Tekst.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace vmt {
+
+namespace {
+
+// Found anywhere from the second character on.
+bool harFraAndreTegn(const QString& url, const QString& merke) {
+    return url.indexOf(merke, 1) >= 0;
+}
+
+QStringList stottedeMerker() {
+    const Endepunkter& e = endepunkter();
+    return {
+        e.BarneDomene + QLatin1Char('/'),          QLatin1Char('.') + e.Domene + QLatin1Char('/'),
+        e.SvtFlow + QStringLiteral("/video/"),     e.SvtPlay + QStringLiteral("/video/"),
+        e.SvtPlay + QStringLiteral("/klipp/"),
+        e.SvtPlay + QStringLiteral("/kanaler/"), // a live channel: the analysis says it cannot be saved
+        e.OppetArkiv + QStringLiteral("/video/"),  e.OppetArkiv + QStringLiteral("/klipp/"),
+        e.Aftenposten + QStringLiteral("/webtv/"), e.Vgtv + QLatin1Char('/'),
+        e.VgtvTv + QStringLiteral("/video/"),
+    };
+}
+
+bool erSvtAdresse(const QString& url) {
+    const Endepunkter& e = endepunkter();
+    for (const QString& vert : {e.SvtFlow, e.SvtPlay, e.OppetArkiv})
+        if (harFraAndreTegn(url, vert + QLatin1Char('/'))) return true;
+    return false;
+}
+
+bool erStottet(const QString& url) {
+    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) return false;
+    for (const QString& merke : stottedeMerker())
+        if (harFraAndreTegn(url, merke)) return true;
+    KatalogAdresse serie; // an SVT Play series or season view: its episodes as a queue
+    return TolkSvtSerieAdresse(url, serie);
+}
+
+const char* const Endelser[] = {".mkv", ".m4a", ".mp3"};
+
+// The final files an earlier run or this one made for the name.
+QStringList Ferdigfiler(const QString& mappe, const QString& navn) {
+    QStringList filer;
+    for (const char* endelse : Endelser) {
+        const QString e = QLatin1String(endelse);
+        const QString fil = Sluttfil(mappe, navn, e, e != QLatin1String(".mkv"));
+        if (QFileInfo::exists(fil)) filer << fil;
+    }
+    return filer;
+}
+
+// The final files as they stand, to tell whether a step made or replaced one.
+struct Filmerke {
+    QString fil;
+    qint64 storrelse = 0;
+    QDateTime endret;
+    bool operator==(const Filmerke&) const = default;
+};
+
+QVector<Filmerke> Merker(const QStringList& filer) {
+    QVector<Filmerke> m;
+    for (const QString& fil : filer) {
+        const QFileInfo fi(fil);
+        m << Filmerke{fil, fi.size(), fi.lastModified()};
+    }
+    return m;
+}
+
+// Whole: ffprobe read it, knows its duration, and at least one audio or
+// video track plays for a while. A remux that stopped half-way leaves a file
+// without its tracks' durations.
+bool ErHel(const Medieinnhold& m) {
+    if (!m.lest || m.sekunder < 0) return false;
+    for (const SporLengde& s : m.spor)
+        if ((s.type == QLatin1String("audio") || s.type == QLatin1String("video")) && s.sekunder > 0)
+            return true;
+    return false;
+}
+
+// ffprobe beside the chosen ffmpeg; empty when it is not there.
+QString FinnFfprobe(const QString& ffmpeg) {
+    const QString sti = FfprobeSti(ffmpeg);
+    if (sti.contains(QLatin1Char('/')) || sti.contains(QLatin1Char('\\')))
+        return QFileInfo(sti).isExecutable() ? sti : QString();
+    return QStandardPaths::findExecutable(sti).isEmpty() ? QString() : sti;
+}
+
+// The check of finished files for one run of the queue.
+struct Sjekk {
+    QString ffprobe; // empty: ffprobe is missing and no file can be checked
+    bool meldt = false;
+
+    // The first of the files that is whole; empty when none is (or none can be checked).
+    QString hel(Rapport& v, const QString& ffmpeg, const QStringList& filer) {
+        if (filer.isEmpty()) return {};
+        if (ffprobe.isEmpty()) {
+            if (!meldt)
+                v.LoggLinje(
+                    QStringLiteral("Feil! Fant ikke ffprobe (%1), som hører til ffmpeg; kan ikke sjekke "
+                                   "om lagrede filer er hele")
+                        .arg(FfprobeSti(ffmpeg)),
+                    true);
+            meldt = true;
+            return {};
+        }
+        for (const QString& fil : filer)
+            if (ErHel(LesMedieinnhold(v, ffprobe, fil))) return fil;
+        return {};
+    }
+};
+
+void LoggStoppet(Rapport& v, int gjenstar, int antall) {
+    v.LoggLinje(QStringLiteral("Køen ble stoppet; %1 av %2 episoder gjenstår").arg(gjenstar).arg(antall));
+}
+
+
+} // namespace
+
+bool ReparerSvtAdresse(QString& url) {
+    if (!erSvtAdresse(url) || url.contains(QLatin1String("?type=embed"))) return false;
+    url += QStringLiteral("?type=embed");
+    return true;
+}
+
+QString StottetAdresse(const QString& tekst) {
+    QString a = tekst.trimmed();
+    if (!erStottet(a)) return {};
+    ReparerSvtAdresse(a);
+    return a;
+}
+
+QString ReparertArgument(const QString& argument) {
+    const QString stottet = StottetAdresse(argument);
+    return stottet.isEmpty() ? argument.trimmed() : stottet;
+}
+
+Styring::Styring(Visning& v, const QStringList& argumenter, const QString& programMappe)
+    : m_v(v), m_argumenter(argumenter), m_programMappe(programMappe) {}
+
+Styring::~Styring() = default;
+
+// --- Addresses
+
+bool Styring::LagretAvAnnenKopi(const QString& url) {
+    const QString fil = m_navnMutex ? m_navnMutex->nyligFerdig(NyligLagretMs) : QString();
+    if (fil.isEmpty() || !QFileInfo::exists(fil)) return false;
+    m_v.LoggLinje(QStringLiteral("Info: En annen kopi av programmet har nettopp lagret denne adressen som ") +
+                  fil + QStringLiteral(", laster ikke ned på nytt."));
+    m_sisteUrl = url;
+    m_navnMutex.reset(); // the address is not taken after all
+    if (!m_argumenter.value(0).isEmpty() && ReparertArgument(m_argumenter.value(0)) == url) m_v.avslutt(0);
+    return true;
+}
+
+bool Styring::GyldigUrl(QString& url) {
+    if (!erStottet(url)) return false;
+    if (ReparerSvtAdresse(url) && valg(Valg::Debug)) m_v.LoggLinje(QStringLiteral("Debug: Fikser SVT type=embed"));
+    if (url == m_url) return true;
+
+    m_navnMutex.reset();
+    NavneLaas::Utfall utfall;
+    m_navnMutex = NavneLaas::opprett(url, utfall);
+    if (utfall != NavneLaas::Utfall::Tatt) return false;
+    return !LagretAvAnnenKopi(url);
+}
+
+void Styring::Timer1Timer(const std::optional<QString>& utklipp, UrlTimerTilstand& t) {
+    // Many copy actions add a line break or blanks around the address.
+    const QString tekst = utklipp.value_or(QString()).trimmed();
+    const bool nyTekst = !tekst.isEmpty() && tekst != m_url && tekst != m_sisteUrl;
+    if (nyTekst) {
+        QString kandidat = tekst;
+        if (GyldigUrl(kandidat)) {
+            settAdresse(kandidat, Kilde::Utklipp);
+            return;
+        }
+    }
+    // The command-line address is tried when the clipboard offers nothing
+    // usable, also when it is empty, and reaches the URL field only once.
+    if (!nyTekst && !tekst.isEmpty()) return;
+    const QString argument = m_argumenter.value(0);
+    if (t.argumentTatt || argument.isEmpty()) return;
+    QString kandidat = argument.trimmed();
+    if (GyldigUrl(kandidat)) {
+        t.argumentTatt = true;
+        settAdresse(kandidat, Kilde::Argument);
+    } else if (m_sisteUrl == kandidat) {
+        t.argumentTatt = true; // already saved by another copy
+    }
+}
+
+void Styring::DropURLTarget1Drop(const QString& adresse) {
+    QString url = adresse.trimmed();
+    if (!GyldigUrl(url)) return;
+    settAdresse(url, Kilde::Slipp);
+    if (valg(Valg::Debug)) m_v.LoggLinje(QStringLiteral("Debug: DragAndDrop - ") + url);
+}
+
+void Styring::settAdresse(const QString& adresse, Kilde kilde) {
+    if (adresse == m_url) return;
+    m_url = adresse;
+    m_kilde = kilde;
+    m_v.visAdresse(adresse);
+    if (analyserAdresser) LabeledEditUrlChange();
+}
+
+bool Styring::fraKommandolinjen() const {
+    if (m_url.isEmpty() || m_kilde == Kilde::Episodeliste) return false;
+    // The command-line address copied or dropped as well is still the
+    // command line's: the run ends the program.
+    const QString argument = m_argumenter.value(0);
+    return m_kilde == Kilde::Argument || (!argument.isEmpty() && ReparertArgument(argument) == m_url);
+}
+
+void Styring::glemAdresse() {
+    if (m_url.isEmpty()) return;
+    m_url.clear();
+    m_v.visAdresse(QString());
+}
+
+// Writes a test file into each working folder; names the first folder that
+// cannot be written, or returns an empty text when all can.
+QString Styring::SkrivetestFeiler() const {
+    const QStringList mapper = {m_oppsett.ut, m_oppsett.temp, m_programMappe};
+    QStringList filer;
+    QList<bool> skrevet;
+    for (const QString& mappe : mapper) {
+        filer << mappe + QStringLiteral("/skrivetest.txt");
+        skrevet << SkrivLinjer(filer.last(), "Tester skrivetilgang - Kanskje ikke nok rettigheter?");
+    }
+    // Test files already written stay where they are when a folder fails.
+    for (int i = 0; i < mapper.size(); ++i)
+        if (!skrevet[i] || !QFile::exists(filer[i])) return mapper[i];
+    for (const QString& fil : filer)
+        QFile::remove(fil);
+    return {};
+}
+
+void Styring::LabeledEditUrlChange() {
+    const QString adresse = m_url;
+    // No new address while a job runs; an emptied field starts nothing.
+    if (adresse.isEmpty() || m_jobb) return;
+
+    // A series, season or podcast: its episodes, one programme at a time.
+    if (m_koNavn.isEmpty() && KjorSerieAdresse(adresse)) return;
+    m_sisteUrl = adresse;
+    const bool fraKommandolinje = fraKommandolinjen();
+    // The stream list stays on show until the page has been fetched.
+    Program& p = m_program;
+    p.adresse = adresse;
+    p.tittel.clear();
+    p.BildeFilnavn.clear();
+    p.SrtFilnavn.clear();
+    p.VttFilnavn.clear();
+    p.KapFilnavn.clear();
+    p.UndertekstSprak.clear();
+    p.undertekstspor.clear();
+
+    m_v.settFase(Fase::Analyserer);
+    m_v.tilForgrunn();
+    m_v.pump();
+
+    QString feil;
+    const QString mappe = SkrivetestFeiler();
+    if (!mappe.isEmpty())
+        m_v.LoggLinje(QStringLiteral("Feil! Manger skrivetilgang til katalogen ") + mappe, true);
+    else
+        analyser(feil);
+
+    // Every run that passed the entry guard ends here.
+    if (m_program.strommer.isEmpty())
+        for (const QString& fil : {m_program.KapFilnavn, m_program.BildeFilnavn})
+            if (!fil.isEmpty()) SlettMedMindreBeholdt(m_v, valg(Valg::Debug) && valg(Valg::DebugFiler), fil);
+    m_v.settFase(Fase::Ledig);
+    m_v.pump();
+
+    if (!feil.isEmpty()) m_v.visMelding(feil);
+    // A scripted run whose analysis came to nothing has no one to wait for.
+    if (fraKommandolinje && !m_v.avslutningBedt() && !m_v.harSkjerm() && !m_jobb &&
+        m_program.strommer.isEmpty()) {
+        m_v.LoggLinje(
+            QStringLiteral("Feil! Analysen av adressen fra kommandolinjen ga ingen nedlasting, avslutter."));
+        m_v.skrivLoggVedSlutt();
+        m_v.avslutt(1);
+    }
+}
+
+void Styring::analyser(QString& feil) {
+    const bool fraKommandolinje = fraKommandolinjen();
+    m_v.visProgram(QString(), {}, -1);
+    m_program.strommer.clear();
+    m_v.pump();
+
+    // Documents fetched ahead live as long as the run that may ask for them.
+    Forhandshenting forhand(m_v);
+    Kjoring k(m_v, m_oppsett, m_program);
+    k.kommandolinje = fraKommandolinje;
+    k.ekstraTittel = m_argumenter.value(1);
+    k.koEpisode = !m_koNavn.isEmpty();
+    k.forhand = &forhand;
+    // An error no stage handles (a number that cannot be read, a file that
+    // cannot be created) stops the run; the window is given back first.
+    try {
+        const StromUtfall utfall = Analyser(k);
+        k.forhand = nullptr;
+        m_tittel = k.tittelFelt;
+        if (k.avsluttKode >= 0) m_v.avslutt(k.avsluttKode);
+        if (k.tomUrl) glemAdresse();
+        if (utfall == StromUtfall::Podkast) {
+            LastNedPodkast(Win1252(k.MediaLenke), k.tittelFelt);
+        } else {
+            QStringList tekster;
+            for (const StromOppforing& e : m_program.strommer)
+                tekster << e.tekst;
+            m_v.visProgram(k.tittelFelt, tekster, tekster.isEmpty() ? -1 : m_program.forhandsvalg);
+            m_v.pump();
+            // From the command line the pre-selected stream downloads by itself.
+            if (utfall == StromUtfall::Strommer && fraKommandolinje) {
+                m_v.pump();
+                Button6Click(m_program.forhandsvalg, k.tittelFelt);
+            }
+        }
+    } catch (const std::exception& e) {
+        feil = QString::fromUtf8(e.what());
+    } catch (...) {
+        feil = QStringLiteral("Ukjent feil under analysen.");
+    }
+    k.forhand = nullptr;
+    if (!feil.isEmpty()) m_v.LoggLinje(QStringLiteral("Feil! ") + feil, true);
+}
+
+// --- Jobs
+
+void Styring::startJobb(Jobb& j, const QString& tittelFelt) {
+    j.tempTittel = tittelFelt;
+    j.vedFremdrift = [this](const Fremdrift& f) { m_v.visFremdrift(f); };
+    m_jobb = &j;
+    m_v.settFase(Fase::LasterNed);
+    m_v.pump();
+}
+
+void Styring::Button6Click(int valgt, const QString& tittel) {
+    // No stream to take, or a job already running: the press is ignored.
+    if (m_jobb || valgt < 0 || valgt >= m_program.strommer.size()) return;
+    lastNed(valgt, tittel, tittel);
+}
+
+void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFelt) {
+    if (!FfmpegFinnes(m_v, m_oppsett)) {
+        if (fraKommandolinjen()) m_v.avslutt(1);
+        return;
+    }
+    Jobb j(m_v, m_oppsett);
+    startJobb(j, tittelFelt);
+    LastNed(j, m_program, valgt, tittel);
+    m_jobb = nullptr;
+    if (j.avbruttAvBruker && !m_v.lukkes()) {
+        // The job stopped where it stood; the window comes back as after any job.
+        m_v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
+        utenFil();
+    } else if (j.slutt == Jobbslutt::Ferdig) {
+        etterJobb(j);
+    }
+}
+
+void Styring::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
+    if (m_jobb) return;
+    m_v.visProgram(tittelFelt, {}, -1);
+    Jobb j(m_v, m_oppsett);
+    j.program = m_program;
+    startJobb(j, tittelFelt);
+    PodkastNedlasting(j, mp3, m_koNavn.isEmpty() ? tittelFelt : m_koNavn);
+    m_jobb = nullptr;
+
+    // Scripts read the exit status to tell whether the episode was saved.
+    if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
+    if (!j.ferdigFil.isEmpty()) m_v.visFerdigFil(j.ferdigFil, valg(Valg::VisNedlastet));
+    const bool fraKommandolinje = fraKommandolinjen();
+    glemAdresse();
+    giTilbake();
+    m_v.pump();
+    if (fraKommandolinje) m_v.avslutt(j.lyktes ? 0 : 1);
+}
+
+void Styring::etterJobb(Jobb& j) {
+    // A copy waiting for this address learns that it was just saved.
+    if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
+    m_navnMutex.reset();
+    if (!j.ferdigFil.isEmpty()) m_v.visFerdigFil(j.ferdigFil, valg(Valg::VisNedlastet));
+    giTilbake();
+    if (fraKommandolinjen()) m_v.avslutt(j.lyktes ? 0 : 1);
+    glemAdresse();
+}
+
+void Styring::utenFil() {
+    m_navnMutex.reset();
+    giTilbake();
+    if (fraKommandolinjen()) m_v.avslutt(1);
+    glemAdresse();
+}
+
+void Styring::giTilbake() {
+    m_program.strommer.clear();
+    m_program.BildeFilnavn.clear();
+    m_program.SrtFilnavn.clear();
+    m_program.KapFilnavn.clear();
+    m_program.ParamListe.clear();
+    m_tittel.clear();
+    m_v.visProgram(QString(), {}, -1);
+    m_v.visFremdrift(Fremdrift{});
+    m_v.settFase(Fase::Ledig);
+}
+
+void Styring::AvbrytNedlasting() {
+    // A running queue stops after the episode at hand, also between jobs.
+    AvbrytKo();
+    if (!m_jobb) return;
+    m_jobb->avbruttAvBruker = true;
+    m_jobb->avbryt();
+}
+
+void Styring::AvbrytJobb() {
+    if (m_jobb) m_jobb->avbryt();
+}
+
+void Styring::Timer2Timer() {
+    if (m_jobb && m_jobb->vaktPa) m_jobb->tikk();
+}
+
+// --- Queues
+
+void Styring::kjorEpisode(const KoEpisode& e, const std::function<bool()>& filerEndret) {
+    m_koNavn = e.navn;
+    m_program = Program();
+    settAdresse(e.adresse, Kilde::Episodeliste);
+    const Program p = m_program;
+    if (filerEndret() || m_v.lukkes()) {
+        m_koNavn.clear();
+        return;
+    }
+    if (m_koAvbrutt) {
+        // Stopped while the episode was analysed: its streams are not offered.
+        m_koNavn.clear();
+        utenFil();
+        return;
+    }
+    if (p.adresse == e.adresse && p.forhandsvalg >= 0 && p.forhandsvalg < p.strommer.size())
+        lastNed(p.forhandsvalg, e.navn, m_tittel);
+    m_koNavn.clear();
+}
+
+KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ulest) {
+    KoResultat r;
+    r.ulest = ulest;
+    Sjekk sjekk{FinnFfprobe(m_oppsett.ffmpeg)};
+    m_koAvbrutt = false;
+    m_koKjorer = true;
+    // Each episode's analysis notes its own address; afterwards the address
+    // the queue came from is the one the intake has taken.
+    const QString forKo = m_sisteUrl;
+    const int antall = int(ko.size());
+    for (int i = 0; i < antall; ++i) {
+        if (m_koAvbrutt || m_v.lukkes()) {
+            r.avbrutt = true;
+            LoggStoppet(m_v, antall - i, antall);
+            break;
+        }
+        // No address from the clipboard or a drop starts between episodes.
+        m_v.settFase(Fase::Analyserer);
+        m_v.visKoPlass(i + 1, antall);
+        const KoEpisode& e = ko[i];
+        const QString teller = QStringLiteral("Episode %1 av %2").arg(i + 1).arg(antall);
+        const QStringList fra = Ferdigfiler(m_oppsett.ut, e.navn);
+        if (!sjekk.hel(m_v, m_oppsett.ffmpeg, fra).isEmpty()) {
+            m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn +
+                        QStringLiteral(" finnes fra før, hopper over"));
+            ++r.fantes;
+            continue;
+        }
+        if (fra.isEmpty())
+            m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn);
+        else
+            // The job writes the final file anew; the old one stays until then.
+            m_v.LoggLinje(
+                teller + QStringLiteral(": ") + e.navn +
+                (sjekk.ffprobe.isEmpty()
+                     ? QStringLiteral(" finnes fra før, men kan ikke sjekkes; laster ned på nytt")
+                     : QStringLiteral(" finnes fra før, men filen er uleselig eller ufullstendig (%1); "
+                                      "laster ned på nytt")
+                           .arg(fra.join(QStringLiteral(", ")))));
+        if (m_v.lukkes()) {
+            r.avbrutt = true;
+            LoggStoppet(m_v, antall - i, antall);
+            break;
+        }
+        const QVector<Filmerke> for_ = Merker(fra);
+        kjorEpisode(e, [&] { return Merker(Ferdigfiler(m_oppsett.ut, e.navn)) != for_; });
+        const QStringList etter = Ferdigfiler(m_oppsett.ut, e.navn);
+        const bool ny = Merker(etter) != for_;
+        // Without ffprobe a file the episode made or replaced is taken on trust.
+        const bool laget = sjekk.ffprobe.isEmpty() ? ny && !etter.isEmpty() : !sjekk.hel(m_v, m_oppsett.ffmpeg, etter).isEmpty();
+        if (laget) {
+            ++r.laget;
+        } else if (ny && !etter.isEmpty() && !m_koAvbrutt && !m_v.lukkes()) {
+            r.feilet << e.navn;
+            m_v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble lagret, men filen er uleselig eller "
+                                       "ufullstendig: %3")
+                            .arg(e.navn, e.adresse, etter.join(QStringLiteral(", "))),
+                        true);
+        } else if (m_koAvbrutt || m_v.lukkes()) {
+            // Stopped during this episode: what it left is kept and named by the job.
+            r.avbrutt = true;
+            LoggStoppet(m_v, antall - i, antall);
+            break;
+        } else {
+            r.feilet << e.navn;
+            m_v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble ikke lagret").arg(e.navn, e.adresse));
+        }
+    }
+    m_sisteUrl = forKo;
+    m_v.settFase(Fase::Ledig);
+    m_v.LoggLinje(QStringLiteral("Køen er ferdig: %1 lagret, %2 fantes fra før, %3 feilet")
+                    .arg(r.laget)
+                    .arg(r.fantes)
+                    .arg(r.feilet.size()));
+    for (const QString& navn : r.feilet)
+        m_v.LoggLinje(QStringLiteral("Feilet: ") + navn);
+    for (const QString& hva : r.ulest)
+        m_v.LoggLinje(QStringLiteral("Ikke lest fra episodelisten: ") + hva);
+    m_koKjorer = false;
+    // Last: the window may take an address it held while the queue ran.
+    m_v.visKoPlass(0, 0);
+    return r;
+}
+
+bool Styring::KjorSerieAdresse(const QString& adresse) {
+    const KatalogAdresse a = TolkKatalogAdresse(adresse);
+    if (a.slag == KatalogSlag::Ingen) return false;
+    const bool kommandolinje = fraKommandolinjen();
+    m_v.settFase(Fase::Analyserer);
+    const Katalog k = LesKatalog(Steg{m_v, valg(Valg::Debug), m_program.adresse, m_oppsett.temp, m_tittel}, a);
+    if (!k.ok) {
+        // A series page without a catalogue document: the page itself is
+        // analysed, as any programme page (it may name its newest episode).
+        m_v.LoggLinje(QStringLiteral("Info: Fant ingen episodeliste for %1, analyserer siden som ett program")
+                        .arg(adresse));
+        return false;
+    }
+    // The address is taken: the intake does not offer it again while it
+    // stays on the clipboard.
+    m_sisteUrl = adresse;
+    const QVector<KoEpisode> ko = KoFraKatalog(k);
+    KoResultat r;
+    if (kommandolinje) {
+        r = KjorKo(ko, k.feil);
+    } else if (!m_v.visEpisodeliste(k)) {
+        m_v.LoggLinje(
+            QStringLiteral("Info: %1 episoder kan lagres. Gi adressen som argument til programmet for å "
+                           "lagre alle.")
+                .arg(ko.size()));
+    }
+    glemAdresse();
+    m_v.settFase(Fase::Ledig);
+    if (kommandolinje) m_v.avslutt(r.alleOk() ? 0 : 1);
+    return true;
+}
+
+
+} // namespace vmt

@@ -1,0 +1,179 @@
+#pragma once
+// The one orchestrator of a run: an address arrives (with its source), is
+// analysed, its stream is downloaded (by itself from the command line, else
+// on "Start nedlasting"), a series runs as a queue, and the program ends with
+// the status the outcome gives. The window renders what it is handed through
+// the view; the settings model lives here and the settings tab writes it.
+
+#include "analysis/Program.h"
+#include "app/Visning.h"
+#include "download/Ko.h"
+#include "settings/Innstillinger.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vmt {
+
+class NavneLaas;
+struct Jobb;
+
+// Where an address came from.
+enum class Kilde {
+    Utklipp,      // copied (also Ctrl+V)
+    Slipp,        // dropped on the window
+    Argument,     // the first command-line argument: the run ends the program
+    Episodeliste, // a queue's episode
+};
+
+struct KoResultat {
+    int laget = 0;
+    int fantes = 0;       // a whole final file already there: skipped
+    QStringList feilet;   // names of the episodes that made no whole file
+    QStringList ulest;    // what the catalogue could not give (Katalog::feil)
+    bool avbrutt = false; // stopped before the end
+    bool alleOk() const { return feilet.isEmpty() && ulest.isEmpty() && !avbrutt; }
+};
+
+// How long a final file that another copy wrote for an address counts as
+// just saved, for a copy that took the address's lock after it.
+inline constexpr qint64 NyligLagretMs = 60000;
+
+// State of the URL timer that outlives a tick.
+struct UrlTimerTilstand {
+    bool argumentTatt = false; // the command-line address has reached the URL field once
+};
+
+class Styring {
+  public:
+    // argumenter: the command line after the program name; programMappe: the
+    // executable's folder (without trailing separator).
+    Styring(Visning& v, const QStringList& argumenter, const QString& programMappe);
+    ~Styring();
+    Styring(const Styring&) = delete;
+    Styring& operator=(const Styring&) = delete;
+
+    // --- The settings model, as the settings tab holds it
+    Oppsett& oppsett() { return m_oppsett; }
+    const Oppsett& oppsett() const { return m_oppsett; }
+    bool valg(Valg v) const { return m_oppsett.pa(v); }
+
+    // --- Addresses
+    // The intake: true when the text is a supported programme address (an
+    // SVT address is repaired) and this copy now holds its named lock (or
+    // already has it at hand). url may come back changed.
+    bool GyldigUrl(QString& url);
+    // After the lock of url was taken: true when the copy that held it wrote
+    // the final file moments ago (and the file is there). Says so in the log,
+    // marks url as done and, for the command-line address, ends with status 0.
+    bool LagretAvAnnenKopi(const QString& url);
+    // One tick of the URL timer. utklipp is the clipboard's text, or nothing
+    // when the clipboard is empty or holds no text.
+    void Timer1Timer(const std::optional<QString>& utklipp, UrlTimerTilstand& t);
+    // A link dropped on the window.
+    void DropURLTarget1Drop(const QString& adresse);
+    // The address at hand changes to adresse (the URL field), and is analysed.
+    void settAdresse(const QString& adresse, Kilde kilde);
+    // The analysis of the address at hand: a series runs as a queue, a
+    // programme is analysed, its stream downloaded by itself from the command line.
+    void LabeledEditUrlChange();
+    // The address at hand, as the URL field shows it.
+    QString url() const { return m_url; }
+    // Lets go of the address at hand (the field is emptied), so that the same
+    // address counts as new.
+    void glemAdresse();
+    // The last address taken, which the intake does not offer again.
+    QString& sisteUrl() { return m_sisteUrl; }
+    // The command line after the program name.
+    const QStringList& argumenter() const { return m_argumenter; }
+    QStringList& argumenter() { return m_argumenter; }
+    // The executable's folder, whose write access the analysis tests.
+    QString& programMappe() { return m_programMappe; }
+    // True when the address at hand came from the command line: such a run
+    // downloads by itself and ends the program.
+    bool fraKommandolinjen() const;
+    // False for the tests of the intake: an address is taken, not analysed.
+    bool analyserAdresser = true;
+
+    // --- Jobs
+    // "Start nedlasting" with the stream valgt and the title as the field holds it.
+    void Button6Click(int valgt, const QString& tittel);
+    // "Avbryt": stops the running job (and a running queue, which ends after
+    // the episode at hand when no job runs) and keeps what was downloaded.
+    void AvbrytNedlasting();
+    // For the window's close: stops the running job's program and transfer;
+    // what it leaves unfinished goes. Does nothing when no job runs.
+    void AvbrytJobb();
+    // One tick of the progress timer.
+    void Timer2Timer();
+    bool jobbKjorer() const { return m_jobb != nullptr; }
+    // The running job, nullptr when none.
+    Jobb* jobb() { return m_jobb; }
+    // A podcast episode's MP3 file at mp3 saved as the final file, named after
+    // the title on show (a queue's name wins), then the window given back.
+    void LastNedPodkast(const QString& mp3, const QString& tittelFelt);
+    // The programme the last analysis found.
+    Program& program() { return m_program; }
+
+    // --- Queues
+    // Runs the queue; each episode's outcome is logged, a failed one does not
+    // stop the rest. Stops early when the window closes or AvbrytKo() is
+    // called. A final file that is already there counts only when ffprobe
+    // finds it whole; any other is downloaded again. ulest (what the
+    // catalogue could not give) is named at the end and makes the queue fail.
+    KoResultat KjorKo(const QVector<KoEpisode>& ko, const QStringList& ulest = QStringList());
+    // Asks the running queue to stop after the current episode.
+    void AvbrytKo() { m_koAvbrutt = true; }
+    bool koKjorer() const { return m_koKjorer; }
+
+    // For the tests: the lock of the address at hand.
+    std::shared_ptr<NavneLaas>& navnMutex() { return m_navnMutex; }
+
+  private:
+    bool KjorSerieAdresse(const QString& adresse);
+    QString SkrivetestFeiler() const;
+    void analyser(QString& feil);
+    void startJobb(Jobb& j, const QString& tittelFelt);
+    void lastNed(int valgt, const QString& tittel, const QString& tittelFelt);
+    void etterJobb(Jobb& j);
+    void giTilbake();
+    void utenFil();
+    void avsluttHvisKommandolinje(int kode);
+    // One episode: the analysis of its address, then the download of the
+    // pre-selected stream (a podcast episode is saved by the analysis run).
+    // filerEndret tells whether the episode's final files changed meanwhile.
+    void kjorEpisode(const KoEpisode& e, const std::function<bool()>& filerEndret);
+
+    Visning& m_v;
+    Oppsett m_oppsett;
+    QStringList m_argumenter;
+    QString m_programMappe;
+
+    QString m_url; // the address at hand (the URL field)
+    Kilde m_kilde = Kilde::Utklipp;
+    QString m_sisteUrl;
+    std::shared_ptr<NavneLaas> m_navnMutex; // named after the address at hand; empty = none
+    Program m_program;
+    QString m_tittel; // the title the last analysis showed
+
+    Jobb* m_jobb = nullptr;
+    bool m_koKjorer = false;
+    bool m_koAvbrutt = false;
+    // While a queue runs an episode: the final file's name it wants, which
+    // wins over the title the analysis finds; empty otherwise.
+    QString m_koNavn;
+};
+
+// Appends "?type=embed" to an SVT address that lacks it; true when changed.
+bool ReparerSvtAdresse(QString& url);
+// The text, trimmed and repaired as GyldigUrl would, when it is a supported
+// programme address; empty otherwise. Takes no lock.
+QString StottetAdresse(const QString& tekst);
+// The first command-line argument as GyldigUrl would repair it.
+QString ReparertArgument(const QString& argument);
+
+} // namespace vmt
