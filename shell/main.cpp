@@ -1,5 +1,6 @@
 #include "platform/Signaler.h"
 #include "shell/vindu/Ikon.h"
+#include "shell/vindu/Oversettelser.h"
 #include "shell/vindu/TForm1.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    vmt::LastNorskeOversettelser();
     QApplication::setApplicationName(QStringLiteral("VMT strimhent"));
     QGuiApplication::setDesktopFileName(vmt::ProgramId);
     QApplication::setWindowIcon(vmt::programIkon());
