@@ -174,9 +174,10 @@ void lydGren(Vindu& v, Jobb& j, Gren& g) {
 
 // The branch's file read back and, when whole, given its final name.
 // Returns whether it was.
-bool sjekkOgNavngi(Vindu& v, Jobb& j, const Gren& g) {
+bool sjekkOgNavngi(Vindu& v, Jobb& j, Gren& g) {
     return SluttfilLaget(g.uferdig) && j.sluttFeil.isEmpty() &&
-           ErHel(v, j, g.uferdig, j.ErVideo, g.lydspor, g.tekstspor) && GiSluttnavn(v, g.uferdig, g.sluttfil);
+           ErHel(v, j, g.uferdig, j.ErVideo, g.lydspor, g.tekstspor) &&
+           GiSluttnavn(v, g.uferdig, g.sluttfil, j.overskriv);
 }
 
 } // namespace

@@ -186,9 +186,15 @@ bool ErHel(Vindu& v, Jobb& j, const QString& uferdig, bool video, int lydspor, i
     return feil.isEmpty();
 }
 
-bool GiSluttnavn(Vindu& v, const QString& uferdig, const QString& sluttfil) {
-    if (GiEndeligNavn(uferdig, sluttfil)) return true;
-    v.LoggLinje(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") + sluttfil,
+bool GiSluttnavn(Vindu& v, const QString& uferdig, QString& sluttfil, bool overskriv) {
+    const QString onsket = sluttfil;
+    if (overskriv ? GiEndeligNavn(uferdig, sluttfil) : GiLedigNavn(uferdig, sluttfil)) {
+        if (sluttfil != onsket)
+            v.LoggLinje(QStringLiteral("Info: ") + onsket +
+                        QStringLiteral(" finnes fra før og blir liggende; den nye filen heter ") + sluttfil);
+        return true;
+    }
+    v.LoggLinje(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") + onsket,
                 true);
     return false;
 }

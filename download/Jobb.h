@@ -20,6 +20,9 @@ struct Jobb {
     // The programme as the analysis found it, and the title the final file gets.
     Program program;
     QString Tittel;
+    // A final file of the same name is replaced; otherwise it stays and the
+    // new one is saved beside it ("Tittel (2).mkv").
+    bool overskriv = false;
 
     QString ValgtParam;
     bool ErVideo = false;

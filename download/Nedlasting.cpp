@@ -123,6 +123,8 @@ void LastNed(Vindu& v, const Program& p, int valgt, const QString& tittel) {
     Jobb j;
     j.program = p;
     j.Tittel = tittel;
+    // A queue's episode replaces its own file that was not whole, as the queue said.
+    j.overskriv = v.valg(Valg::OverskrivFiler) || !t.koNavn.isEmpty();
     const StromOppforing& strom = p.strommer[valgt];
     AktivJobb aktiv(v, j);
     LasVindu(v);

@@ -68,6 +68,8 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
     Tilstand& t = v.tilstand();
     Jobb j;
     j.program = t.program;
+    // A queue's episode replaces its own file that was not whole, as the queue said.
+    j.overskriv = v.valg(Valg::OverskrivFiler) || !t.koNavn.isEmpty();
     AktivJobb aktiv(v, j);
 
     v.settStartAktiv(false);
@@ -106,7 +108,7 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
     }
 
     const QString navn = t.koNavn.isEmpty() ? v.tittel() : t.koNavn;
-    const QString sluttfil = Sluttfil(t.VideoDir, navn, QStringLiteral(".mp3"), false);
+    QString sluttfil = Sluttfil(t.VideoDir, navn, QStringLiteral(".mp3"), false);
     // Written under a name of its own until it is checked.
     const QString uferdig = RyddetUferdigNavn(t.VideoDir, navn, QStringLiteral(".mp3"), false);
     t.UtFilnavn = uferdig;
@@ -136,7 +138,7 @@ void PodkastNedlasting(Vindu& v, Kjoring& k) {
         if (j.avbrutt) return;
     }
     j.sluttfilUnderArbeid.clear();
-    laget = laget && GiSluttnavn(v, uferdig, sluttfil);
+    laget = laget && GiSluttnavn(v, uferdig, sluttfil, j.overskriv);
     t.UtFilnavn = sluttfil;
 
     if (laget) {

@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vmt {
 
@@ -44,6 +47,42 @@ bool GiEndeligNavn(const QString& uferdig, const QString& sluttfil) {
     return std::rename(QFile::encodeName(uferdig).constData(), QFile::encodeName(sluttfil).constData()) == 0;
 }
 
+bool GiLedigNavn(const QString& uferdig, QString& sluttfil) {
+    const QByteArray fra = QFile::encodeName(uferdig);
+    QStringList tatt; // names that were taken by the time of the rename
+    const auto finnes = [&](const QString& f) {
+        const QFileInfo fi(f);
+        return tatt.contains(f) || fi.exists() || fi.isSymLink();
+    };
+    for (int forsok = 0; forsok < 100; ++forsok) {
+        const QString ledig = LedigSluttnavn(sluttfil, finnes);
+        if (ledig.isEmpty()) return false;
+        const QByteArray til = QFile::encodeName(ledig);
+        int feil = renameat2(AT_FDCWD, fra.constData(), AT_FDCWD, til.constData(), RENAME_NOREPLACE) == 0
+                       ? 0
+                       : errno;
+        // A file system without it: a hard link is made only where no name is.
+        if (feil == EINVAL || feil == ENOSYS) {
+            feil = link(fra.constData(), til.constData()) == 0 ? 0 : errno;
+            if (feil == 0) {
+                unlink(fra.constData());
+            } else if (feil != EEXIST) {
+                // Nor links (FAT, some network shares): the name was free a moment ago.
+                feil = finnes(ledig)                                        ? EEXIST
+                       : std::rename(fra.constData(), til.constData()) == 0 ? 0
+                                                                            : errno;
+            }
+        }
+        if (feil == 0) {
+            sluttfil = ledig;
+            return true;
+        }
+        if (feil != EEXIST) return false;
+        tatt << ledig;
+    }
+    return false;
+}
+
 namespace {
 
 // The pass and its judgement: ended by itself with status 0, no write error
@@ -69,13 +108,14 @@ void passFeilet(Vindu& v, Jobb& j, const QString& uferdig, const QString& sluttf
 }
 
 // The finished file under its final name, then the common end.
-void fullfor(Vindu& v, Jobb& j, const QString& uferdig, const QString& sluttfil) {
+void fullfor(Vindu& v, Jobb& j, const QString& uferdig, QString sluttfil) {
     Tilstand& t = v.tilstand();
     t.UtFilnavn = sluttfil;
-    if (!GiSluttnavn(v, uferdig, sluttfil)) {
+    if (!GiSluttnavn(v, uferdig, sluttfil, j.overskriv)) {
         AvsluttJobb(v, j, false, true);
         return;
     }
+    t.UtFilnavn = sluttfil;
     LoggUtfall(v, sluttfil, true);
     AvsluttJobb(v, j, true);
 }

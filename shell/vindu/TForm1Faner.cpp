@@ -248,6 +248,13 @@ void TForm1::byggOppsettFane(QWidget* fane) {
     m_raskNedlasting->setChecked(m_tilstand.raskNedlasting);
     connect(m_raskNedlasting, &QCheckBox::toggled, this, [this](bool pa) { m_tilstand.raskNedlasting = pa; });
     valgLayout->addWidget(m_raskNedlasting);
+    auto* overskriv = new QCheckBox(u("Overskriv filer som finnes"), valgGruppe);
+    overskriv->setObjectName(valgNokkel(Valg::OverskrivFiler));
+    overskriv->setToolTip(u("En ferdig fil med samme navn blir erstattet. Ellers blir den liggende, og den "
+                            "nye lagres ved siden av som «Tittel (2)»"));
+    overskriv->setChecked(valgStandard(Valg::OverskrivFiler));
+    m_bokser[int(Valg::OverskrivFiler)] = overskriv;
+    valgLayout->addWidget(overskriv);
     valgLayout->addStretch(1);
     avansertLayout->addStretch(1);
     rad->addWidget(valgGruppe);
