@@ -97,7 +97,8 @@ class NorskTest : public QObject {
         const std::unique_ptr<QMenu> meny(felt->createStandardContextMenu());
         QStringList valg;
         for (const QAction* a : meny->actions())
-            if (!a->isSeparator()) valg << a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+            if (!a->isSeparator())
+                valg << a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
         QVERIFY2(valg.contains(QStringLiteral("Kopier")), qPrintable(valg.join(QStringLiteral(", "))));
         for (const char* engelsk : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
             QVERIFY2(!valg.contains(QLatin1String(engelsk)), engelsk);
