@@ -136,7 +136,6 @@ void LoggStoppet(Rapport& v, int gjenstar, int antall) {
     v.LoggLinje(QStringLiteral("Køen ble stoppet; %1 av %2 episoder gjenstår").arg(gjenstar).arg(antall));
 }
 
-
 } // namespace
 
 bool ReparerSvtAdresse(QString& url) {
@@ -177,7 +176,8 @@ bool Styring::LagretAvAnnenKopi(const QString& url) {
 
 bool Styring::GyldigUrl(QString& url) {
     if (!erStottet(url)) return false;
-    if (ReparerSvtAdresse(url) && valg(Valg::Debug)) m_v.LoggLinje(QStringLiteral("Debug: Fikser SVT type=embed"));
+    if (ReparerSvtAdresse(url) && valg(Valg::Debug))
+        m_v.LoggLinje(QStringLiteral("Debug: Fikser SVT type=embed"));
     if (url == m_url) return true;
 
     m_navnMutex.reset();
@@ -356,6 +356,8 @@ void Styring::analyser(QString& feil) {
 
 void Styring::startJobb(Jobb& j, const QString& tittelFelt) {
     j.tempTittel = tittelFelt;
+    // A queue's episode replaces its own file that was not whole, as the queue said.
+    j.overskriv = valg(Valg::OverskrivFiler) || !m_koNavn.isEmpty();
     j.vedFremdrift = [this](const Fremdrift& f) { m_v.visFremdrift(f); };
     m_jobb = &j;
     m_v.settFase(Fase::LasterNed);
@@ -496,7 +498,7 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
         const QStringList fra = Ferdigfiler(m_oppsett.ut, e.navn);
         if (!sjekk.hel(m_v, m_oppsett.ffmpeg, fra).isEmpty()) {
             m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn +
-                        QStringLiteral(" finnes fra før, hopper over"));
+                          QStringLiteral(" finnes fra før, hopper over"));
             ++r.fantes;
             continue;
         }
@@ -521,15 +523,16 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
         const QStringList etter = Ferdigfiler(m_oppsett.ut, e.navn);
         const bool ny = Merker(etter) != for_;
         // Without ffprobe a file the episode made or replaced is taken on trust.
-        const bool laget = sjekk.ffprobe.isEmpty() ? ny && !etter.isEmpty() : !sjekk.hel(m_v, m_oppsett.ffmpeg, etter).isEmpty();
+        const bool laget = sjekk.ffprobe.isEmpty() ? ny && !etter.isEmpty()
+                                                   : !sjekk.hel(m_v, m_oppsett.ffmpeg, etter).isEmpty();
         if (laget) {
             ++r.laget;
         } else if (ny && !etter.isEmpty() && !m_koAvbrutt && !m_v.lukkes()) {
             r.feilet << e.navn;
             m_v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble lagret, men filen er uleselig eller "
-                                       "ufullstendig: %3")
-                            .arg(e.navn, e.adresse, etter.join(QStringLiteral(", "))),
-                        true);
+                                         "ufullstendig: %3")
+                              .arg(e.navn, e.adresse, etter.join(QStringLiteral(", "))),
+                          true);
         } else if (m_koAvbrutt || m_v.lukkes()) {
             // Stopped during this episode: what it left is kept and named by the job.
             r.avbrutt = true;
@@ -543,9 +546,9 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
     m_sisteUrl = forKo;
     m_v.settFase(Fase::Ledig);
     m_v.LoggLinje(QStringLiteral("Køen er ferdig: %1 lagret, %2 fantes fra før, %3 feilet")
-                    .arg(r.laget)
-                    .arg(r.fantes)
-                    .arg(r.feilet.size()));
+                      .arg(r.laget)
+                      .arg(r.fantes)
+                      .arg(r.feilet.size()));
     for (const QString& navn : r.feilet)
         m_v.LoggLinje(QStringLiteral("Feilet: ") + navn);
     for (const QString& hva : r.ulest)
@@ -561,12 +564,13 @@ bool Styring::KjorSerieAdresse(const QString& adresse) {
     if (a.slag == KatalogSlag::Ingen) return false;
     const bool kommandolinje = fraKommandolinjen();
     m_v.settFase(Fase::Analyserer);
-    const Katalog k = LesKatalog(Steg{m_v, valg(Valg::Debug), m_program.adresse, m_oppsett.temp, m_tittel}, a);
+    const Katalog k =
+        LesKatalog(Steg{m_v, valg(Valg::Debug), m_program.adresse, m_oppsett.temp, m_tittel}, a);
     if (!k.ok) {
         // A series page without a catalogue document: the page itself is
         // analysed, as any programme page (it may name its newest episode).
         m_v.LoggLinje(QStringLiteral("Info: Fant ingen episodeliste for %1, analyserer siden som ett program")
-                        .arg(adresse));
+                          .arg(adresse));
         return false;
     }
     // The address is taken: the intake does not offer it again while it
@@ -587,6 +591,5 @@ bool Styring::KjorSerieAdresse(const QString& adresse) {
     if (kommandolinje) m_v.avslutt(r.alleOk() ? 0 : 1);
     return true;
 }
-
 
 } // namespace vmt

@@ -170,9 +170,10 @@ void lydGren(Jobb& j, Gren& g) {
 
 // The branch's file read back and, when whole, given its final name.
 // Returns whether it was.
-bool sjekkOgNavngi(Jobb& j, const Gren& g) {
+bool sjekkOgNavngi(Jobb& j, Gren& g) {
     return SluttfilLaget(g.uferdig) && j.sluttFeil.isEmpty() &&
-           ErHel(j, g.uferdig, j.ErVideo, g.lydspor, g.tekstspor) && GiSluttnavn(j, g.uferdig, g.sluttfil);
+           ErHel(j, g.uferdig, j.ErVideo, g.lydspor, g.tekstspor) &&
+           GiSluttnavn(j, g.uferdig, g.sluttfil, j.overskriv);
 }
 
 } // namespace

@@ -186,9 +186,15 @@ bool ErHel(Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstsp
     return feil.isEmpty();
 }
 
-bool GiSluttnavn(const Jobb& j, const QString& uferdig, const QString& sluttfil) {
-    if (GiEndeligNavn(uferdig, sluttfil)) return true;
-    j.logg(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") + sluttfil, true);
+bool GiSluttnavn(const Jobb& j, const QString& uferdig, QString& sluttfil, bool overskriv) {
+    const QString onsket = sluttfil;
+    if (overskriv ? GiEndeligNavn(uferdig, sluttfil) : GiLedigNavn(uferdig, sluttfil)) {
+        if (sluttfil != onsket)
+            j.logg(QStringLiteral("Info: ") + onsket +
+                   QStringLiteral(" finnes fra før og blir liggende; den nye filen heter ") + sluttfil);
+        return true;
+    }
+    j.logg(QStringLiteral("Feil! Greide ikke å gi ") + uferdig + QStringLiteral(" navnet ") + onsket, true);
     return false;
 }
 

@@ -55,7 +55,8 @@ QString SjekkHelhet(const Jobb& j, const QString& fil, bool video, int lydspor, 
 // message is logged (unless the job was stopped).
 bool ErHel(Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor);
 // The checked file under its final name; false after "Feil! Greide ikke å
-// gi … navnet …".
-bool GiSluttnavn(const Jobb& j, const QString& uferdig, const QString& sluttfil);
+// gi … navnet …". Without overskriv a file already there keeps its name and
+// sluttfil comes back as the free name used beside it ("Tittel (2).mkv").
+bool GiSluttnavn(const Jobb& j, const QString& uferdig, QString& sluttfil, bool overskriv);
 
 } // namespace vmt

@@ -56,6 +56,9 @@ struct Jobb {
     QString tempTittel;
     // Passed on to the window whenever it changes.
     std::function<void(const Fremdrift&)> vedFremdrift;
+    // A final file of the same name is replaced; otherwise it stays and the
+    // new one is saved beside it ("Tittel (2).mkv").
+    bool overskriv = false;
 
     // --- Working values
     QString ValgtParam;

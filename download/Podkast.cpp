@@ -67,7 +67,7 @@ void PodkastNedlasting(Jobb& j, const QString& adresse, const QString& navn) {
         if (j.avbrutt) return;
     }
 
-    const QString sluttfil = Sluttfil(j.oppsett.ut, navn, QStringLiteral(".mp3"), false);
+    QString sluttfil = Sluttfil(j.oppsett.ut, navn, QStringLiteral(".mp3"), false);
     // Written under a name of its own until it is checked.
     const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, navn, QStringLiteral(".mp3"), false);
     j.UtFilnavn = uferdig;
@@ -97,7 +97,7 @@ void PodkastNedlasting(Jobb& j, const QString& adresse, const QString& navn) {
         if (j.avbrutt) return;
     }
     j.sluttfilUnderArbeid.clear();
-    laget = laget && GiSluttnavn(j, uferdig, sluttfil);
+    laget = laget && GiSluttnavn(j, uferdig, sluttfil, j.overskriv);
     j.UtFilnavn = sluttfil;
 
     if (laget) {

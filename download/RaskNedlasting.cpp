@@ -12,7 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vmt {
 
@@ -43,6 +46,42 @@ bool GiEndeligNavn(const QString& uferdig, const QString& sluttfil) {
     return std::rename(QFile::encodeName(uferdig).constData(), QFile::encodeName(sluttfil).constData()) == 0;
 }
 
+bool GiLedigNavn(const QString& uferdig, QString& sluttfil) {
+    const QByteArray fra = QFile::encodeName(uferdig);
+    QStringList tatt; // names that were taken by the time of the rename
+    const auto finnes = [&](const QString& f) {
+        const QFileInfo fi(f);
+        return tatt.contains(f) || fi.exists() || fi.isSymLink();
+    };
+    for (int forsok = 0; forsok < 100; ++forsok) {
+        const QString ledig = LedigSluttnavn(sluttfil, finnes);
+        if (ledig.isEmpty()) return false;
+        const QByteArray til = QFile::encodeName(ledig);
+        int feil = renameat2(AT_FDCWD, fra.constData(), AT_FDCWD, til.constData(), RENAME_NOREPLACE) == 0
+                       ? 0
+                       : errno;
+        // A file system without it: a hard link is made only where no name is.
+        if (feil == EINVAL || feil == ENOSYS) {
+            feil = link(fra.constData(), til.constData()) == 0 ? 0 : errno;
+            if (feil == 0) {
+                unlink(fra.constData());
+            } else if (feil != EEXIST) {
+                // Nor links (FAT, some network shares): the name was free a moment ago.
+                feil = finnes(ledig)                                        ? EEXIST
+                       : std::rename(fra.constData(), til.constData()) == 0 ? 0
+                                                                            : errno;
+            }
+        }
+        if (feil == 0) {
+            sluttfil = ledig;
+            return true;
+        }
+        if (feil != EEXIST) return false;
+        tatt << ledig;
+    }
+    return false;
+}
+
 namespace {
 
 // The pass and its judgement: ended by itself with status 0, no write error
@@ -68,12 +107,13 @@ void passFeilet(Jobb& j, const QString& uferdig, const QString& sluttfil) {
 }
 
 // The finished file under its final name, then the common end.
-void fullfor(Jobb& j, const QString& uferdig, const QString& sluttfil) {
+void fullfor(Jobb& j, const QString& uferdig, QString sluttfil) {
     j.UtFilnavn = sluttfil;
-    if (!GiSluttnavn(j, uferdig, sluttfil)) {
+    if (!GiSluttnavn(j, uferdig, sluttfil, j.overskriv)) {
         AvsluttJobb(j, false, true);
         return;
     }
+    j.UtFilnavn = sluttfil;
     LoggUtfall(j, sluttfil, true);
     AvsluttJobb(j, true);
 }

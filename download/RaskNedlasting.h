@@ -26,6 +26,10 @@ QString RyddetUferdigNavn(const QString& mappe, const QString& tittel, const QSt
 
 // Gives the finished file its final name, replacing a file of that name.
 bool GiEndeligNavn(const QString& uferdig, const QString& sluttfil);
+// Gives it the first free name of LedigSluttnavn(sluttfil), never replacing
+// a file (one that appears meanwhile moves it on to the next number);
+// sluttfil comes back as the name given.
+bool GiLedigNavn(const QString& uferdig, QString& sluttfil);
 
 // The job from the chosen stream's address on: subtitles and chapters made
 // ready, the pass, chapters (MKV) or replay gain (audio), the final name, the

@@ -8,6 +8,22 @@ bool kontrolltegn(char16_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// The longest start of tekst within grense bytes of UTF-8, not splitting a
+// surrogate pair.
+QString innenfor(const QString& tekst, qsizetype grense) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < tekst.size(); ++i) {
+        const char16_t c = tekst[i].unicode();
+        const bool par = QChar::isHighSurrogate(c) && i + 1 < tekst.size() &&
+                         QChar::isLowSurrogate(tekst[i + 1].unicode());
+        const int lengde = par ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + lengde > grense) return tekst.left(i);
+        bytes += lengde;
+        if (par) ++i;
+    }
+    return tekst;
+}
+
 } // namespace
 
 QString Sluttnavn(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd) {
@@ -49,6 +65,22 @@ QString Sluttnavn(const QString& mappe, const QString& tittel, const QString& en
         sti.replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
     return sti;
+}
+
+QString LedigSluttnavn(const QString& fil, const std::function<bool(const QString&)>& finnes) {
+    if (!finnes(fil)) return fil;
+    const qsizetype skille = fil.lastIndexOf(QLatin1Char('/')) + 1;
+    const QString mappe = fil.left(skille);
+    const QString navn = fil.mid(skille);
+    const qsizetype punkt = navn.lastIndexOf(QLatin1Char('.'));
+    const QString stamme = punkt > 0 ? navn.left(punkt) : navn;
+    const QString endelse = punkt > 0 ? navn.mid(punkt) : QString();
+    for (int n = 2; n <= 9999; ++n) {
+        const QString tillegg = QStringLiteral(" (%1)").arg(n) + endelse;
+        const QString kandidat = mappe + innenfor(stamme, 255 - tillegg.toUtf8().size()) + tillegg;
+        if (!finnes(kandidat)) return kandidat;
+    }
+    return {};
 }
 
 } // namespace vmt

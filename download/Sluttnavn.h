@@ -1,7 +1,10 @@
 #pragma once
-// The final file's path, built from the title in one pass.
+// The final file's path, built from the title in one pass, and the free
+// name beside a file that is already there.
 
 #include <QString>
+
+#include <functional>
 
 namespace vmt {
 
@@ -12,5 +15,12 @@ namespace vmt {
 // and the name is cut at a character boundary to fit 255 bytes of UTF-8 with
 // the extension.
 QString Sluttnavn(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd);
+
+// The first of fil, "Tittel (2).mkv", "Tittel (3).mkv", ... in fil's folder
+// for which finnes is false: the number goes before the extension (the text
+// after the name's last "."), and the name is cut at a character boundary
+// to keep within 255 bytes of UTF-8. Empty when every number up to 9999 is
+// taken.
+QString LedigSluttnavn(const QString& fil, const std::function<bool(const QString&)>& finnes);
 
 } // namespace vmt

@@ -230,7 +230,8 @@ Oppsett LesOppsett(const QString& gammelFil, const QString& nyFil, const Oppsett
     for (int i = 0; i < AntallValg; ++i) {
         const QString k = valgNokkel(Valg(i));
         const auto v = p.verdi(kValg, k);
-        const int std = standard.valg[i] ? 1 : 0;
+        // The overwrite option is in the file only once it was turned on.
+        const int std = standard.valg[i] && Valg(i) != Valg::OverskrivFiler ? 1 : 0;
         o.valg[i] = (v ? heltall(*v).value_or(std) : std) != 0;
     }
     if (const auto v = p.verdi(kValg, NokkelAlleLydspor)) o.spor.alleLydspor = heltall(*v).value_or(0) != 0;
@@ -262,6 +263,11 @@ bool LagreOppsett(const QString& fil, const Oppsett& o) {
         p.skriv(kValg, NokkelAlleLydspor, o.spor.alleLydspor ? QStringLiteral("1") : QStringLiteral("0"));
     if (o.spor.teksting != ForetrukketTeksting::Tjenesten || p.verdi(kValg, NokkelForetrukketTeksting))
         p.skriv(kValg, NokkelForetrukketTeksting, TekstingTekst(o.spor.teksting));
+    // Likewise the overwrite option.
+    const QString overskriv = valgNokkel(Valg::OverskrivFiler);
+    if (o.valg[int(Valg::OverskrivFiler)] || p.verdi(kValg, overskriv))
+        p.skriv(kValg, overskriv,
+                o.valg[int(Valg::OverskrivFiler)] ? QStringLiteral("1") : QStringLiteral("0"));
     if (o.raskNedlasting || p.verdi(kValg, NokkelRaskNedlasting))
         p.skriv(kValg, NokkelRaskNedlasting, o.raskNedlasting ? QStringLiteral("1") : QStringLiteral("0"));
     p.skriv(kPos, QStringLiteral("X"), QString::number(o.x));

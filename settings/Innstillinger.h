@@ -1,5 +1,5 @@
 #pragma once
-// The settings file: the four paths, the eleven options and the window's
+// The settings file: the four paths, the options and the window's
 // position and size, kept between runs in a Windows profile (INI) file.
 
 #include "settings/Valg.h"

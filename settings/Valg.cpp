@@ -26,6 +26,8 @@ QString valgNokkel(Valg v) {
         return QStringLiteral("ffmpeg-hack-2");
     case Valg::RaskHtmlSjekk:
         return QStringLiteral("RaskHtmlSjekk");
+    case Valg::OverskrivFiler:
+        return QStringLiteral("OverskrivFiler");
     }
     return {};
 }

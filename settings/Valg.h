@@ -1,5 +1,6 @@
 #pragma once
-// The eleven options, named everywhere by their settings key.
+// The options, named everywhere by their settings key: the eleven of the
+// settings tab's two groups, then "Overskriv filer som finnes".
 
 #include <QString>
 #include <array>
@@ -18,9 +19,12 @@ enum class Valg {
     FfmpegHack1,
     FfmpegHack2,
     RaskHtmlSjekk,
+    // A final file of the same name is replaced; off, the new file is saved
+    // beside it ("Tittel (2).mkv"). Written to the file once turned on.
+    OverskrivFiler,
 };
 
-inline constexpr int AntallValg = 11;
+inline constexpr int AntallValg = 12;
 
 // The default subtitle track among several: the service's choice, the one
 // for the hard of hearing ("ttv") or the one for foreign speech ("nor").

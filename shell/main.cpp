@@ -1,14 +1,51 @@
 #include "platform/Signaler.h"
 #include "shell/vindu/Ikon.h"
+#include "shell/vindu/Oversettelser.h"
 #include "shell/vindu/TForm1.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+namespace {
+
+const char* const Bruk = "Bruk: vmt-strimhent [ADRESSE [TITTEL]]\n"
+                         "\n"
+                         "Lagrer TV- og radioprogrammer og podkastepisoder fra nettspillerne til VMT,\n"
+                         "SVT Play, SVT Flow, Öppet arkiv, Aftenposten web-TV og VGTV som MKV-, M4A-\n"
+                         "og MP3-filer.\n"
+                         "\n"
+                         "Uten ADRESSE åpnes vinduet: kopier en programadresse til utklippstavlen\n"
+                         "eller slipp en lenke på vinduet.\n"
+                         "Med ADRESSE analyseres programmet, den forhåndsvalgte strømmen lastes\n"
+                         "ned, og programmet avslutter med status 0 når filen ble laget, ellers 1.\n"
+                         "En serie-, sesong- eller podkastadresse lagrer alle episodene.\n"
+                         "TITTEL legges til tittelen når \"Legg til sessong/episode info i tittel\" er på.\n"
+                         "\n"
+                         "  -h, --help     vis denne hjelpen og avslutt\n"
+                         "  --version      vis versjonen og avslutt\n"
+                         "\n"
+                         "Oppsettet ligger i $XDG_CONFIG_HOME/VMT-strimhent.ini (vanligvis\n"
+                         "~/.config/VMT-strimhent.ini). Se også man vmt-strimhent.\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // Help and version need no window and no display.
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(Bruk, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vmt-strimhent %s\n", VMT_VERSJON);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     QApplication app(argc, argv);
+    vmt::LastNorskeOversettelser();
     QApplication::setApplicationName(QStringLiteral("VMT strimhent"));
     QGuiApplication::setDesktopFileName(vmt::ProgramId);
     QApplication::setWindowIcon(vmt::programIkon());

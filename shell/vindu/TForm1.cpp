@@ -546,7 +546,7 @@ void TForm1::SettOppsettAktiv(bool aktiv) {
         w->setEnabled(aktiv);
     for (Valg v : {Valg::FjernKanal, Valg::LeggtilEpisode, Valg::RekodAAC, Valg::VisNedlastet, Valg::Debug,
                    Valg::FfmpegHack1, Valg::FfmpegHack2, Valg::RaskHtmlSjekk, Valg::UndertekstAutoPaa,
-                   Valg::ReplayGain, Valg::DebugFiler})
+                   Valg::ReplayGain, Valg::DebugFiler, Valg::OverskrivFiler})
         boks(v)->setEnabled(aktiv);
     m_sporvalg->setEnabled(aktiv);
     m_raskNedlasting->setEnabled(aktiv);

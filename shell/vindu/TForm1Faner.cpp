@@ -2,6 +2,7 @@
 // and the handlers of the "  Oppsett  " tab. Moved out of TForm1.cpp.
 #include "shell/vindu/TForm1.h"
 
+#include "shell/vindu/Programsjekk.h"
 #include "shell/vindu/SporvalgBoks.h"
 
 #include "analysis/Analyse.h"
@@ -64,7 +65,8 @@ const Boksoppsett Bokser[] = {
 };
 
 QLineEdit* merketFelt(QWidget* eier, const char* navn, const char* merke, const char* hint,
-                      QFormLayout* skjema, QWidget* hoyre = nullptr, const char* merkehint = nullptr) {
+                      QFormLayout* skjema, QWidget* hoyre = nullptr, const char* merkehint = nullptr,
+                      QWidget* under = nullptr) {
     auto* felt = new QLineEdit(eier);
     felt->setObjectName(QLatin1String(navn));
     felt->setToolTip(u(hint));
@@ -76,7 +78,15 @@ QLineEdit* merketFelt(QWidget* eier, const char* navn, const char* merke, const 
         auto* rad = new QHBoxLayout;
         rad->addWidget(felt, 1);
         rad->addWidget(hoyre);
-        skjema->addRow(etikett, rad);
+        if (under) {
+            // Below the field, taking no room while hidden.
+            auto* kolonne = new QVBoxLayout;
+            kolonne->addLayout(rad);
+            kolonne->addWidget(under);
+            skjema->addRow(etikett, kolonne);
+        } else {
+            skjema->addRow(etikett, rad);
+        }
     } else {
         skjema->addRow(etikett, felt);
     }
@@ -179,7 +189,19 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     layout->addLayout(bunn);
 }
 
-void TForm1::byggOppsettFane(QWidget* fane) {
+void TForm1::byggOppsettFane(QWidget* side) {
+    // The tab scrolls where the window is too low for it (788 x 433 and
+    // less): every control keeps the room its text needs.
+    auto* ytre = new QVBoxLayout(side);
+    ytre->setContentsMargins(0, 0, 0, 0);
+    auto* rulle = new QScrollArea(side);
+    rulle->setObjectName(QStringLiteral("OppsettRulle"));
+    rulle->setWidgetResizable(true);
+    rulle->setFrameShape(QFrame::NoFrame);
+    auto* fane = new QWidget;
+    fane->setObjectName(QStringLiteral("OppsettInnhold"));
+    rulle->setWidget(fane);
+    ytre->addWidget(rulle);
     auto* layout = new QVBoxLayout(fane);
 
     auto* kataloger = new QGroupBox(QStringLiteral("Kataloger"), fane);
@@ -197,12 +219,22 @@ void TForm1::byggOppsettFane(QWidget* fane) {
     };
     QWidget* h = stiRad(Button2, "Button2", "Sett sti til dette programmet", LinkLabel2, "LinkLabel2",
                         "Last ned", "Åpne hjemmesiden til dette programmet i nettleseren");
-    LabeledEditFfmpeg = merketFelt(kataloger, "LabeledEditFfmpeg", "Sti til ffmpeg.exe",
-                                   "ffmpeg.exe er nødvendig for nedlasting og remux", skjema, h);
+    auto* ffmpegHint = new QLabel(kataloger);
+    ffmpegHint->setObjectName(QStringLiteral("LabeledEditFfmpegHint"));
+    LabeledEditFfmpeg =
+        merketFelt(kataloger, "LabeledEditFfmpeg", "Sti til ffmpeg.exe",
+                   "ffmpeg.exe er nødvendig for nedlasting og remux", skjema, h, nullptr, ffmpegHint);
     h = stiRad(Button3, "Button3", "Sett sti til dette programmet", LinkLabel3, "LinkLabel3", "Last ned",
                "Åpne hjemmesiden til dette programmet i nettleseren");
-    LabeledMkvpropedit = merketFelt(kataloger, "LabeledMkvpropedit", "Sti til mkvpropedit.exe",
-                                    "mkvpropedit.exe er nødvendig for kapitler i tv-opptak", skjema, h);
+    auto* mkvHint = new QLabel(kataloger);
+    mkvHint->setObjectName(QStringLiteral("LabeledMkvpropeditHint"));
+    LabeledMkvpropedit =
+        merketFelt(kataloger, "LabeledMkvpropedit", "Sti til mkvpropedit.exe",
+                   "mkvpropedit.exe er nødvendig for kapitler i tv-opptak", skjema, h, nullptr, mkvHint);
+    // Both paths are tried as they are entered (the checks belong to their
+    // fields); mkvpropedit takes no "-version": it would answer "Nothing to do".
+    new Programsjekk(LabeledEditFfmpeg, ffmpegHint, QStringLiteral("ffmpeg"), QStringLiteral("-version"));
+    new Programsjekk(LabeledMkvpropedit, mkvHint, QStringLiteral("mkvpropedit"), QStringLiteral("--version"));
     h = stiRad(Button5, "Button5", "Endre katalog", LinkLabel5, "LinkLabel5", "Åpne",
                "Åpne ut-katalog i Windows Utforsker");
     LabeledEditUt =
@@ -250,6 +282,15 @@ void TForm1::byggOppsettFane(QWidget* fane) {
     connect(m_raskNedlasting, &QCheckBox::toggled, this,
             [this](bool pa) { m_styring->oppsett().raskNedlasting = pa; });
     valgLayout->addWidget(m_raskNedlasting);
+    auto* overskriv = new QCheckBox(u("Overskriv filer som finnes"), valgGruppe);
+    overskriv->setObjectName(valgNokkel(Valg::OverskrivFiler));
+    overskriv->setToolTip(u("En ferdig fil med samme navn blir erstattet. Ellers blir den liggende, og den "
+                            "nye lagres ved siden av som «Tittel (2)»"));
+    overskriv->setChecked(valgStandard(Valg::OverskrivFiler));
+    m_bokser[int(Valg::OverskrivFiler)] = overskriv;
+    connect(overskriv, &QCheckBox::toggled, this,
+            [this](bool pa) { m_styring->oppsett().sett(Valg::OverskrivFiler, pa); });
+    valgLayout->addWidget(overskriv);
     valgLayout->addStretch(1);
     avansertLayout->addStretch(1);
     rad->addWidget(valgGruppe);

@@ -92,6 +92,23 @@ TEST_F(InnstillingerTest, ForsteKjoringGirStandardOgAlleNittenNokler) {
     }
 }
 
+// "Overskriv filer som finnes" reaches the file once turned on, and stays
+// there (as 0) once it was.
+TEST_F(InnstillingerTest, OverskrivFilerSkrivesForstNarDenErPa) {
+    Oppsett o = standard();
+    ASSERT_TRUE(LagreOppsett(ny, o));
+    EXPECT_FALSE(les(ny).contains("OverskrivFiler"));
+    EXPECT_FALSE(lesNy().valg[int(Valg::OverskrivFiler)]);
+    o.valg[int(Valg::OverskrivFiler)] = true;
+    ASSERT_TRUE(LagreOppsett(ny, o));
+    EXPECT_TRUE(les(ny).contains("RaskHtmlSjekk=1\nOverskrivFiler=1\n")) << les(ny).toStdString();
+    EXPECT_TRUE(lesNy().valg[int(Valg::OverskrivFiler)]);
+    o.valg[int(Valg::OverskrivFiler)] = false;
+    ASSERT_TRUE(LagreOppsett(ny, o));
+    EXPECT_TRUE(les(ny).contains("OverskrivFiler=0\n"));
+    EXPECT_FALSE(lesNy().valg[int(Valg::OverskrivFiler)]);
+}
+
 TEST_F(InnstillingerTest, TallformerOgUgyldigeVerdier) {
     struct T {
         const char* verdi;

@@ -222,6 +222,21 @@ TEST_F(Podkast, EpisodeUtenCoverBlirOgsaMp3) {
     forventMp3(false);
 }
 
+TEST_F(Podkast, EpisodeSomFinnesLagresVedSiden) {
+    const QString gammel = v.ut + "/Ukens podkast: episode 7.mp3";
+    {
+        QFile f(gammel);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("gammel");
+    }
+    v.styring().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
+    const QString ny = v.ut + "/Ukens podkast: episode 7 (2).mp3";
+    ASSERT_TRUE(QFileInfo::exists(ny)) << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + ny + " opprettet"));
+    EXPECT_EQ(v.varslet, QStringList{ny});
+    EXPECT_EQ(QFileInfo(gammel).size(), 6);
+}
+
 TEST_F(Podkast, ManifestetPaProgramApiGirMp3Adressen) {
     tjener->brukSomEndepunkter();
     k.MediaLenke = "https://psapi.vmt.localhost/radio/catalog/podcast/ep7";
@@ -341,6 +356,57 @@ TEST_F(Nedlasting, FiendtligeTitlerBlirIUtmappen) {
     // Nothing was written beside the output folder.
     EXPECT_EQ(QDir(v.rot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{"prog", "temp", "ut"}));
+}
+
+// A final file already there stays; the new one is saved beside it and the
+// log names that one, in both download modes; "Overskriv filer som finnes"
+// replaces it instead.
+TEST_F(Nedlasting, FilSomFinnesBeholdesOgDenNyeLagresVedSiden) {
+    const QString navn = QStringLiteral("Dagsrevyen 21 - Fjernsyn for alle");
+    for (const bool rask : {false, true}) {
+        QDir(v.ut).removeRecursively();
+        QDir().mkpath(v.ut);
+        v.oppsett().raskNedlasting = rask;
+        v.settValg(Valg::OverskrivFiler, false);
+        const QString gammel = v.ut + '/' + navn + ".m4a";
+        {
+            QFile f(gammel);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("gammel");
+        }
+        const auto lagre = [&] {
+            v.logg.clear();
+            v.tittelTekst = navn;
+            v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/DNPR1");
+            settStromliste(v, base());
+            v.settValgtStrom(1);
+            Button6Click(v);
+        };
+        const auto innhold = [](const QString& fil) {
+            QFile f(fil);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+
+        for (const char* nummer : {" (2)", " (3)"}) {
+            lagre();
+            const QString ny = v.ut + '/' + navn + nummer + ".m4a";
+            ASSERT_TRUE(QFileInfo::exists(ny)) << rask << '\n' << v.logg.join('\n').toStdString();
+            EXPECT_EQ(FfprobeStrommer(Ffprobe(ny), "audio").size(), 1);
+            EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + ny + " opprettet"));
+            EXPECT_TRUE(
+                v.loggHar("Info: " + gammel + " finnes fra før og blir liggende; den nye filen heter " + ny));
+            EXPECT_EQ(innhold(gammel), "gammel");
+        }
+        EXPECT_EQ(utFiler().size(), 3) << utFiler().join(" | ").toStdString();
+
+        v.settValg(Valg::OverskrivFiler, true);
+        lagre();
+        EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + gammel + " opprettet"))
+            << v.logg.join('\n').toStdString();
+        EXPECT_FALSE(v.loggHar("finnes fra før"));
+        EXPECT_EQ(FfprobeStrommer(Ffprobe(gammel), "audio").size(), 1);
+        EXPECT_EQ(utFiler().size(), 3) << utFiler().join(" | ").toStdString();
+    }
 }
 
 TEST_F(Nedlasting, TempfilenBeholdesNarSluttfilenUteblir) {

@@ -1,5 +1,9 @@
 // The final file's name: inside the output folder, visible, within 255 bytes.
+#include "download/RaskNedlasting.h"
 #include "download/Sluttnavn.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -72,3 +76,85 @@ TEST(Sluttnavn, LangtNavnKortesVedTegngrense) {
 }
 
 } // namespace
+
+// The free name beside files that are there: the number before the
+// extension, counting on past every taken one, within 255 bytes.
+TEST(LedigSluttnavn, NummerForEndelsen) {
+    struct T {
+        QString fil;
+        QStringList finnes;
+        QString forventet;
+    };
+    const QString lang = QString(251, QChar(u'x'));                      // 251 + ".mkv" = 255 bytes
+    const QString aer = QString(125, QChar(u'æ')) + QStringLiteral("x"); // 251 bytes
+    const QString emoji = QString(62, QChar(u'y')) + QString::fromUtf8("😀").repeated(47); // 250 bytes
+    const T tabell[] = {
+        {"/ut/Tittel.mkv", {}, "/ut/Tittel.mkv"},
+        {"/ut/Tittel.mkv", {"/ut/Tittel.mkv"}, "/ut/Tittel (2).mkv"},
+        {"/ut/Tittel.mkv", {"/ut/Tittel.mkv", "/ut/Tittel (2).mkv"}, "/ut/Tittel (3).mkv"},
+        // A gap is filled: (2) is free again once removed.
+        {"/ut/Tittel.mkv", {"/ut/Tittel.mkv", "/ut/Tittel (3).mkv"}, "/ut/Tittel (2).mkv"},
+        // Only the last "." starts the extension; other names in the folder do not count.
+        {"/ut/Del 1. Start.m4a",
+         {"/ut/Del 1. Start.m4a", "/ut/Del 1. Start (2).mp3"},
+         "/ut/Del 1. Start (2).m4a"},
+        {"/u.t/Navn.mp3", {"/u.t/Navn.mp3"}, "/u.t/Navn (2).mp3"},
+        {"/ut/uten endelse", {"/ut/uten endelse"}, "/ut/uten endelse (2)"},
+        // At 255 bytes the name gives way to the number, never the extension.
+        {"/ut/" + lang + ".mkv", {"/ut/" + lang + ".mkv"}, "/ut/" + QString(247, QChar(u'x')) + " (2).mkv"},
+        // Cut at a character, not inside one: "æ" is two bytes, 😀 four.
+        {"/ut/" + aer + ".mkv", {"/ut/" + aer + ".mkv"}, "/ut/" + QString(123, QChar(u'æ')) + " (2).mkv"},
+        {"/ut/" + emoji + ".mkv",
+         {"/ut/" + emoji + ".mkv"},
+         "/ut/" + QString(62, QChar(u'y')) + QString::fromUtf8("😀").repeated(46) + " (2).mkv"},
+    };
+    for (const T& t : tabell) {
+        const QString ledig = LedigSluttnavn(t.fil, [&](const QString& f) { return t.finnes.contains(f); });
+        EXPECT_EQ(ledig, t.forventet) << t.fil.toStdString();
+        EXPECT_LE(ledig.mid(ledig.lastIndexOf('/') + 1).toUtf8().size(), 255) << t.fil.toStdString();
+    }
+}
+
+TEST(LedigSluttnavn, AltOpptattGirTomt) {
+    int spurt = 0;
+    EXPECT_TRUE(LedigSluttnavn("/ut/a.mkv", [&](const QString&) { return ++spurt > 0; }).isEmpty());
+    EXPECT_EQ(spurt, 9999);
+}
+
+// The rename itself: what is there keeps its name and content, a dangling
+// link counts as taken, and the name given comes back.
+TEST(LedigSluttnavn, GiLedigNavnErstatterIngenting) {
+    QTemporaryDir rot;
+    const auto skriv = [&](const QString& navn, const QByteArray& innhold) {
+        QFile f(rot.filePath(navn));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(innhold);
+    };
+    const auto les = [&](const QString& navn) {
+        QFile f(rot.filePath(navn));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(mangler)");
+    };
+    skriv("Tittel.mkv", "gammel");
+    ASSERT_TRUE(QFile::link(rot.filePath("finnes-ikke"), rot.filePath("Tittel (2).mkv")));
+    skriv("Tittel.ufullstendig.mkv", "ny");
+
+    QString sluttfil = rot.filePath("Tittel.mkv");
+    ASSERT_TRUE(GiLedigNavn(rot.filePath("Tittel.ufullstendig.mkv"), sluttfil));
+    EXPECT_EQ(sluttfil, rot.filePath("Tittel (3).mkv"));
+    EXPECT_EQ(les("Tittel (3).mkv"), "ny");
+    EXPECT_EQ(les("Tittel.mkv"), "gammel");
+    EXPECT_EQ(QFile::symLinkTarget(rot.filePath("Tittel (2).mkv")), rot.filePath("finnes-ikke"));
+    EXPECT_FALSE(QFile::exists(rot.filePath("Tittel.ufullstendig.mkv")));
+
+    // A free name is taken as it is.
+    skriv("Annen.ufullstendig.mkv", "annen");
+    sluttfil = rot.filePath("Annen.mkv");
+    ASSERT_TRUE(GiLedigNavn(rot.filePath("Annen.ufullstendig.mkv"), sluttfil));
+    EXPECT_EQ(sluttfil, rot.filePath("Annen.mkv"));
+    EXPECT_EQ(les("Annen.mkv"), "annen");
+
+    // Nothing to rename: false, and the name asked for stays.
+    sluttfil = rot.filePath("Tittel.mkv");
+    EXPECT_FALSE(GiLedigNavn(rot.filePath("borte.mkv"), sluttfil));
+    EXPECT_EQ(sluttfil, rot.filePath("Tittel.mkv"));
+}

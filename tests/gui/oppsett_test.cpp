@@ -1,0 +1,230 @@
+// The "  Oppsett  " tab: every option's text whole at the default size and at
+// 1366 x 768, the tool paths tried as they are entered, and the overwrite
+// option kept in the settings file.
+
+#include "gui/Vinduhjelp.h"
+#include "shell/vindu/Programsjekk.h"
+#include "shell/vindu/TForm1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace vmt;
+
+class OppsettTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> rot;
+    QString config, grunnmappe;
+
+    // An executable script in the test's folder.
+    QString skript(const QString& navn, const QByteArray& innhold, bool kjorbar = true) {
+        const QString fil = rot->filePath(navn);
+        QFile f(fil);
+        if (!f.open(QIODevice::WriteOnly)) return {};
+        f.write("#!/bin/sh\n" + innhold + "\n");
+        f.close();
+        if (kjorbar) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return fil;
+    }
+
+  private slots:
+    void initTestCase() {
+        grunnmappe = QDir::tempPath();
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
+    }
+
+    void init() {
+        rot = std::make_unique<QTemporaryDir>(grunnmappe + QStringLiteral("/oppsett-XXXXXX"));
+        const QString temp = rot->path() + QStringLiteral("/tmp");
+        config = rot->path() + QStringLiteral("/config");
+        QDir().mkpath(temp);
+        qputenv("TMPDIR", temp.toUtf8());
+        qputenv("HOME", rot->path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", rot->path().toUtf8());
+        Programsjekk::Frist = 5000;
+    }
+
+    // Each check box as wide as its indicator and its whole text, as high as
+    // a line, inside its group and clear of the others; what does not fit
+    // the window's height scrolls.
+    void hverTekstErHel_data() {
+        QTest::addColumn<QSize>("storrelse");
+        QTest::newRow("standard 788x433") << QSize(788, 433);
+        // The whole screen, less the window's frame.
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void hverTekstErHel() {
+        QFETCH(QSize, storrelse);
+        TForm1 w({});
+        w.resize(storrelse);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The window keeps within the screen: 1366 x 768 less its frame.
+        QVERIFY2(qAbs(w.width() - storrelse.width()) <= 8 && qAbs(w.height() - storrelse.height()) <= 8,
+                 qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height())));
+        finn<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        auto* rulle = finn<QScrollArea>(w, "OppsettRulle");
+        auto* innhold = finn<QWidget>(w, "OppsettInnhold");
+        QVERIFY(rulle && innhold);
+        // The layouts are laid out once the tab is shown.
+        QTRY_VERIFY(innhold->isVisible() && innhold->height() >= innhold->minimumSizeHint().height());
+
+        const QList<QCheckBox*> bokser = innhold->findChildren<QCheckBox*>();
+        QVERIFY(bokser.size() >= 13);
+        for (QCheckBox* b : bokser) {
+            const QString navn = b->objectName() + QStringLiteral(" «") + b->text() + QStringLiteral("»");
+            QStyle* s = b->style();
+            const int trengs = s->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) +
+                               s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b) +
+                               b->fontMetrics().horizontalAdvance(b->text());
+            QVERIFY2(b->isVisible(), qPrintable(navn));
+            QVERIFY2(b->width() >= trengs,
+                     qPrintable(navn + QStringLiteral(": %1 av %2 px").arg(b->width()).arg(trengs)));
+            QVERIFY2(b->height() >= b->fontMetrics().height(),
+                     qPrintable(navn + QStringLiteral(": %1 px høy").arg(b->height())));
+            QVERIFY2(b->parentWidget()->rect().contains(b->geometry()), qPrintable(navn));
+            for (QCheckBox* annen : bokser)
+                QVERIFY2(annen == b || annen->parentWidget() != b->parentWidget() ||
+                             !annen->geometry().intersects(b->geometry()),
+                         qPrintable(navn + QStringLiteral(" over ") + annen->text()));
+        }
+        // Sideways everything fits; at 1366 x 768 nothing needs to scroll.
+        QVERIFY(!rulle->horizontalScrollBar()->isVisible());
+        if (storrelse.height() >= 768) QVERIFY(!rulle->verticalScrollBar()->isVisible());
+    }
+
+    // A path is tried as it is entered, the answer beside the field, while
+    // the window keeps running.
+    void stienProvesSomDenSkrives_data() {
+        QTest::addColumn<QString>("felt");
+        QTest::addColumn<QString>("sti");
+        QTest::addColumn<QString>("hint"); // the start of the hint; empty: the program was found
+        const QString ffmpeg = QStringLiteral("LabeledEditFfmpeg");
+        QTest::newRow("finnes ikke") << ffmpeg << QStringLiteral("/finnes/ikke/ffmpeg")
+                                     << QStringLiteral("Fant ikke ffmpeg her");
+        QTest::newRow("mappe") << ffmpeg << QStringLiteral("/usr/bin")
+                               << QStringLiteral("Fant ikke ffmpeg her");
+        QTest::newRow("ikke kjørbar")
+            << ffmpeg << QStringLiteral("@ikke-kjorbar") << QStringLiteral("Filen kan ikke kjøres");
+        QTest::newRow("svarer med feil")
+            << ffmpeg << QStringLiteral("@feil") << QStringLiteral("Programmet svarte ikke på -version");
+        QTest::newRow("et annet program")
+            << ffmpeg << QStringLiteral("@ffprobe") << QStringLiteral("Dette ser ikke ut til å være ffmpeg");
+        QTest::newRow("mkvpropedit finnes ikke")
+            << QStringLiteral("LabeledMkvpropedit") << QStringLiteral("/finnes/ikke/mkvpropedit")
+            << QStringLiteral("Fant ikke mkvpropedit her");
+        QTest::newRow("ekte ffmpeg") << ffmpeg << QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))
+                                     << QString();
+        QTest::newRow("ekte mkvpropedit")
+            << QStringLiteral("LabeledMkvpropedit")
+            << QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")) << QString();
+    }
+
+    void stienProvesSomDenSkrives() {
+        QFETCH(QString, felt);
+        QFETCH(QString, sti);
+        QFETCH(QString, hint);
+        if (sti == QLatin1String("@ikke-kjorbar")) sti = skript(QStringLiteral("ffmpeg"), "exit 0", false);
+        if (sti == QLatin1String("@feil"))
+            sti = skript(QStringLiteral("ffmpeg"), "echo 'ukjent valg' >&2\nexit 1");
+        if (sti == QLatin1String("@ffprobe"))
+            sti = skript(QStringLiteral("ffprobe"), "echo 'ffprobe version 5.1'");
+        QVERIFY(!sti.isEmpty());
+        TForm1 w({});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* f = w.findChild<QLineEdit*>(felt);
+        auto* sjekk = f->findChild<Programsjekk*>();
+        auto* merke = w.findChild<QLabel*>(felt + QStringLiteral("Hint"));
+        QVERIFY(sjekk && merke);
+        QSignalSpy ferdig(sjekk, &Programsjekk::ferdig);
+        f->setText(sti);
+        QVERIFY(ferdig.count() > 0 || ferdig.wait(10000));
+        QCOMPARE(sjekk->godkjent(), hint.isEmpty());
+        if (hint.isEmpty()) {
+            QVERIFY2(merke->text().startsWith(felt.contains(QLatin1String("Ffmpeg"))
+                                                  ? QStringLiteral("ffmpeg ")
+                                                  : QStringLiteral("mkvpropedit ")),
+                     qPrintable(merke->text()));
+        } else {
+            QVERIFY2(sjekk->hint().startsWith(hint), qPrintable(sjekk->hint()));
+            QVERIFY(!merke->isHidden()); // shown on the tab
+        }
+    }
+
+    // A program that never answers: the window runs on meanwhile, and the
+    // hint comes once the limit has passed.
+    void programSomHengerGirHintUtenAtVinduetStopper() {
+        Programsjekk::Frist = 300;
+        const QString sti = skript(QStringLiteral("ffmpeg"), "exec sleep 30");
+        TForm1 w({});
+        auto* f = w.findChild<QLineEdit*>(QStringLiteral("LabeledEditFfmpeg"));
+        auto* sjekk = f->findChild<Programsjekk*>();
+        QSignalSpy ferdig(sjekk, &Programsjekk::ferdig);
+        QElapsedTimer ur;
+        ur.start();
+        f->setText(sti);
+        QVERIFY(ur.elapsed() < 1000);
+        QVERIFY(sjekk->kjorer());
+        QCOMPARE(ferdig.count(), 0);
+        QVERIFY(ferdig.wait(10000));
+        QCOMPARE(sjekk->hint(), QStringLiteral("Programmet svarte ikke på -version"));
+        QVERIFY(!sjekk->kjorer());
+    }
+
+    // "Overskriv filer som finnes": off at first, locked during a job, and
+    // written to the settings file when turned on.
+    void overskrivValgetLagres() {
+        {
+            TForm1 w({});
+            auto* boks = w.findChild<QCheckBox*>(QStringLiteral("OverskrivFiler"));
+            QVERIFY(boks);
+            QCOMPARE(boks->text(), QStringLiteral("Overskriv filer som finnes"));
+            QVERIFY(!boks->isChecked());
+            QVERIFY(!w.valg(Valg::OverskrivFiler));
+            w.SettOppsettAktiv(false);
+            QVERIFY(!boks->isEnabled());
+            w.SettOppsettAktiv(true);
+            boks->setChecked(true);
+            QVERIFY(w.valg(Valg::OverskrivFiler));
+        }
+        QFile ini(config + QStringLiteral("/VMT-strimhent.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(ini.readAll().contains("OverskrivFiler=1"));
+        TForm1 igjen({});
+        QVERIFY(igjen.valg(Valg::OverskrivFiler));
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir mappe;
+    const QString fil = mappe.path() + QStringLiteral("/skjerm.json");
+    QFile f(fil);
+    if (!f.open(QIODevice::WriteOnly)) return 2;
+    f.write(R"({"screens": [{"name": "bred", "x": 0, "y": 0, "width": 1366, "height": 768,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(fil));
+    QApplication app(argc, argv);
+    OppsettTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "oppsett_test.moc"
