@@ -6,6 +6,7 @@
 #include "download/Kommandoer.h"
 #include "platform/Prosess.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,8 @@ struct Jobb {
     Nettvern vern;
     std::shared_ptr<Nettvakt> vakt; // the gate of vern.proxy, for the job's lifetime
     double forventetSek = 0;
+    // The media playlists as SjekkKilder read them, by address.
+    QHash<QString, QByteArray> listetekster;
 
     // Set when the window closes while the job runs: no further step starts.
     bool avbrutt = false;

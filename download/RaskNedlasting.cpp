@@ -6,14 +6,19 @@
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
 #include "download/Lydmeta.h"
+#include "download/Segmenthenting.h"
 #include "download/Sluttnavn.h"
+#include "download/Vakt.h"
 #include "shell/Vindu.h"
 #include "web/Tekst.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace vmt {
 
@@ -85,6 +90,58 @@ void stoppet(const QString& uferdig) {
     if (QFileInfo::exists(uferdig)) QFile::remove(uferdig);
 }
 
+// The segments of the playlists fetched by the program into a folder of the
+// programme's own in the temporary folder, the window showing segments,
+// bytes and speed; each input address then names its local playlist, and
+// the pass reads local files only. False when the job stopped or a segment
+// could not be fetched; what was fetched stays for the next try.
+bool hentSegmenter(Vindu& v, Jobb& j, const QVector<QString*>& innganger, Biter& innValg, Nettvern& vern,
+                   std::unique_ptr<Segmenthenting>& h) {
+    Tilstand& t = v.tilstand();
+    Segmentvalg s;
+    s.tempDir = t.TempDir;
+    s.httpTillatt = j.vern.http;
+    s.samtidige = t.samtidigeNedlastinger;
+    s.stopp = [&j] { return j.avbrutt; };
+    s.fremdrift = [&v](const Segmentfremdrift& f) {
+        v.settFremdriftMax(std::max(f.totalt, 1));
+        v.settFremdrift(f.ferdige);
+        v.settStorrelseTekst(StorrelseTekst(f.byte) +
+                             QStringLiteral(", %1 av %2 segmenter, %3 MB/s")
+                                 .arg(f.ferdige)
+                                 .arg(f.totalt)
+                                 .arg(QLocale(QLocale::NorwegianBokmal).toString(f.bytePerSek / MB, 'f', 1)));
+        v.visStorrelseTekst(true);
+    };
+    QVector<Spilleliste> lister;
+    for (const QString* a : innganger)
+        if (!a->isEmpty()) lister << Spilleliste{*a, j.listetekster.value(*a)};
+    h = std::make_unique<Segmenthenting>(v, s);
+    // The watchdog watches a growing file; the fetch watches each transfer itself.
+    t.UtFilnavn.clear();
+    v.settFremdriftTimer(false);
+    v.LoggLinje(
+        QStringLiteral("Henter segmentene, %1 samtidige nedlastinger...").arg(GyldigSamtidige(s.samtidige)));
+    if (!h->hent(lister)) {
+        if (!h->mappe().isEmpty() && QFileInfo::exists(h->mappe()))
+            v.LoggLinje(QStringLiteral("Info: Segmentene som er hentet, ligger i ") + h->mappe() +
+                        QStringLiteral(" til neste forsøk"));
+        return false;
+    }
+    v.LoggLinje(QStringLiteral("Segmentene er hentet: ") + Fartslinje(h->nyeByte(), h->millisekunder()));
+    for (QString* a : innganger)
+        if (!a->isEmpty()) *a = h->lokal(*a);
+    innValg = RaskInnValg();
+    innValg.valg(QStringLiteral("-protocol_whitelist file"));
+    vern = Nettvern{};
+    return true;
+}
+
+// The folder goes once the file made from it is checked.
+void fjernSegmenter(Vindu& v, Segmenthenting& h) {
+    if (!h.fjern()) v.LoggLinje(QStringLiteral("Info: Greide ikke å fjerne mappen ") + h.mappe());
+}
+
 void raskVideo(Vindu& v, Jobb& j) {
     Tilstand& t = v.tilstand();
     const QString sluttfil = Sluttfil(t.VideoDir, j.Tittel, QStringLiteral(".mkv"), false);
@@ -102,6 +159,12 @@ void raskVideo(Vindu& v, Jobb& j) {
     // The downloaded rendition came as an MP4 file, whose audio track is
     // marked to play by default; a playlist's is not.
     if (!r.lyd.isEmpty() && r.lydspor.size() <= 1) r.utValg.valg(QStringLiteral("-disposition:a:0 default"));
+    std::unique_ptr<Segmenthenting> segmenter;
+    QVector<QString*> innganger{&r.nedlastet, &r.lyd};
+    for (RemuxSpor& s : r.lydspor)
+        innganger << &s.fil;
+    if (!hentSegmenter(v, j, innganger, r.nettInnValg, r.vern, segmenter))
+        return j.avbrutt ? stoppet(uferdig) : passFeilet(v, j, uferdig, sluttfil);
     v.LoggLinje(
         QStringLiteral("Starter rask nedlasting via ffmpeg.exe - bilde, lyd og teksting i én omgang..."));
     if (!kjorPass(v, j, RemuxKommando(r), uferdig)) {
@@ -118,6 +181,7 @@ void raskVideo(Vindu& v, Jobb& j) {
     const bool erHel = ErHel(v, j, uferdig, true, LydsporUt(r), TekstsporUt(r));
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(v, j, uferdig, sluttfil);
+    fjernSegmenter(v, *segmenter);
     SlettMedMindreBeholdt(v, j.program.SrtFilnavn);
     for (const RemuxSpor& s : flereTekster)
         SlettMedMindreBeholdt(v, s.fil);
@@ -152,6 +216,9 @@ void raskLyd(Vindu& v, Jobb& j) {
     r.utfil = uferdig;
     r.nettInnValg = RaskInnValg();
     r.vern = j.vern;
+    std::unique_ptr<Segmenthenting> segmenter;
+    if (!hentSegmenter(v, j, {&r.nedlastet}, r.nettInnValg, r.vern, segmenter))
+        return j.avbrutt ? stoppet(uferdig) : passFeilet(v, j, uferdig, sluttfil);
     v.LoggLinje(
         QStringLiteral("Starter rask nedlasting via ffmpeg.exe - lyd, omslag og kapitler i én omgang..."));
     if (!kjorPass(v, j, RemuxKommando(r), uferdig)) {
@@ -161,6 +228,7 @@ void raskLyd(Vindu& v, Jobb& j) {
     const bool erHel = ErHel(v, j, uferdig, false, 1, 0);
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(v, j, uferdig, sluttfil);
+    fjernSegmenter(v, *segmenter);
     if (v.valg(Valg::ReplayGain)) {
         replayGain(v, j, uferdig, r.rekodAAC);
         if (j.avbrutt) return stoppet(uferdig);

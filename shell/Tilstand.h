@@ -32,6 +32,8 @@ struct Tilstand {
     Sporvalg spor;
     // "Rask nedlasting (alt i én omgang)", as the settings tab holds it.
     bool raskNedlasting = false;
+    // "Samtidige nedlastinger" (1..16): segment transfers at once in "Rask nedlasting".
+    int samtidigeNedlastinger = 6;
     // While a queue runs an episode: the final file's name it wants, which
     // wins over the title the analysis finds; empty otherwise.
     QString koNavn;

@@ -3,6 +3,7 @@
 #include "analysis/Analyse.h"
 #include "download/Jobb.h"
 #include "download/Nedlasting.h"
+#include "download/Segmenthenting.h"
 #include "platform/NavneLaas.h"
 #include "platform/desktop/Skrivebord.h"
 #include "shell/Innstillinger.h"
@@ -170,6 +171,7 @@ void TForm1::FormCreate() {
 
     fjernGamleFiler(QStringLiteral("Temp-VmtStr-*"));
     fjernGamleFiler(QStringLiteral("Logg-20*-*-*-*-*.txt"));
+    FjernGamleSegmentmapper(m_tilstand.TempDir);
 
     if (LabeledEditFfmpeg->text().isEmpty() && LabeledMkvpropedit->text().isEmpty()) {
         LoggLinje(QStringLiteral("Alle hjelpeprogrammer mangler i oppsettet - sjekk Oppsett fanen!"), true);
@@ -252,6 +254,7 @@ void TForm1::lesOppsettInnIVinduet() {
     standard.h = height();
     standard.spor = m_tilstand.spor;
     standard.raskNedlasting = m_tilstand.raskNedlasting;
+    standard.samtidigeNedlastinger = m_tilstand.samtidigeNedlastinger;
 
     const QString gammel = gammelInnstillingsfil(QCoreApplication::applicationFilePath());
     const Oppsett o = LesOppsett(gammel, innstillingsfil(), standard);
@@ -264,6 +267,7 @@ void TForm1::lesOppsettInnIVinduet() {
     m_tilstand.spor = o.spor;
     m_sporvalg->vis();
     m_tilstand.raskNedlasting = o.raskNedlasting;
+    m_tilstand.samtidigeNedlastinger = o.samtidigeNedlastinger;
     m_raskNedlasting->setChecked(o.raskNedlasting);
     move(o.x, o.y);
     const QSize storrelse = FormCanResize(QSize(o.b, o.h));
@@ -284,6 +288,7 @@ void TForm1::lagreOppsettFraVinduet() {
         o.valg[i] = m_bokser[i]->isChecked();
     o.spor = m_tilstand.spor;
     o.raskNedlasting = m_tilstand.raskNedlasting;
+    o.samtidigeNedlastinger = m_tilstand.samtidigeNedlastinger;
     o.x = x();
     o.y = y();
     o.b = width();
