@@ -110,7 +110,7 @@ bool hentSegmenter(Vindu& v, Jobb& j, const QVector<QString*>& innganger, Biter&
                              QStringLiteral(", %1 av %2 segmenter, %3 MB/s")
                                  .arg(f.ferdige)
                                  .arg(f.totalt)
-                                 .arg(QLocale(QLocale::NorwegianBokmal).toString(f.bytePerSek / MB, 'f', 1)));
+                                 .arg(QLocale::system().toString(f.bytePerSek / MB, 'f', 1)));
         v.visStorrelseTekst(true);
     };
     QVector<Spilleliste> lister;

@@ -586,7 +586,8 @@ QString Segmenthenting::Indre::avslutt(Overforing& o, CURLcode kode, bool& provI
     QString feil;
     if (kode != CURLE_OK) {
         if (o.stoppet)
-            feil = QStringLiteral("ingen data på %1 sekunder").arg(stoppMs / 1000.0, 0, 'f', 1);
+            feil = QStringLiteral("ingen data på %1 sekunder")
+                       .arg(QLocale(QLocale::NorwegianBokmal).toString(stoppMs / 1000.0, 'g', 3));
         else if (o.skrivefeil)
             feil = QStringLiteral("kan ikke skrive %1: %2").arg(o.fil, o.ut.errorString());
         else if (kode == CURLE_HTTP_RETURNED_ERROR) {
