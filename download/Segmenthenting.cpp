@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -85,7 +86,7 @@ bool lesOmrade(const QString& tekst, qint64& lengde, qint64& fra, bool& harFra) 
     harFra = at >= 0;
     if (!harFra) return true;
     fra = tekst.mid(at + 1).trimmed().toLongLong(&ok);
-    return ok && fra >= 0;
+    return ok && fra >= 0 && fra <= std::numeric_limits<qint64>::max() - lengde;
 }
 
 } // namespace
@@ -158,7 +159,7 @@ Segmentplan LesSegmentplan(const QByteArray& tekst, const QString& adresse, bool
         } else if (l.startsWith(QLatin1String("#EXT-X-MEDIA-SEQUENCE:"))) {
             bool ok = false;
             const qint64 s = attr.trimmed().toLongLong(&ok);
-            if (ok && s >= 0) sekvens = s;
+            if (ok && s >= 0 && s < (qint64(1) << 62)) sekvens = s;
         } else if (l.startsWith(QLatin1String("#EXT-X-KEY:"))) {
             const QString metode = Attributt(attr, QStringLiteral("METHOD")).toUpper();
             const QString format = Attributt(attr, QStringLiteral("KEYFORMAT"));
@@ -243,6 +244,8 @@ Segmentplan LesSegmentplan(const QByteArray& tekst, const QString& adresse, bool
                     if (forrigeAdresse != a)
                         return feil(QStringLiteral("#EXT-X-BYTERANGE uten start for ") + a);
                     omradeFra = forrigeSlutt;
+                    if (omradeFra > std::numeric_limits<qint64>::max() - omradeLengde)
+                        return feil(QStringLiteral("ugyldig #EXT-X-BYTERANGE for ") + a);
                 }
                 s.fra = omradeFra;
                 s.lengde = omradeLengde;
