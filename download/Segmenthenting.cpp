@@ -601,6 +601,14 @@ QString Segmenthenting::Indre::avslutt(Overforing& o, CURLcode kode, bool& provI
                                   : QString::fromLatin1(curl_easy_strerror(kode));
             if (kode == CURLE_PEER_FAILED_VERIFICATION || kode == CURLE_UNSUPPORTED_PROTOCOL)
                 provIgjen = false;
+            // A redirect to plain http in a programme that came over https
+            // fails here, followed as far as the address it was refused.
+            char* videre = nullptr;
+            if (kode == CURLE_UNSUPPORTED_PROTOCOL &&
+                curl_easy_getinfo(o.handtak.get(), CURLINFO_EFFECTIVE_URL, &videre) == CURLE_OK && videre &&
+                QByteArray(videre).startsWith("http:"))
+                feil = QStringLiteral("avviste omdirigering fra sikker https til usikker http: ") +
+                       QString::fromUtf8(videre);
         }
     } else if (d.lengde >= 0 && !(o.igjen == 0 || (o.igjen < 0 && o.mottatt == d.lengde))) {
         feil = QStringLiteral("fikk %1 av %2 byte")
