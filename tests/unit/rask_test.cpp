@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -358,7 +359,17 @@ TEST_F(Rask, Varig404OgNyttForsokHenterBareDetSomMangler) {
         if (sti.startsWith("/medier/seg/ts/") && sti.endsWith(".ts")) spurt << sti;
     }
     const int totalt = 6 + int(QDir(Segmentmedier::hent().mappe + "/ts").entryList({"lyd_*.ts"}).size());
-    EXPECT_EQ(spurt.size(), totalt - forste.size()) << spurt.join(' ').toStdString();
+    // Each missing segment asked for (a request libcurl repeats by itself on
+    // a connection that closed under it counts once), none of those on disk.
+    const QSet<QString> ulike(spurt.begin(), spurt.end());
+    EXPECT_EQ(ulike.size(), totalt - forste.size()) << spurt.join(' ').toStdString() << "\n"
+                                                    << andre.logg.join('\n').toStdString();
+    for (const QString& f : forste) {
+        const int nr = f.mid(3, 5).toInt() - 1;
+        const QString navn =
+            (f.startsWith("s1-") ? "video_" : "lyd_") + QString("%1.ts").arg(nr, 3, 10, QChar('0'));
+        EXPECT_FALSE(ulike.contains("/medier/seg/ts/" + navn)) << navn.toStdString();
+    }
     EXPECT_TRUE(spurt.contains("/medier/seg/ts/video_004.ts"));
     EXPECT_FALSE(QFileInfo::exists(mappe));
     EXPECT_NEAR(Ffprobe(mkv2).value("format").toObject().value("duration").toString().toDouble(), 6.0, 0.2);
