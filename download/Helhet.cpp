@@ -70,6 +70,7 @@ bool SjekkKilder(Jobb& j, const QStringList& lister) {
             j.logg(QStringLiteral("Feil! Greide ikke å hente spillelisten ") + liste, true);
             return false;
         }
+        j.listetekster.insert(liste, tekst);
         const Medieliste m = LesMedieliste(tekst, liste);
         // A complete list promises its length; the shortest promise counts,
         // so that tracks of slightly different lengths all pass.

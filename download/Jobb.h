@@ -12,6 +12,7 @@
 #include "settings/Innstillinger.h"
 #include "web/Tekst.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -80,6 +81,8 @@ struct Jobb {
     Nettvern vern;
     std::shared_ptr<Nettvakt> vakt; // the gate of vern.proxy, for the job's lifetime
     double forventetSek = 0;
+    // The media playlists as SjekkKilder read them, by address.
+    QHash<QString, QByteArray> listetekster;
 
     // --- The progress watchdog
     bool vaktPa = false; // the watchdog's timer runs

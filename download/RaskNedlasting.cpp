@@ -6,15 +6,20 @@
 #include "download/Jobb.h"
 #include "download/Kommandoer.h"
 #include "download/Lydmeta.h"
+#include "download/Segmenthenting.h"
 #include "download/Sluttnavn.h"
+#include "download/Vakt.h"
 #include "web/Tekst.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace vmt {
@@ -123,6 +128,57 @@ void stoppet(const QString& uferdig) {
     if (QFileInfo::exists(uferdig)) QFile::remove(uferdig);
 }
 
+// The segments of the playlists fetched by the program into a folder of the
+// programme's own in the temporary folder, the window showing segments,
+// bytes and speed; each input address then names its local playlist, and
+// the pass reads local files only. False when the job stopped or a segment
+// could not be fetched; what was fetched stays for the next try.
+bool hentSegmenter(Jobb& j, const QVector<QString*>& innganger, Biter& innValg, Nettvern& vern,
+                   std::unique_ptr<Segmenthenting>& h) {
+    Segmentvalg s;
+    s.tempDir = j.oppsett.temp;
+    s.httpTillatt = j.vern.http;
+    s.samtidige = j.oppsett.samtidigeNedlastinger;
+    s.stopp = [&j] { return j.avbrutt; };
+    s.fremdrift = [&j](const Segmentfremdrift& f) {
+        j.settFremdriftMax(std::max(f.totalt, 1));
+        j.settFremdrift(f.ferdige);
+        j.settStorrelseTekst(StorrelseTekst(f.byte) +
+                             QStringLiteral(", %1 av %2 segmenter, %3 MB/s")
+                                 .arg(f.ferdige)
+                                 .arg(f.totalt)
+                                 .arg(QLocale::system().toString(f.bytePerSek / MB, 'f', 1)));
+        j.visStorrelseTekst(true);
+    };
+    QVector<Spilleliste> lister;
+    for (const QString* a : innganger)
+        if (!a->isEmpty()) lister << Spilleliste{*a, j.listetekster.value(*a)};
+    h = std::make_unique<Segmenthenting>(j.rapport, s);
+    // The watchdog watches a growing file; the fetch watches each transfer itself.
+    j.UtFilnavn.clear();
+    j.settFremdriftTimer(false);
+    j.logg(
+        QStringLiteral("Henter segmentene, %1 samtidige nedlastinger...").arg(GyldigSamtidige(s.samtidige)));
+    if (!h->hent(lister)) {
+        if (!h->mappe().isEmpty() && QFileInfo::exists(h->mappe()))
+            j.logg(QStringLiteral("Info: Segmentene som er hentet, ligger i ") + h->mappe() +
+                   QStringLiteral(" til neste forsøk"));
+        return false;
+    }
+    j.logg(QStringLiteral("Segmentene er hentet: ") + Fartslinje(h->nyeByte(), h->millisekunder()));
+    for (QString* a : innganger)
+        if (!a->isEmpty()) *a = h->lokal(*a);
+    innValg = RaskInnValg();
+    innValg.valg(QStringLiteral("-protocol_whitelist file"));
+    vern = Nettvern{};
+    return true;
+}
+
+// The folder goes once the file made from it is checked.
+void fjernSegmenter(Jobb& j, Segmenthenting& h) {
+    if (!h.fjern()) j.logg(QStringLiteral("Info: Greide ikke å fjerne mappen ") + h.mappe());
+}
+
 void raskVideo(Jobb& j) {
     const QString sluttfil = Sluttfil(j.oppsett.ut, j.Tittel, QStringLiteral(".mkv"), false);
     const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, j.Tittel, QStringLiteral(".mkv"), false);
@@ -139,6 +195,12 @@ void raskVideo(Jobb& j) {
     // The downloaded rendition came as an MP4 file, whose audio track is
     // marked to play by default; a playlist's is not.
     if (!r.lyd.isEmpty() && r.lydspor.size() <= 1) r.utValg.valg(QStringLiteral("-disposition:a:0 default"));
+    std::unique_ptr<Segmenthenting> segmenter;
+    QVector<QString*> innganger{&r.nedlastet, &r.lyd};
+    for (RemuxSpor& s : r.lydspor)
+        innganger << &s.fil;
+    if (!hentSegmenter(j, innganger, r.nettInnValg, r.vern, segmenter))
+        return j.avbrutt ? stoppet(uferdig) : passFeilet(j, uferdig, sluttfil);
     j.logg(QStringLiteral("Starter rask nedlasting via ffmpeg.exe - bilde, lyd og teksting i én omgang..."));
     if (!kjorPass(j, RemuxKommando(r), uferdig)) {
         if (j.avbrutt) return stoppet(uferdig);
@@ -154,6 +216,7 @@ void raskVideo(Jobb& j) {
     const bool erHel = ErHel(j, uferdig, true, LydsporUt(r), TekstsporUt(r));
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(j, uferdig, sluttfil);
+    fjernSegmenter(j, *segmenter);
     SlettMedMindreBeholdt(j, j.program.SrtFilnavn);
     for (const RemuxSpor& s : flereTekster)
         SlettMedMindreBeholdt(j, s.fil);
@@ -187,6 +250,9 @@ void raskLyd(Jobb& j) {
     r.utfil = uferdig;
     r.nettInnValg = RaskInnValg();
     r.vern = j.vern;
+    std::unique_ptr<Segmenthenting> segmenter;
+    if (!hentSegmenter(j, {&r.nedlastet}, r.nettInnValg, r.vern, segmenter))
+        return j.avbrutt ? stoppet(uferdig) : passFeilet(j, uferdig, sluttfil);
     j.logg(QStringLiteral("Starter rask nedlasting via ffmpeg.exe - lyd, omslag og kapitler i én omgang..."));
     if (!kjorPass(j, RemuxKommando(r), uferdig)) {
         if (j.avbrutt) return stoppet(uferdig);
@@ -195,6 +261,7 @@ void raskLyd(Jobb& j) {
     const bool erHel = ErHel(j, uferdig, false, 1, 0);
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(j, uferdig, sluttfil);
+    fjernSegmenter(j, *segmenter);
     if (j.valg(Valg::ReplayGain)) {
         replayGain(j, uferdig, r.rekodAAC);
         if (j.avbrutt) return stoppet(uferdig);

@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace vmt {
@@ -237,6 +238,8 @@ Oppsett LesOppsett(const QString& gammelFil, const QString& nyFil, const Oppsett
     if (const auto v = p.verdi(kValg, NokkelAlleLydspor)) o.spor.alleLydspor = heltall(*v).value_or(0) != 0;
     if (const auto v = p.verdi(kValg, NokkelForetrukketTeksting)) o.spor.teksting = TekstingFra(v->trimmed());
     if (const auto v = p.verdi(kValg, NokkelRaskNedlasting)) o.raskNedlasting = heltall(*v).value_or(0) != 0;
+    if (const auto v = p.verdi(kValg, NokkelSamtidigeNedlastinger))
+        o.samtidigeNedlastinger = std::clamp(heltall(*v).value_or(standard.samtidigeNedlastinger), 1, 16);
     o.x = tall(kPos, "X", standard.x);
     o.y = tall(kPos, "Y", standard.y);
     o.b = tall(kPos, "B", standard.b);
@@ -270,6 +273,8 @@ bool LagreOppsett(const QString& fil, const Oppsett& o) {
                 o.valg[int(Valg::OverskrivFiler)] ? QStringLiteral("1") : QStringLiteral("0"));
     if (o.raskNedlasting || p.verdi(kValg, NokkelRaskNedlasting))
         p.skriv(kValg, NokkelRaskNedlasting, o.raskNedlasting ? QStringLiteral("1") : QStringLiteral("0"));
+    if (o.samtidigeNedlastinger != 6 || p.verdi(kValg, NokkelSamtidigeNedlastinger))
+        p.skriv(kValg, NokkelSamtidigeNedlastinger, QString::number(o.samtidigeNedlastinger));
     p.skriv(kPos, QStringLiteral("X"), QString::number(o.x));
     p.skriv(kPos, QStringLiteral("Y"), QString::number(o.y));
     p.skriv(kPos, QStringLiteral("B"), QString::number(o.b));

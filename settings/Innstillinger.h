@@ -15,6 +15,7 @@ struct Oppsett {
     std::array<bool, AntallValg> valg{}; // indexed by int(Valg)
     Sporvalg spor;                       // in [Valg] beside the options
     bool raskNedlasting = false;         // in [Valg], written once turned on
+    int samtidigeNedlastinger = 6;       // in [Valg], 1..16, written once changed
     int x = 0, y = 0, b = 0, h = 0;      // window left, top, outer width, outer height
 
     // The settings start at their defaults.

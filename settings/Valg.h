@@ -41,6 +41,8 @@ inline const QString NokkelForetrukketTeksting = QStringLiteral("ForetrukketTeks
 // "Rask nedlasting": the stream, its audio and subtitles made into the final
 // file by one ffmpeg pass instead of download, remux and clean-up.
 inline const QString NokkelRaskNedlasting = QStringLiteral("RaskNedlasting");
+// "Samtidige nedlastinger": the segment transfers of "Rask nedlasting" at once, 1 to 16.
+inline const QString NokkelSamtidigeNedlastinger = QStringLiteral("SamtidigeNedlastinger");
 // "tjenesten", "ttv", "nor"; an unknown text reads as the service's choice.
 QString TekstingTekst(ForetrukketTeksting t);
 ForetrukketTeksting TekstingFra(const QString& tekst);

@@ -1,5 +1,6 @@
 #include "shell/vindu/TForm1.h"
 
+#include "download/Segmenthenting.h"
 #include "download/Vakt.h"
 #include "platform/NavneLaas.h"
 #include "platform/desktop/Skrivebord.h"
@@ -166,6 +167,7 @@ void TForm1::FormCreate() {
 
     fjernGamleFiler(QStringLiteral("Temp-VmtStr-*"));
     fjernGamleFiler(QStringLiteral("Logg-20*-*-*-*-*.txt"));
+    FjernGamleSegmentmapper(oppsett().temp);
 
     if (LabeledEditFfmpeg->text().isEmpty() && LabeledMkvpropedit->text().isEmpty()) {
         LoggLinje(QStringLiteral("Alle hjelpeprogrammer mangler i oppsettet - sjekk Oppsett fanen!"), true);

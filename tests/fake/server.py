@@ -43,6 +43,7 @@ MEDIATYPER = {
     ".m4a": "audio/mp4",
     ".m4s": "video/iso.segment",
     ".mkv": "video/x-matroska",
+    ".key": "application/octet-stream",
 }
 BLOKK = 64 * 1024
 MONSTER = bytes(range(256)) * (BLOKK // 256)

@@ -5,6 +5,7 @@
 #include "analysis/Strommer.h"
 #include "download/Helhet.h"
 #include "download/Nedlasting.h"
+#include "download/Segmenthenting.h"
 #include "platform/Prosess.h"
 #include "support/FalskTjener.h"
 #include "support/Medietest.h"
@@ -38,10 +39,21 @@ class Helhet : public Medietest, public testing::WithParamInterface<bool> {
         v.args = QStringList{v.urlTekst};
         v.program().Sekunder = 10;
         v.oppsett().raskNedlasting = GetParam();
+        // The one-pass job fetches the segments itself: a segment tried
+        // again after 10 ms, and one that brings nothing for 0.4 s is stuck.
+        settSegmentPause(10);
+        settSegmentStopp(400);
     }
     void TearDown() override {
         settKlokke({});
+        settSegmentPause(1000);
+        settSegmentStopp(15000);
         tjener->settRegler({});
+    }
+    // The segment of lang.m3u8 the one-pass job names in its messages.
+    static QString langSegment(int nr) {
+        return QStringLiteral("segment s1-%1.ts (").arg(nr + 1, 5, 10, QLatin1Char('0')) + base() +
+               QStringLiteral("lang_%1.ts)").arg(nr, 3, 10, QLatin1Char('0'));
     }
 
     // A programme of one video stream (no separate audio) whose playlist is
@@ -111,11 +123,17 @@ TEST_P(Helhet, PauseIMiddenAvStrommenGirHelFilEllerFeil) {
     tjener->settRegler(
         QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", 4000}}});
     fortKlokke(10);
+    settSegmentStopp(1500); // three tries of 1.5 s fall in the pause, the fourth gets it
     Button6Click(v);
     settKlokke({});
-    EXPECT_TRUE(v.loggHar(
-        QStringLiteral("Prøver igjen (2 av 3) etter feil: stoppet etter 15 sekunder uten fremdrift")))
-        << logg();
+    if (GetParam())
+        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (2 av 5) å hente ") + langSegment(4) +
+                              QStringLiteral(" etter feil: ingen data på 1,5 sekunder")))
+            << logg();
+    else
+        EXPECT_TRUE(v.loggHar(
+            QStringLiteral("Prøver igjen (2 av 3) etter feil: stoppet etter 15 sekunder uten fremdrift")))
+            << logg();
     forventHel();
 }
 
@@ -128,6 +146,12 @@ TEST_P(Helhet, LangPauseGirFeilEtterTreForsok) {
     fortKlokke(30);
     Button6Click(v);
     settKlokke({});
+    if (GetParam()) {
+        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (5 av 5)"))) << logg();
+        forventFeil(QStringLiteral("Feil! Greide ikke å hente ") + langSegment(4) +
+                    QStringLiteral(": ingen data på 0,4 sekunder"));
+        return;
+    }
     EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 3)"))) << logg();
     forventFeil(QStringLiteral("Feil! Nedlastingen mislyktes: stoppet etter 15 sekunder uten fremdrift"));
 }
@@ -138,6 +162,13 @@ TEST_P(Helhet, TaptSegmentGirFeil) {
     tjener->settRegler(
         QJsonArray{QJsonObject{{"path", "/medier/lang_002.ts"}, {"answer", "status"}, {"code", 404}}});
     Button6Click(v);
+    if (GetParam()) {
+        // A segment that is not there will not come by asking again.
+        EXPECT_FALSE(v.loggHar(QStringLiteral("Prøver igjen"))) << logg();
+        forventFeil(QStringLiteral("Feil! Greide ikke å hente ") + langSegment(2) +
+                    QStringLiteral(": tjeneren svarte 404"));
+        return;
+    }
     EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 3)"))) << logg();
     forventFeil(QStringLiteral("Feil! Nedlastingen mislyktes: deler av strømmen mangler ("));
     EXPECT_TRUE(v.loggHar(QStringLiteral("Failed to open segment")));
@@ -150,8 +181,13 @@ TEST_P(Helhet, SegmentSomFeilerEnGangHentesIgjen) {
     tjener->settRegler(QJsonArray{
         QJsonObject{{"path", "/medier/lang_003.ts"}, {"answer", "status"}, {"code", 503}, {"times", 2}}});
     Button6Click(v);
-    EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (2 av 3) etter feil: deler av strømmen mangler")))
-        << logg();
+    if (GetParam())
+        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 5) å hente ") + langSegment(3) +
+                              QStringLiteral(" etter feil: tjeneren svarte 503")))
+            << logg();
+    else
+        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (2 av 3) etter feil: deler av strømmen mangler")))
+            << logg();
     forventHel();
 }
 
@@ -252,6 +288,16 @@ TEST_P(Adresser, OmdirigeringTilHttpNektes) {
     strom(tjener->sikkerAdresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/nedgradert.m3u8"));
     tjener->tomLogg();
     Button6Click(v);
+    EXPECT_FALSE(v.loggHar(QStringLiteral("Prøver igjen")));
+    for (const QJsonObject& r : tjener->foresporsler())
+        EXPECT_FALSE(r.value("scheme").toString() == "http" &&
+                     r.value("path").toString().endsWith(QLatin1String(".ts")));
+    if (GetParam()) {
+        // The program's own fetch refuses the redirect itself.
+        forventFeil(
+            QStringLiteral("avviste omdirigering fra sikker https til usikker http: http://127.0.0.1:"));
+        return;
+    }
     forventFeil(
         QStringLiteral("Feil! Nedlastingen mislyktes: ffmpeg ble sendt til en adresse som ikke er tillatt"));
     EXPECT_TRUE(v.loggHar(QStringLiteral("-protocol_whitelist https,tls,tcp,crypto,httpproxy -http_proxy "

@@ -6,10 +6,12 @@
 #include "download/Kommandoer.h"
 #include "download/Nedlasting.h"
 #include "download/RaskNedlasting.h"
+#include "download/Segmenthenting.h"
 #include "platform/Prosess.h"
 #include "settings/Innstillinger.h"
 #include "support/FalskTjener.h"
 #include "support/Medietest.h"
+#include "support/Segmentmedier.h"
 #include "support/TestVisning.h"
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
@@ -19,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -40,6 +43,15 @@ class Rask : public Medietest {
         ASSERT_FALSE(v.mkvpropedit.isEmpty());
         forbered(v);
         v.oppsett().raskNedlasting = true;
+        // A segment tried again after 10 ms, not seconds; one that stalls for 0.4 s is stuck.
+        settSegmentPause(10);
+        settSegmentStopp(400);
+        tjener->settRegler({});
+    }
+    void TearDown() override {
+        settSegmentPause(1000);
+        settSegmentStopp(15000);
+        tjener->settRegler({});
     }
 
     // A programme as the analysis leaves it: the stream list, subtitles and
@@ -71,6 +83,9 @@ class Rask : public Medietest {
     }
 
     static QStringList filer(const QString& mappe) { return QDir(mappe).entryList(QDir::Files); }
+    static QStringList segmentmapper(const TestVisning& w) {
+        return QDir(w.temp).entryList({"Temp-VmtStr-segmenter-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
 
     void forventVinduetTilbake() {
         EXPECT_TRUE(v.oppsettAktiv);
@@ -138,15 +153,25 @@ TEST_P(SammeSomToPass, EttPassGirSammeSporSomNedlastingOgRemux) {
 
     const QStringList ettPass = spor(mkv);
     EXPECT_EQ(ettPass, spor(forventet));
+    const double lengde = Ffprobe(mkv).value("format").toObject().value("duration").toString().toDouble();
+    const double toPassLengde =
+        Ffprobe(forventet).value("format").toObject().value("duration").toString().toDouble();
+    EXPECT_NEAR(lengde, toPassLengde, 0.15);
+    EXPECT_GT(lengde, 3.5);
     EXPECT_TRUE(ettPass.contains("kapittel 2.500000 Slutt")) << ettPass.join('\n').toStdString();
     EXPECT_EQ(ettPass.filter("video h264").size(), 1);
-    // One ffmpeg pass read the playlists; no download went through the temporary folder.
+    // The program fetched the segments; one ffmpeg pass read them from the
+    // temporary folder, and nothing from the web.
+    EXPECT_TRUE(v.loggHar("Henter segmentene, 6 samtidige nedlastinger..."));
+    EXPECT_TRUE(v.loggHar("Segmentene er hentet: "));
     EXPECT_TRUE(v.loggHar("Starter rask nedlasting via ffmpeg.exe"));
     EXPECT_FALSE(v.loggHar("KUN VIDEO") || v.loggHar("KUN AUDIO") || v.loggHar("Remux i ffmpeg"));
-    // Each playlist is read with the web guard: only the protocols a plain-http programme needs.
-    EXPECT_TRUE(v.loggHar("-thread_queue_size 512 -protocol_whitelist http,https,tls,tcp,crypto -reconnect 1 "
-                          "-reconnect_on_network_error 1 -reconnect_delay_max 10 -rw_timeout 30000000 -i \"" +
-                          base() + "video.m3u8\""));
+    EXPECT_TRUE(v.loggHar("-thread_queue_size 512 -protocol_whitelist file -i \"" + v.temp +
+                          "/Temp-VmtStr-segmenter-"))
+        << v.logg.join('\n').toStdString();
+    EXPECT_FALSE(v.loggHar("-i \"http"));
+    // The folder went once the file was checked.
+    EXPECT_TRUE(segmentmapper(v).isEmpty());
     EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + mkv + " opprettet"));
     const QStringList temp = filer(v.temp);
     EXPECT_TRUE(temp.filter(".vtt").size() == temp.size()) << temp.join(' ').toStdString();
@@ -173,6 +198,21 @@ INSTANTIATE_TEST_SUITE_P(
                                 w.program().undertekstspor = {
                                     {vtt, "ttv", "nor", "Norsk (teksting)", false},
                                     {w.temp + "/Temp-VmtStr-x-temp-subs-2.vtt", "nor", "nor", "Norsk", true}};
+                            }},
+                    // Fragmented MP4 with #EXT-X-MAP in both tracks.
+                    Variant{"Fmp4MedMap",
+                            [](TestVisning& w) { settStromliste(w, Medietest::base() + "fmp4/"); }},
+                    // The video's segments encrypted with AES-128.
+                    Variant{"Aes128",
+                            [](TestVisning& w) {
+                                ASSERT_TRUE(Segmentmedier::hent().klar);
+                                settStromliste(w, Medietest::base() + "seg/aes/");
+                            }},
+                    // Each track one file, read by byte ranges.
+                    Variant{"Byteomrader",
+                            [](TestVisning& w) {
+                                ASSERT_TRUE(Segmentmedier::hent().klar);
+                                settStromliste(w, Medietest::base() + "seg/byte/");
                             }}),
     [](const testing::TestParamInfo<Variant>& i) { return std::string(i.param.navn); });
 
@@ -204,69 +244,135 @@ TEST_F(Rask, FeiletPassEtterlaterIngenFil) {
     forventVinduetTilbake();
 }
 
-// The stream stops sending after ten seconds of media: the watchdog stops
-// the pass, and the part it wrote never gets the final name.
-TEST_F(Rask, StoppetPassGirIngenSluttfil) {
+// The stream stops sending after ten seconds of media: the stalled segment
+// is tried again and again, then the job ends without a final file, with
+// the segments it got kept for the next try.
+TEST_F(Rask, StoppetSegmentGirIngenSluttfil) {
     medVideo(v, "stopp.m3u8");
     v.settValgtStrom(0);
     v.args = QStringList{v.urlTekst};
-    QString fulgt;
     QString storrelse;
     QTimer klokke;
-    klokke.setInterval(100);
+    klokke.setInterval(20);
     QObject::connect(&klokke, &QTimer::timeout, [&] {
-        if (v.label1Synlig && fulgt.isEmpty()) {
-            fulgt = v.jobb().UtFilnavn;
-            storrelse = v.label1;
-        }
+        if (v.label1Synlig && v.label1.contains("segmenter")) storrelse = v.label1;
     });
     klokke.start();
-    // The watchdog's time runs ten times faster: 15 s without growth take 1.5 s.
-    const qint64 start = MonotonMs();
-    QElapsedTimer ekte;
-    ekte.start();
-    settKlokke([start, ekte] { return start + ekte.elapsed() * 10; });
     Button6Click(v);
-    settKlokke({});
 
     const QString mkv = v.ut + QLatin1Char('/') + Tittel + ".mkv";
-    EXPECT_TRUE(v.loggHar("Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet."));
-    // The bar and the size text followed the one file the pass wrote.
-    EXPECT_EQ(fulgt, v.ut + QLatin1Char('/') + Tittel + ".ufullstendig.mkv");
+    EXPECT_TRUE(v.loggHar("Prøver igjen (5 av 5) å hente segment s1-00006.ts"))
+        << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente segment s1-00006.ts (" + tjener->adresse("127.0.0.1") +
+                          "/_/stall?s.ts): ingen data på 0,4 sekunder"))
+        << v.logg.join('\n').toStdString();
+    // The size text showed the segments beside the size.
     EXPECT_TRUE(storrelse.startsWith("Lastet ned/behandlet ")) << storrelse.toStdString();
-    EXPECT_TRUE(v.loggHar("Fjernet den ufullstendige filen " + fulgt));
+    EXPECT_TRUE(storrelse.contains(" av 9 segmenter, ")) << storrelse.toStdString();
+    EXPECT_TRUE(v.loggHar("Info: Segmentene som er hentet, ligger i " + v.temp + "/Temp-VmtStr-segmenter-"));
+    EXPECT_EQ(segmentmapper(v).size(), 1);
+    EXPECT_FALSE(v.loggHar("Starter rask nedlasting via ffmpeg.exe"));
     EXPECT_TRUE(v.loggHar("Feil! Filen " + mkv + " ble ikke opprettet!"));
     EXPECT_TRUE(filer(v.ut).isEmpty()) << filer(v.ut).join(' ').toStdString();
     EXPECT_EQ(v.avsluttKode, 1);
     forventVinduetTilbake();
 }
 
-// "Avbryt" and the window's close both stop the pass and remove its file.
-TEST_F(Rask, AvbrytOgLukkingFjernerDenUferdigeFilen) {
+// "Avbryt" and the window's close both stop the fetch; nothing is left in
+// the output folder, and the segments fetched stay for the next try.
+TEST_F(Rask, AvbrytOgLukkingStopperHentingen) {
+    settSegmentStopp(60000); // the stalled segment waits until the job is stopped
     for (const bool lukk : {false, true}) {
         TestVisning w;
         forbered(w);
         w.oppsett().raskNedlasting = true;
         medVideo(w, "stopp.m3u8");
         w.settValgtStrom(0);
-        bool skrev = false;
+        bool hentet = false;
         QTimer::singleShot(1500, [&] {
-            skrev = FilStorrelse(w.ut + QLatin1Char('/') + Tittel + ".ufullstendig.mkv") > 0;
+            const QStringList m = segmentmapper(w);
+            hentet =
+                m.size() == 1 && !QDir(w.temp + "/" + m[0]).entryList({"s1-*.ts"}, QDir::Files).isEmpty();
             if (lukk)
                 AvbrytJobb(w);
             else
                 AvbrytNedlasting(w);
         });
+        QElapsedTimer ur;
+        ur.start();
         Button6Click(w);
-        EXPECT_TRUE(skrev) << lukk;
+        EXPECT_LT(ur.elapsed(), 5000) << lukk;
+        EXPECT_TRUE(hentet) << lukk;
         EXPECT_TRUE(filer(w.ut).isEmpty()) << lukk << filer(w.ut).join(' ').toStdString();
         EXPECT_FALSE(w.loggHar("Nedlasting og remuxing fullført"));
-        EXPECT_FALSE(w.loggHar("mkvpropedit"));
+        EXPECT_FALSE(w.loggHar("Starter rask nedlasting via ffmpeg.exe"));
+        EXPECT_FALSE(w.loggHar("Feil! Greide ikke å hente segment"));
         EXPECT_EQ(w.loggHar("Nedlastingen ble avbrutt."), !lukk);
-        // The subtitles and chapters made for the pass are named for another try.
         EXPECT_TRUE(w.loggHar("Info: Beholder de midlertidige filene: ")) << lukk;
+        EXPECT_EQ(segmentmapper(w).size(), 1) << lukk;
         EXPECT_FALSE(JobbKjorer(w));
     }
+}
+
+// A segment that answers 404 for good ends the job with status 1 and says
+// which; the next run, once the segment is there, asks the server only for
+// the segments the first did not get, and the folder goes with the check.
+TEST_F(Rask, Varig404OgNyttForsokHenterBareDetSomMangler) {
+    ASSERT_TRUE(Segmentmedier::hent().klar);
+    settStromliste(v, base() + "seg/ts/");
+    v.oppsett().samtidigeNedlastinger = 2;
+    tjener->settRegler(
+        {QJsonObject{{"path", "/medier/seg/ts/video_004.ts"}, {"answer", "status"}, {"code", 404}}});
+    v.settValgtStrom(0);
+    v.args = QStringList{v.urlTekst};
+    Button6Click(v);
+    const QString mkv = v.ut + QLatin1Char('/') + Tittel + ".mkv";
+    EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente segment s1-00005.ts (" + base() +
+                          "seg/ts/video_004.ts): tjeneren svarte 404"))
+        << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(v.loggHar("Henter segmentene, 2 samtidige nedlastinger..."));
+    EXPECT_TRUE(v.loggHar("Feil! Filen " + mkv + " ble ikke opprettet!"));
+    EXPECT_EQ(v.avsluttKode, 1);
+    EXPECT_TRUE(filer(v.ut).isEmpty());
+    ASSERT_EQ(segmentmapper(v).size(), 1);
+    const QString mappe = v.temp + "/" + segmentmapper(v)[0];
+    const QStringList forste = QDir(mappe).entryList({"s*-*.ts"}, QDir::Files);
+    EXPECT_FALSE(forste.contains("s1-00005.ts"));
+
+    tjener->settRegler({});
+    tjener->tomLogg();
+    TestVisning andre;
+    forbered(andre);
+    andre.oppsett().raskNedlasting = true;
+    settStromliste(andre, base() + "seg/ts/");
+    // The same temporary folder: the next run finds the segments there.
+    andre.oppsett().temp = v.oppsett().temp;
+    andre.settValgtStrom(0);
+    andre.args = QStringList{andre.urlTekst};
+    Button6Click(andre);
+    const QString mkv2 = andre.ut + QLatin1Char('/') + Tittel + ".mkv";
+    ASSERT_TRUE(QFileInfo::exists(mkv2)) << andre.logg.join('\n').toStdString();
+    EXPECT_EQ(andre.avsluttKode, 0);
+    QStringList spurt;
+    for (const QJsonObject& f : tjener->foresporsler()) {
+        const QString sti = f.value("path").toString();
+        if (sti.startsWith("/medier/seg/ts/") && sti.endsWith(".ts")) spurt << sti;
+    }
+    const int totalt = 6 + int(QDir(Segmentmedier::hent().mappe + "/ts").entryList({"lyd_*.ts"}).size());
+    // Each missing segment asked for (a request libcurl repeats by itself on
+    // a connection that closed under it counts once), none of those on disk.
+    const QSet<QString> ulike(spurt.begin(), spurt.end());
+    EXPECT_EQ(ulike.size(), totalt - forste.size()) << spurt.join(' ').toStdString() << "\n"
+                                                    << andre.logg.join('\n').toStdString();
+    for (const QString& f : forste) {
+        const int nr = f.mid(3, 5).toInt() - 1;
+        const QString navn =
+            (f.startsWith("s1-") ? "video_" : "lyd_") + QString("%1.ts").arg(nr, 3, 10, QChar('0'));
+        EXPECT_FALSE(ulike.contains("/medier/seg/ts/" + navn)) << navn.toStdString();
+    }
+    EXPECT_TRUE(spurt.contains("/medier/seg/ts/video_004.ts"));
+    EXPECT_FALSE(QFileInfo::exists(mappe));
+    EXPECT_NEAR(Ffprobe(mkv2).value("format").toObject().value("duration").toString().toDouble(), 6.0, 0.2);
 }
 
 struct Lydvalg {
@@ -329,6 +435,31 @@ TEST(RaskInnstilling, LagresSomRaskNedlastingIValg) {
     o.raskNedlasting = false;
     ASSERT_TRUE(LagreOppsett(fil, o));
     EXPECT_TRUE(LesFil(fil).contains("RaskNedlasting=0"));
+}
+
+// "Samtidige nedlastinger" beside RaskNedlasting: 6 unless set, held to 1..16,
+// written once changed.
+TEST(RaskInnstilling, SamtidigeNedlastingerHoldesInnenforGrensene) {
+    QTemporaryDir d;
+    const QString fil = d.path() + "/VMT-strimhent.ini";
+    Oppsett o;
+    ASSERT_TRUE(LagreOppsett(fil, o));
+    EXPECT_FALSE(LesFil(fil).contains("SamtidigeNedlastinger"));
+    EXPECT_EQ(LesOppsett(QString(), fil, Oppsett{}).samtidigeNedlastinger, 6);
+    const struct {
+        const char* verdi;
+        int forventet;
+    } tilfeller[] = {{"3", 3}, {"40", 16}, {"0", 1}, {"-2", 1}, {"mange", 6}};
+    for (const auto& t : tilfeller) {
+        QFile f(fil);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Valg]\nRaskNedlasting=1\nSamtidigeNedlastinger=") + t.verdi + "\n");
+        f.close();
+        EXPECT_EQ(LesOppsett(QString(), fil, Oppsett{}).samtidigeNedlastinger, t.forventet) << t.verdi;
+    }
+    o.samtidigeNedlastinger = 8;
+    ASSERT_TRUE(LagreOppsett(fil, o));
+    EXPECT_TRUE(LesFil(fil).contains("SamtidigeNedlastinger=8"));
 }
 
 } // namespace

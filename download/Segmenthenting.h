@@ -1,0 +1,131 @@
+#pragma once
+// The segments of the chosen media playlists fetched by the program itself:
+// several transfers at once over kept-open connections, in playback order,
+// each segment streamed to its own file in a folder of the programme's own
+// in the temporary folder, tried again after an error or a stall, AES-128
+// segments decrypted on the way. A segment whose file is complete is never
+// fetched again, so a new try at the same programme (same playlists) asks
+// only for what is missing. A local playlist per track then lets ffmpeg read
+// the programme from disk alone.
+
+#include "platform/Rapport.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace vmt {
+
+// A media playlist as read: its address and its text.
+struct Spilleliste {
+    QString adresse;
+    QByteArray tekst;
+};
+
+// One piece of a track: a media segment or an initialisation segment.
+struct Segmentdel {
+    QString adresse;
+    qint64 fra = 0;
+    qint64 lengde = -1; // #EXT-X-BYTERANGE; -1: the whole resource
+    int nokkel = -1;    // index into Segmentplan::nokler; -1: not encrypted
+    QByteArray iv;      // 16 bytes when encrypted
+    bool init = false;  // #EXT-X-MAP
+    double sekunder = 0;
+    bool diskontinuitet = false; // #EXT-X-DISCONTINUITY before it
+    int map = -1;                // a media segment's init segment (index into deler); -1: none
+    QString fil;                 // its file's name in the folder
+};
+
+// A media playlist made into the pieces to fetch, in playback order (an init
+// segment before the first segment it applies to).
+struct Segmentplan {
+    QString adresse;
+    QVector<Segmentdel> deler;
+    QStringList nokler; // key addresses (AES-128)
+    int segmenter = 0;  // media segments (deler without the init segments)
+    double maalvarighet = 0;
+    QString feil; // why the program cannot fetch it; empty when it can
+};
+
+// Reads a media playlist. Every address in it must pass AdresseFeil
+// (httpTillatt as for the programme); keys other than AES-128 (SAMPLE-AES,
+// DRM) and a master playlist give feil. sporNr names the files ("s1-00001.ts").
+Segmentplan LesSegmentplan(const QByteArray& tekst, const QString& adresse, bool httpTillatt, int sporNr = 0);
+
+// The folder of a programme's segments: TempDir + "/Temp-VmtStr-segmenter-" +
+// a hash of the playlists' addresses, the same for every try.
+QString Segmentmappe(const QString& tempDir, const QStringList& adresser);
+// Removes segment folders in tempDir last changed more than dager days ago.
+void FjernGamleSegmentmapper(const QString& tempDir, int dager = 14);
+
+// Exact progress of the fetch: segments done of the total, bytes on disk,
+// and the speed of this run.
+struct Segmentfremdrift {
+    int ferdige = 0;
+    int totalt = 0;
+    qint64 byte = 0;
+    double bytePerSek = 0;
+};
+
+struct Segmentvalg {
+    QString tempDir;
+    bool httpTillatt = false; // plain http for a programme that came over http
+    int samtidige = 6;        // "Samtidige nedlastinger", 1..16
+    QString referer;
+    // Asked between rounds on the calling thread: true stops the fetch.
+    std::function<bool()> stopp;
+    // Called on the calling thread whenever the values change.
+    std::function<void(const Segmentfremdrift&)> fremdrift;
+};
+
+// "Samtidige nedlastinger": default and bounds.
+inline constexpr int StandardSamtidige = 6;
+int GyldigSamtidige(int n);
+
+// Tries of one segment, and the pause before try n is 2^(n-2) times the base
+// (1 s; tests make it shorter). A segment that brings nothing for the stall
+// limit (15 s; tests make it shorter) is ended and tried again.
+inline constexpr int SegmentForsok = 5;
+void settSegmentPause(int ms);
+void settSegmentStopp(int ms);
+
+// "123 MB på 4,1 s, 30 MB/s".
+QString Fartslinje(qint64 byte, qint64 ms);
+
+class Segmenthenting {
+  public:
+    Segmenthenting(Rapport& r, Segmentvalg valg);
+    ~Segmenthenting();
+    Segmenthenting(const Segmenthenting&) = delete;
+    Segmenthenting& operator=(const Segmenthenting&) = delete;
+
+    // Fetches every segment of the playlists into the folder and writes a
+    // local playlist per track. The sink's events run while it waits. False
+    // after a "Feil!" line when a playlist cannot be used or a segment could
+    // not be fetched, and without a line when stopped.
+    bool hent(const QVector<Spilleliste>& lister);
+    // Stops the fetch (from an event handler while hent waits).
+    void avbryt();
+    bool avbrutt() const;
+
+    QString mappe() const;
+    // The local playlist that stands for the address; empty when none.
+    QString lokal(const QString& adresse) const;
+    Segmentfremdrift fremdrift() const;
+    // Bytes fetched by this run and how long it took.
+    qint64 nyeByte() const;
+    qint64 millisekunder() const;
+    // Removes the folder (once the file made from it is checked).
+    bool fjern();
+
+  private:
+    struct Indre;
+    std::unique_ptr<Indre> d;
+};
+
+} // namespace vmt

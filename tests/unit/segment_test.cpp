@@ -1,0 +1,416 @@
+// The segment fetcher of "Rask nedlasting": the playlist reader on small
+// lists, and the fetch against the fake server: errors and stalls tried
+// again, a lasting 404, a stop and the next try that asks only for what is
+// missing, AES-128, byte ranges, kept-open connections and a live window.
+
+#include "download/Segmenthenting.h"
+#include "support/Medietest.h"
+#include "support/Segmentmedier.h"
+#include "support/TestVisning.h"
+#include "support/Utskrift.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace vmt;
+
+namespace {
+
+const QString Base = QStringLiteral("https://cdn.localhost/a/");
+
+// --- The reader
+
+struct Planfall {
+    const char* navn;
+    const char* liste;
+    const char* feil; // part of the message; nullptr when it is read
+    std::function<void(const Segmentplan&)> sjekk;
+};
+
+class Plan : public testing::TestWithParam<Planfall> {};
+
+TEST_P(Plan, LesesEllerAvvisesMedGrunn) {
+    const Planfall& f = GetParam();
+    const Segmentplan p = LesSegmentplan(QByteArray(f.liste), Base + "v.m3u8", false, 1);
+    if (f.feil) {
+        EXPECT_TRUE(p.feil.contains(QString::fromUtf8(f.feil))) << p.feil.toStdString();
+        EXPECT_TRUE(p.deler.isEmpty());
+        return;
+    }
+    ASSERT_TRUE(p.feil.isEmpty()) << p.feil.toStdString();
+    f.sjekk(p);
+}
+
+QByteArray iv(int nr) {
+    QByteArray b(16, '\0');
+    b[15] = char(nr);
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lister, Plan,
+    testing::Values(
+        Planfall{"TsMedDiskontinuitet",
+                 "#EXTM3U\n#EXTINF:4,\ns1.ts\n#EXT-X-DISCONTINUITY\n#EXTINF:3.5,\nhttps://b.localhost/s2.ts\n"
+                 "#EXT-X-ENDLIST\n",
+                 nullptr,
+                 [](const Segmentplan& p) {
+                     ASSERT_EQ(p.deler.size(), 2);
+                     EXPECT_EQ(p.segmenter, 2);
+                     EXPECT_EQ(p.deler[0].adresse, Base + "s1.ts");
+                     EXPECT_EQ(p.deler[0].fil, "s1-00001.ts");
+                     EXPECT_FALSE(p.deler[0].diskontinuitet);
+                     EXPECT_TRUE(p.deler[1].diskontinuitet);
+                     EXPECT_EQ(p.deler[1].sekunder, 3.5);
+                     EXPECT_EQ(p.deler[1].adresse, "https://b.localhost/s2.ts");
+                 }},
+        Planfall{"Fmp4MedToMap",
+                 "#EXTM3U\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:2,\na.m4s\n#EXTINF:2,\nb.m4s\n"
+                 "#EXT-X-MAP:URI=\"init2.mp4\",BYTERANGE=\"700@10\"\n#EXTINF:2,\nc.cmfv\n",
+                 nullptr,
+                 [](const Segmentplan& p) {
+                     ASSERT_EQ(p.deler.size(), 5);
+                     EXPECT_EQ(p.segmenter, 3);
+                     EXPECT_TRUE(p.deler[0].init);
+                     EXPECT_EQ(p.deler[0].fil, "s1-init1.mp4");
+                     EXPECT_EQ(p.deler[1].map, 0);
+                     EXPECT_EQ(p.deler[2].map, 0);
+                     EXPECT_TRUE(p.deler[3].init);
+                     EXPECT_EQ(p.deler[3].fra, 10);
+                     EXPECT_EQ(p.deler[3].lengde, 700);
+                     EXPECT_EQ(p.deler[4].map, 3);
+                     EXPECT_EQ(p.deler[4].fil, "s1-00003.m4s"); // a name ffmpeg's reader takes
+                 }},
+        Planfall{"ByteomraderFolgerHverandre",
+                 "#EXTM3U\n#EXTINF:1,\n#EXT-X-BYTERANGE:100@0\nf.ts\n#EXTINF:1,\n#EXT-X-BYTERANGE:50\nf.ts\n"
+                 "#EXTINF:1,\n#EXT-X-BYTERANGE:20@500\nf.ts\n",
+                 nullptr,
+                 [](const Segmentplan& p) {
+                     ASSERT_EQ(p.deler.size(), 3);
+                     EXPECT_EQ(p.deler[1].fra, 100);
+                     EXPECT_EQ(p.deler[1].lengde, 50);
+                     EXPECT_EQ(p.deler[2].fra, 500);
+                     EXPECT_EQ(p.deler[2].lengde, 20);
+                 }},
+        Planfall{
+            "AesMedSekvensnummerOgEgenIv",
+            "#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:7\n#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\"\n#EXTINF:1,\na.ts\n"
+            "#EXTINF:1,\nb.ts\n#EXT-X-KEY:METHOD=AES-128,URI=\"k2.key\",IV=0x0A\n#EXTINF:1,\nc.ts\n"
+            "#EXT-X-KEY:METHOD=NONE\n#EXTINF:1,\nd.ts\n",
+            nullptr,
+            [](const Segmentplan& p) {
+                ASSERT_EQ(p.deler.size(), 4);
+                EXPECT_EQ(p.nokler, (QStringList{Base + "k.key", Base + "k2.key"}));
+                EXPECT_EQ(p.deler[0].iv, iv(7));
+                EXPECT_EQ(p.deler[1].iv, iv(8));
+                EXPECT_EQ(p.deler[2].nokkel, 1);
+                EXPECT_EQ(p.deler[2].iv, iv(10));
+                EXPECT_EQ(p.deler[3].nokkel, -1);
+            }},
+        Planfall{"SampleAes", "#EXTM3U\n#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"skd://x\"\n#EXTINF:1,\na.ts\n",
+                 "SAMPLE-AES (DRM)", nullptr},
+        Planfall{"DrmNokkelformat",
+                 "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\",KEYFORMAT=\"com.apple.streamingkeydelivery\"\n"
+                 "#EXTINF:1,\na.ts\n",
+                 "com.apple.streamingkeydelivery", nullptr},
+        Planfall{"UsikkerHttpIHttpsProgram", "#EXTM3U\n#EXTINF:1,\nhttp://cdn.localhost/a.ts\n",
+                 "usikker http", nullptr},
+        Planfall{"FilAdresse", "#EXTM3U\n#EXTINF:1,\nfile:///etc/passwd\n", "ikke en nettadresse", nullptr},
+        Planfall{"NokkelUtenAdresse", "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128\n#EXTINF:1,\na.ts\n",
+                 "uten adresse", nullptr},
+        Planfall{"UgyldigIv", "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\",IV=0xZZ\n#EXTINF:1,\na.ts\n",
+                 "ugyldig IV", nullptr},
+        Planfall{"ByteomradeUtenStart", "#EXTM3U\n#EXTINF:1,\n#EXT-X-BYTERANGE:10\na.ts\n", "uten start",
+                 nullptr},
+        Planfall{"Hovedliste", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nv.m3u8\n", "hovedspilleliste",
+                 nullptr},
+        Planfall{"IngenSegmenter", "#EXTM3U\n#EXT-X-ENDLIST\n", "ingen segmenter", nullptr},
+        Planfall{"IkkeEnListe", "<html>", "ikke en spilleliste", nullptr}),
+    [](const testing::TestParamInfo<Planfall>& i) { return std::string(i.param.navn); });
+
+TEST(Fartslinje, NorskDesimalkomma) {
+    EXPECT_EQ(Fartslinje(qint64(123) << 20, 4100), "123 MB på 4,1 s, 30 MB/s");
+    EXPECT_EQ(GyldigSamtidige(0), 1);
+    EXPECT_EQ(GyldigSamtidige(40), 16);
+}
+
+// --- Against the fake server
+
+QByteArray les(const QString& fil) {
+    QFile f(fil);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Segment : public Medietest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(Segmentmedier::hent().klar);
+        settSegmentPause(10);
+        settSegmentStopp(400);
+        tjener->settRegler({});
+        tjener->tomLogg();
+    }
+    void TearDown() override {
+        settSegmentPause(1000);
+        settSegmentStopp(15000);
+        tjener->settRegler({});
+    }
+
+    static QString sti(const QString& variant) { return "/medier/seg/" + variant + "/"; }
+    static QString adresse(const QString& variant, const QString& navn) {
+        return base() + "seg/" + variant + "/" + navn;
+    }
+
+    // The playlists of a variant as the job has read them.
+    static QVector<Spilleliste> lister(const QString& variant) {
+        const QString mappe = Segmentmedier::hent().mappe + "/" + variant + "/";
+        return {Spilleliste{adresse(variant, "video.m3u8"), les(mappe + "video.m3u8")},
+                Spilleliste{adresse(variant, "lyd.m3u8"), les(mappe + "lyd.m3u8")}};
+    }
+
+    Segmentvalg valg(int samtidige = 3) const {
+        Segmentvalg s;
+        s.tempDir = v.temp;
+        s.httpTillatt = true;
+        s.samtidige = samtidige;
+        return s;
+    }
+
+    // The requests for segments of a variant so far.
+    static QStringList segmentforesporsler(const QString& variant) {
+        QStringList ut;
+        for (const QJsonObject& f : tjener->foresporsler()) {
+            const QString p = f.value("path").toString();
+            if (p.startsWith(sti(variant)) && !p.endsWith(".m3u8")) ut << p.mid(sti(variant).size());
+        }
+        return ut;
+    }
+
+    static QStringList segmentfiler(const QString& mappe) {
+        QStringList ut = QDir(mappe).entryList({"s*-*"}, QDir::Files, QDir::Name);
+        return ut;
+    }
+
+    TestVisning v;
+};
+
+// The fetched files are the server's segments byte for byte, with a local
+// playlist per track that names them.
+TEST_F(Segment, HenterAltLokaltMedEnListePerSpor) {
+    QVector<Segmentfremdrift> meldt;
+    Segmentvalg s = valg();
+    s.fremdrift = [&](const Segmentfremdrift& f) { meldt << f; };
+    Segmenthenting m(v, s);
+    ASSERT_TRUE(m.hent(lister("ts"))) << v.logg.join('\n').toStdString();
+    const QString ts = Segmentmedier::hent().mappe + "/ts/";
+    const QStringList filer = segmentfiler(m.mappe());
+    EXPECT_EQ(les(m.mappe() + "/s1-00001.ts"), les(ts + "video_000.ts"));
+    EXPECT_EQ(les(m.mappe() + "/s1-00006.ts"), les(ts + "video_005.ts"));
+    EXPECT_EQ(les(m.mappe() + "/s2-00002.ts"), les(ts + "lyd_001.ts"));
+    EXPECT_TRUE(QDir(m.mappe()).entryList({"*.del"}, QDir::Files).isEmpty());
+    const QByteArray lokal = les(m.lokal(adresse("ts", "video.m3u8")));
+    EXPECT_TRUE(lokal.contains("#EXTINF:1.000000,\ns1-00001.ts\n")) << lokal.toStdString();
+    EXPECT_TRUE(lokal.endsWith("#EXT-X-ENDLIST\n"));
+    EXPECT_TRUE(m.lokal(adresse("ts", "lyd.m3u8")).endsWith("/spor2.m3u8"));
+    // Exact progress: the last report has every segment and every byte.
+    ASSERT_FALSE(meldt.isEmpty());
+    EXPECT_EQ(meldt.last().ferdige, meldt.last().totalt);
+    EXPECT_EQ(meldt.last().totalt, filer.size());
+    qint64 sum = 0;
+    for (const QString& f : filer)
+        sum += QFileInfo(m.mappe() + "/" + f).size();
+    EXPECT_EQ(meldt.last().byte, sum);
+    // The same folder for the same playlists; gone once asked.
+    EXPECT_EQ(m.mappe(), Segmentmappe(v.temp, {adresse("ts", "video.m3u8"), adresse("ts", "lyd.m3u8")}));
+    EXPECT_TRUE(m.fjern());
+    EXPECT_FALSE(QFileInfo::exists(m.mappe()));
+}
+
+struct Feilfall {
+    const char* navn;
+    const char* svar; // the rule's answer for the first request of the segment
+    int kode;
+    // A connection closed without an answer is taken up again by libcurl
+    // itself when it was a kept-open one: then no try of ours is spent.
+    bool kanVaereCurlsEget = false;
+};
+
+class SegmentFeil : public Segment, public testing::WithParamInterface<Feilfall> {};
+
+// An error or a stall on one segment: it is asked for again after a pause,
+// and the fetch ends whole.
+TEST_P(SegmentFeil, ProvesIgjenOgLykkes) {
+    QJsonObject regel{{"path", sti("ts") + "video_002.ts"}, {"answer", GetParam().svar}, {"times", 1}};
+    if (GetParam().kode) regel.insert("code", GetParam().kode);
+    tjener->settRegler({regel});
+    Segmenthenting h(v, valg());
+    ASSERT_TRUE(h.hent(lister("ts"))) << v.logg.join('\n').toStdString();
+    if (!GetParam().kanVaereCurlsEget)
+        EXPECT_TRUE(v.loggHar("Prøver igjen (2 av 5) å hente segment s1-00003.ts"))
+            << v.logg.join('\n').toStdString();
+    EXPECT_EQ(segmentforesporsler("ts").count("video_002.ts"), 2);
+    EXPECT_EQ(les(h.mappe() + "/s1-00003.ts"), les(Segmentmedier::hent().mappe + "/ts/video_002.ts"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Feil, SegmentFeil,
+                         testing::Values(Feilfall{"Status500", "status", 500}, Feilfall{"Stopp", "stall", 0},
+                                         Feilfall{"Brudd", "drop", 0, true}),
+                         [](const testing::TestParamInfo<Feilfall>& i) { return std::string(i.param.navn); });
+
+// A segment that is not there is not asked for again: the fetch fails at
+// once with the segment and the answer named, and keeps what it got.
+TEST_F(Segment, Varig404GirKlarMelding) {
+    tjener->settRegler(
+        {QJsonObject{{"path", sti("ts") + "lyd_003.ts"}, {"answer", "status"}, {"code", 404}}});
+    Segmenthenting h(v, valg());
+    EXPECT_FALSE(h.hent(lister("ts")));
+    EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente segment s2-00004.ts (" + adresse("ts", "lyd_003.ts") +
+                          "): tjeneren svarte 404"))
+        << v.logg.join('\n').toStdString();
+    EXPECT_EQ(segmentforesporsler("ts").count("lyd_003.ts"), 1);
+    EXPECT_FALSE(h.avbrutt());
+    EXPECT_TRUE(QDir(h.mappe()).entryList({"*.del"}, QDir::Files).isEmpty());
+}
+
+// Stopped in the middle, the next try at the same playlists asks the server
+// for the missing segments only.
+TEST_F(Segment, AvbruttOgGjenopptattHenterBareDetSomMangler) {
+    tjener->settRegler({QJsonObject{{"path", sti("ts") + "*"}, {"answer", "pause"}, {"ms", 60}}});
+    Segmentvalg s = valg(2);
+    Segmenthenting* h = nullptr;
+    s.fremdrift = [&](const Segmentfremdrift& f) {
+        if (f.ferdige >= 5 && h) h->avbryt();
+    };
+    Segmenthenting forste(v, s);
+    h = &forste;
+    EXPECT_FALSE(forste.hent(lister("ts")));
+    EXPECT_TRUE(forste.avbrutt());
+    EXPECT_FALSE(v.loggHar("Feil!"));
+    const QStringList hentet = segmentfiler(forste.mappe());
+    EXPECT_GE(hentet.size(), 5);
+    EXPECT_TRUE(QDir(forste.mappe()).entryList({"*.del"}, QDir::Files).isEmpty());
+    const int totalt = forste.fremdrift().totalt;
+    ASSERT_LT(hentet.size(), totalt);
+
+    tjener->settRegler({});
+    tjener->tomLogg();
+    Segmenthenting andre(v, valg(2));
+    ASSERT_TRUE(andre.hent(lister("ts"))) << v.logg.join('\n').toStdString();
+    EXPECT_EQ(andre.mappe(), forste.mappe());
+    const QStringList spurt = segmentforesporsler("ts");
+    // Each missing segment asked for (a request libcurl repeats by itself on
+    // a connection that closed under it counts once).
+    EXPECT_EQ(QSet<QString>(spurt.begin(), spurt.end()).size(), totalt - hentet.size())
+        << spurt.join(' ').toStdString() << "\n"
+        << v.logg.join('\n').toStdString();
+    // None of those already on disk was asked for again.
+    EXPECT_EQ(segmentfiler(andre.mappe()).size(), totalt);
+    EXPECT_EQ(andre.fremdrift().ferdige, totalt);
+}
+
+// AES-128: the key fetched once, each segment decrypted with its IV (the
+// sequence number, or the key's own), the files equal to the plain ones.
+TEST_F(Segment, Aes128Dekrypteres) {
+    Segmenthenting h(v, valg());
+    ASSERT_TRUE(h.hent(lister("aes"))) << v.logg.join('\n').toStdString();
+    const QString aes = Segmentmedier::hent().mappe + "/aes/";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(les(h.mappe() + QStringLiteral("/s1-%1.ts").arg(i + 1, 5, 10, QLatin1Char('0'))),
+                  les(aes + QStringLiteral("klar-video_%1.ts").arg(i, 3, 10, QLatin1Char('0'))))
+            << i;
+    EXPECT_EQ(segmentforesporsler("aes").count("nokkel.key"), 1);
+    EXPECT_FALSE(les(h.lokal(adresse("aes", "video.m3u8"))).contains("KEY"));
+}
+
+// A wrong key: the segment cannot be decrypted, and the fetch says so.
+TEST_F(Segment, FeilNokkelGirKlarMelding) {
+    QVector<Spilleliste> l = lister("aes");
+    l[0].tekst.replace("nokkel.key", "video.m3u8"); // not 16 bytes
+    Segmenthenting h(v, valg());
+    EXPECT_FALSE(h.hent(l));
+    EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente nøkkelen")) << v.logg.join('\n').toStdString();
+}
+
+// Byte ranges of one file: each segment is its slice of the file.
+TEST_F(Segment, ByteomraderBlirHverSinFil) {
+    Segmenthenting h(v, valg());
+    ASSERT_TRUE(h.hent(lister("byte"))) << v.logg.join('\n').toStdString();
+    const QByteArray hel = les(Segmentmedier::hent().mappe + "/byte/video.ts");
+    const Segmentplan p = LesSegmentplan(lister("byte")[0].tekst, adresse("byte", "video.m3u8"), true, 1);
+    ASSERT_GT(p.deler.size(), 2);
+    for (const Segmentdel& d : p.deler)
+        EXPECT_EQ(les(h.mappe() + "/" + d.fil), hel.mid(d.fra, d.lengde)) << d.fil.toStdString();
+    for (const QJsonObject& f : tjener->foresporsler())
+        if (f.value("path").toString().endsWith("/byte/video.ts"))
+            EXPECT_TRUE(FalskTjener::hode(f, "Range").startsWith("bytes="));
+}
+
+// Several transfers at once over kept-open connections, never more than
+// asked for; the window's events run all the while.
+TEST_F(Segment, FlereSamtidigOverGjenbrukteTilkoblingerOgVinduetLever) {
+    tjener->settRegler({QJsonObject{{"path", sti("ts") + "*"}, {"answer", "pause"}, {"ms", 80}}});
+    qint64 storstePause = 0;
+    qint64 sist = MonotonMs();
+    QTimer ping;
+    ping.setInterval(10);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        const qint64 na = MonotonMs();
+        storstePause = std::max(storstePause, na - sist);
+        sist = na;
+    });
+    ping.start();
+    QElapsedTimer ur;
+    ur.start();
+    Segmenthenting h(v, valg(4));
+    ASSERT_TRUE(h.hent(lister("ts"))) << v.logg.join('\n').toStdString();
+    const qint64 ms = ur.elapsed();
+    ping.stop();
+    const int antall = h.fremdrift().totalt;
+    // One after another they would take antall * 80 ms.
+    EXPECT_LT(ms, antall * 80 / 2) << ms;
+    QSet<int> porter;
+    int gjenbrukt = 0;
+    for (const QJsonObject& f : tjener->foresporsler()) {
+        if (!f.value("path").toString().startsWith(sti("ts")) || f.value("path").toString().endsWith(".m3u8"))
+            continue;
+        porter.insert(f.value("client_port").toInt());
+        if (f.value("on_connection").toInt() > 1) ++gjenbrukt;
+    }
+    EXPECT_LE(porter.size(), 4);
+    EXPECT_GE(gjenbrukt, antall - 4);
+    EXPECT_LT(storstePause, 100);
+}
+
+// A segment folder left more than 14 days ago goes at start-up; a newer one stays.
+TEST(Segmentmapper, GamleFjernesVedOppstart) {
+    QTemporaryDir d;
+    const QString gammel = Segmentmappe(d.path(), {"a"});
+    const QString ny = Segmentmappe(d.path(), {"b"});
+    ASSERT_NE(gammel, ny);
+    for (const QString& m : {gammel, ny}) {
+        QDir().mkpath(m);
+        QFile f(m + "/s1-00001.ts");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+    }
+    // The folder's own time with its file's (touch sets both).
+    ASSERT_EQ(QProcess::execute("touch", {"-d", "15 days ago", gammel + "/s1-00001.ts", gammel}), 0);
+    FjernGamleSegmentmapper(d.path());
+    EXPECT_FALSE(QFileInfo::exists(gammel));
+    EXPECT_TRUE(QFileInfo::exists(ny + "/s1-00001.ts"));
+}
+
+} // namespace
