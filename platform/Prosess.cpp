@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 
 #include <chrono>
@@ -11,6 +10,8 @@
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace vmt {
 
@@ -22,13 +23,6 @@ constexpr int StoppFrist = 2000;
 std::function<qint64()>& klokken() {
     static std::function<qint64()> k;
     return k;
-}
-
-// The program each window's runner is waiting for, so that closing the
-// window can stop it from inside the runner's event pumping.
-QHash<Rapport*, QProcess*>& aktive() {
-    static QHash<Rapport*, QProcess*> h;
-    return h;
 }
 
 // Of the diagnostic output only the tail is kept: enough for the last lines.
@@ -231,7 +225,13 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
         merker.les(mer);
         behold(hale, mer);
     };
-    aktive().insert(&r, &p);
+    // A stop from outside (StoppProsess) ends the program from inside the wait.
+    bool stoppetUtenfra = false;
+    std::function<void()> ytre = std::exchange(r.stoppProsess, [&r, &p, &stoppetUtenfra] {
+        if (stoppetUtenfra) return;
+        stoppetUtenfra = true;
+        stopp(r, p);
+    });
     Stopper stopper;
     QElapsedTimer ur;
     ur.start();
@@ -244,8 +244,7 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
             if (k.feilFil.isEmpty()) lesUtdata();
             if (killMe) stopper.runde(p, ur.elapsed());
         });
-    const bool stoppetUtenfra = aktive().value(&r) != &p;
-    aktive().remove(&r);
+    r.stoppProsess = std::move(ytre);
     if (k.feilFil.isEmpty()) {
         lesUtdata();
     } else {
@@ -263,11 +262,7 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
 }
 
 void StoppProsess(Rapport& r) {
-    QProcess* p = aktive().value(&r);
-    if (!p) return;
-    // Marks the run as stopped from outside for its outcome.
-    aktive().insert(&r, nullptr);
-    stopp(r, *p);
+    if (r.stoppProsess) r.stoppProsess();
 }
 
 qint64 FilStorrelse(const QString& sti) {

@@ -28,6 +28,13 @@ class Rapport {
     // child's output or end, a wake-up from another thread) and lets the
     // events run. The thread answers every event the moment it comes.
     virtual void ventPaHendelse();
+
+    // What the sink's work waits for now, so that a stop from outside (the
+    // window's close, "Avbryt") reaches it from inside the wait's event
+    // pumping: the transfer and the program under way. Each wait sets its own
+    // and puts back the one it runs inside; empty when none.
+    std::function<void()> stoppHenting;
+    std::function<void()> stoppProsess;
 };
 
 // Waits while the sink's events run, until ferdig() says the work has ended.

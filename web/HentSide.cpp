@@ -5,7 +5,6 @@
 #include "web/Tilkoblinger.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -17,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vmt {
@@ -181,12 +181,6 @@ int fremdrift(void* bruker, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         o.vinduMottatt = o.mottatt;
     }
     return 0;
-}
-
-// The transfer each window is waiting for, so that AvbrytHenting can reach it.
-QHash<Rapport*, Overforing*>& aktive() {
-    static QHash<Rapport*, Overforing*> h;
-    return h;
 }
 
 struct CurlSlett {
@@ -375,16 +369,13 @@ std::unique_ptr<Henting> start(const QString& url, const QString& referer, bool 
 // transfer where AvbrytHenting finds it.
 void vent(Rapport& r, Henting& h) {
     Overforing* const op = &h.o;
-    Overforing* const ytre = aktive().value(&r); // a fetch this one runs inside
-    aktive().insert(&r, op);
+    // A fetch this one runs inside gets the stop back afterwards.
+    std::function<void()> ytre = std::exchange(r.stoppHenting, [op] { op->avbrutt = true; });
     VentMensPumper(r, [op] {
         std::lock_guard<std::mutex> l(op->laas);
         return op->ferdig;
     });
-    if (ytre)
-        aktive().insert(&r, ytre);
-    else
-        aktive().remove(&r);
+    r.stoppHenting = std::move(ytre);
     h.arbeider.join();
 }
 
@@ -512,7 +503,7 @@ QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool
 }
 
 void AvbrytHenting(Rapport& r) {
-    if (Overforing* o = aktive().value(&r)) o->avbrutt = true;
+    if (r.stoppHenting) r.stoppHenting();
     for (Forhand& f : forhandsliste())
         if (f.rapport == &r) f.henting->o.avbrutt = true;
 }
