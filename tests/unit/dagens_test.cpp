@@ -373,6 +373,28 @@ TEST_F(Dagens, MeldingerAvslutterKjoringen) {
 
 // --- To a finished file
 
+// The command-line run as the program makes it, without a window: the
+// orchestrator takes the first argument at the URL timer's first tick (the
+// clipboard empty), analyses it, downloads the pre-selected stream by itself,
+// tells the view of the finished file and asks to end with status 0.
+TEST_F(Dagens, KommandolinjenGjennomStyringenUtenVindu) {
+    TestVisning w;
+    const QString adresse = Adr("tv.vmt.localhost", Episode);
+    w.args = {adresse};
+    UrlTimerTilstand t;
+    Timer1Timer(w, std::nullopt, t);
+    EXPECT_TRUE(t.argumentTatt);
+    EXPECT_EQ(w.avsluttKode, 0) << w.logg.join("\n").toStdString();
+    ASSERT_EQ(w.varslet.size(), 1);
+    EXPECT_TRUE(QFile::exists(w.varslet[0]));
+    EXPECT_TRUE(w.logg.contains(QStringLiteral("Nedlasting og remuxing fullført - ") + w.varslet[0] +
+                                QStringLiteral(" opprettet")));
+    // The window given back: no address at hand, nothing running.
+    EXPECT_EQ(w.fase, Fase::Ledig);
+    EXPECT_TRUE(w.urlTekst.isEmpty());
+    EXPECT_FALSE(w.styring().jobbKjorer());
+}
+
 // A VMT episode from the command line: the full ladder's best video with the
 // separate audio, the default-on subtitles, the chapters and the title with
 // season and episode.
