@@ -10,6 +10,7 @@
 #include "download/Podkast.h"
 #include "platform/Prosess.h"
 #include "support/FalskTjener.h"
+#include "support/Lydsjekk.h"
 #include "support/Medietest.h"
 #include "support/TestVisning.h"
 #include "support/Testmedier.h"
@@ -68,19 +69,6 @@ class Nedlasting : public Medietest {
 
     TestVisning v;
 };
-
-QString tag(const QJsonObject& o, const char* navn) {
-    return o.value(QStringLiteral("tags")).toObject().value(QLatin1String(navn)).toString();
-}
-int disposisjon(const QJsonObject& o, const char* navn) {
-    return o.value(QStringLiteral("disposition")).toObject().value(QLatin1String(navn)).toInt();
-}
-QStringList kapittelTitler(const QJsonObject& info) {
-    QStringList t;
-    for (const QJsonValue& k : info.value(QStringLiteral("chapters")).toArray())
-        t << tag(k.toObject(), "title");
-    return t;
-}
 
 TEST_F(Nedlasting, VideoBlirMkvMedLydUndertekstOgKapitler) {
     v.settValg(Valg::Debug, true);
@@ -143,12 +131,6 @@ TEST_F(Nedlasting, UndertekstUtenAutoErBareStandard) {
     EXPECT_TRUE(tempFiler().isEmpty());
 }
 
-struct Lydvalg {
-    bool rekodAAC;
-    const char* endelse;
-    const char* kodek;
-};
-
 class Lydnedlasting : public Nedlasting, public testing::WithParamInterface<Lydvalg> {};
 
 TEST_P(Lydnedlasting, LydBlirFilMedKapitlerCoverOgReplayGain) {
@@ -164,23 +146,12 @@ TEST_P(Lydnedlasting, LydBlirFilMedKapitlerCoverOgReplayGain) {
     const QString fil = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle" + GetParam().endelse;
     ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();
     EXPECT_TRUE(v.loggHar("Starter nedlasting via ffmpeg.exe..."));
-    const QJsonObject info = Ffprobe(fil);
-    ASSERT_EQ(FfprobeStrommer(info, "audio").size(), 1);
-    EXPECT_EQ(FfprobeStrommer(info, "audio")[0].toObject().value("codec_name").toString(), GetParam().kodek);
-    const QJsonArray bilder = FfprobeStrommer(info, "video");
-    ASSERT_EQ(bilder.size(), 1);
-    EXPECT_EQ(disposisjon(bilder[0].toObject(), "attached_pic"), 1);
-    EXPECT_EQ(kapittelTitler(info), (QStringList{"Åpning", "Slutt"}));
-    const QJsonObject format = info.value("format").toObject();
-    EXPECT_TRUE(tag(format, "replaygain_track_gain").endsWith(" dB"))
-        << tag(format, "replaygain_track_gain").toStdString();
-    EXPECT_FALSE(tag(format, "replaygain_track_peak").isEmpty());
+    ForventLydfil(fil, GetParam());
     EXPECT_TRUE(tempFiler().isEmpty()) << tempFiler().join(' ').toStdString();
     forventVinduetTilbake();
 }
 
-INSTANTIATE_TEST_SUITE_P(M4aOgMp3, Lydnedlasting,
-                         testing::Values(Lydvalg{false, ".m4a", "aac"}, Lydvalg{true, ".mp3", "mp3"}));
+INSTANTIATE_TEST_SUITE_P(M4aOgMp3, Lydnedlasting, M4aOgMp3());
 
 class Podkast : public Nedlasting {
   protected:

@@ -10,6 +10,7 @@
 #include "platform/Prosess.h"
 #include "settings/Innstillinger.h"
 #include "support/FalskTjener.h"
+#include "support/Lydsjekk.h"
 #include "support/Medietest.h"
 #include "support/Segmentmedier.h"
 #include "support/TestVisning.h"
@@ -98,13 +99,6 @@ class Rask : public Medietest {
 
     TestVisning v;
 };
-
-QString tag(const QJsonObject& o, const char* navn) {
-    return o.value(QStringLiteral("tags")).toObject().value(QLatin1String(navn)).toString();
-}
-int disposisjon(const QJsonObject& o, const char* navn) {
-    return o.value(QStringLiteral("disposition")).toObject().value(QLatin1String(navn)).toInt();
-}
 
 // What a player sees of a file: each stream's kind, codec, language, name
 // and flags, and each chapter's start and title.
@@ -375,12 +369,6 @@ TEST_F(Rask, Varig404OgNyttForsokHenterBareDetSomMangler) {
     EXPECT_NEAR(Ffprobe(mkv2).value("format").toObject().value("duration").toString().toDouble(), 6.0, 0.2);
 }
 
-struct Lydvalg {
-    bool rekodAAC;
-    const char* endelse;
-    const char* kodek;
-};
-
 class RaskLyd : public Rask, public testing::WithParamInterface<Lydvalg> {};
 
 TEST_P(RaskLyd, LydBlirFilMedOmslagKapitlerOgReplayGain) {
@@ -393,30 +381,20 @@ TEST_P(RaskLyd, LydBlirFilMedOmslagKapitlerOgReplayGain) {
     const QString fil = v.ut + QLatin1Char('/') + Tittel + GetParam().endelse;
     ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();
     EXPECT_TRUE(v.loggHar("Starter rask nedlasting via ffmpeg.exe - lyd, omslag og kapitler i én omgang..."));
-    const QJsonObject info = Ffprobe(fil);
-    const QJsonArray lyd = FfprobeStrommer(info, "audio");
-    ASSERT_EQ(lyd.size(), 1);
-    EXPECT_EQ(lyd[0].toObject().value("codec_name").toString(), GetParam().kodek);
-    const QJsonArray bilder = FfprobeStrommer(info, "video");
-    ASSERT_EQ(bilder.size(), 1);
-    EXPECT_EQ(disposisjon(bilder[0].toObject(), "attached_pic"), 1);
+    const QJsonObject info = ForventLydfil(fil, GetParam());
     EXPECT_EQ(spor(fil).filter("kapittel"),
               (QStringList{"kapittel 0.000000 Åpning", "kapittel 2.500000 Slutt"}));
     const QJsonObject format = info.value("format").toObject();
     EXPECT_FALSE(v.loggHar("Info: Fant ikke lengden")) << v.logg.join('\n').toStdString();
     EXPECT_LT(format.value("duration").toString().toDouble(), 5.0)
         << format.value("duration").toString().toStdString();
-    EXPECT_TRUE(tag(format, "replaygain_track_gain").endsWith(" dB"))
-        << tag(format, "replaygain_track_gain").toStdString();
-    EXPECT_FALSE(tag(format, "replaygain_track_peak").isEmpty());
     EXPECT_EQ(filer(v.ut), QStringList{QFileInfo(fil).fileName()});
     EXPECT_TRUE(filer(v.temp).filter("-meta.txt").isEmpty()) << filer(v.temp).join(' ').toStdString();
     EXPECT_TRUE(filer(v.temp).filter("cover").isEmpty());
     forventVinduetTilbake();
 }
 
-INSTANTIATE_TEST_SUITE_P(M4aOgMp3, RaskLyd,
-                         testing::Values(Lydvalg{false, ".m4a", "aac"}, Lydvalg{true, ".mp3", "mp3"}));
+INSTANTIATE_TEST_SUITE_P(M4aOgMp3, RaskLyd, M4aOgMp3());
 
 // Off by default; written once turned on, and read back.
 TEST(RaskInnstilling, LagresSomRaskNedlastingIValg) {
