@@ -138,7 +138,7 @@ QString DirekteKanal(const QString& adresse) {
         return navn.isNull() ? QStringLiteral("") : navn;
     };
     for (const QString& vert : {e.Domene, e.BarneDomene})
-        if (const QString k = kanal(vert, "/direkte"); !k.isNull()) return k;
+        if (QString k = kanal(vert, "/direkte"); !k.isNull()) return k;
     return kanal(e.SvtPlay, "/kanaler");
 }
 

@@ -57,7 +57,7 @@ QJsonValue JsonFelt(const QJsonObject& rot, const QString& sti) {
 }
 
 QJsonValue KrevFelt(const Steg& s, const JsonDokument& d, const QString& sti) {
-    const QJsonValue verdi = JsonFelt(d.rot, sti);
+    QJsonValue verdi = JsonFelt(d.rot, sti);
     if (verdi.isUndefined()) s.logg(QStringLiteral("Feil! Fant ikke %1 i %2").arg(sti, d.adresse), true);
     return verdi;
 }

@@ -30,7 +30,7 @@ SvtSide SideFraUrqlData(const QByteArray& side) {
     const qsizetype p = side.indexOf("URQL_DATA");
     if (p < 0) return ut;
     const QJsonObject urql = QJsonDocument::fromJson(JsonObjektTekst(side, p)).object();
-    for (const QJsonValue& verdi : urql) {
+    for (const QJsonValue verdi : urql) {
         const QJsonValue data = verdi.toObject().value(QLatin1String("data"));
         const QJsonObject innhold =
             data.isString() ? QJsonDocument::fromJson(data.toString().toUtf8()).object() : data.toObject();
@@ -57,7 +57,7 @@ const QString IkkeTilgjengelig =
 // order; a highlight without a name or a usable time is left out.
 QList<DagensKapittel> Hoydepunkter(const QJsonObject& detaljer) {
     QList<DagensKapittel> ut;
-    for (const QJsonValue& h : detaljer.value(QLatin1String("highlights")).toArray()) {
+    for (const QJsonValue h : detaljer.value(QLatin1String("highlights")).toArray()) {
         const QJsonObject o = h.toObject();
         const QString navn = o.value(QLatin1String("name")).toString().trimmed();
         const QJsonValue tid = o.value(QLatin1String("positionInSeconds"));
@@ -94,9 +94,9 @@ QString Tekst(const QJsonObject& o, const char* felt) {
 // hls-cmaf-full, else hls-ts-full, else any HLS reference.
 QJsonObject VelgReferanse(const QJsonArray& referanser) {
     for (const char* onsket : {"hls-cmaf-full", "hls-ts-full"})
-        for (const QJsonValue& r : referanser)
+        for (const QJsonValue r : referanser)
             if (Tekst(r.toObject(), "format") == QLatin1String(onsket)) return r.toObject();
-    for (const QJsonValue& r : referanser)
+    for (const QJsonValue r : referanser)
         if (Tekst(r.toObject(), "format").startsWith(QLatin1String("hls"))) return r.toObject();
     return {};
 }
@@ -153,7 +153,7 @@ QList<SvtVariant> Varianter(const QJsonObject& video) {
     const QJsonValue felt = video.value(QLatin1String("variants"));
     QList<QPair<QString, QJsonObject>> alle;
     if (felt.isArray())
-        for (const QJsonValue& x : felt.toArray())
+        for (const QJsonValue x : felt.toArray())
             alle.append({QString(), x.toObject()});
     const QJsonObject etterSlag = felt.toObject();
     if (!felt.isArray())
@@ -213,7 +213,7 @@ QString MasterAdresse(const Steg& s, const JsonDokument& dokument, const QJsonAr
 // "nor"; every word "ttv"); otherwise every WebVTT track for the choice of one.
 void LesUndertekster(DagensProgram& p, const QJsonArray& referanser) {
     QList<DagensUndertekst> apne, lukkede;
-    for (const QJsonValue& u : referanser) {
+    for (const QJsonValue u : referanser) {
         const QJsonObject o = u.toObject();
         if (!ErWebVtt(o)) continue;
         p.undertekster << DagensUndertekst{Tekst(o, "url"), Tekst(o, "format"), QStringLiteral("sv"),
@@ -329,7 +329,7 @@ Katalog LesSvtKatalog(const Steg& s, const KatalogAdresse& a) {
     if (side.isEmpty()) return k;
     const QJsonObject detaljer = SideFraUrqlData(side).detaljer;
     QList<QJsonObject> sesonger;
-    for (const QJsonValue& verdi : detaljer.value(QLatin1String("associatedContent")).toArray())
+    for (const QJsonValue verdi : detaljer.value(QLatin1String("associatedContent")).toArray())
         if (Tekst(verdi.toObject(), "selectionType") == QLatin1String("season")) sesonger << verdi.toObject();
     if (sesonger.isEmpty()) return k; // a programme's page, or no series SVT lists
     k.ok = true;
@@ -343,7 +343,7 @@ Katalog LesSvtKatalog(const Steg& s, const KatalogAdresse& a) {
         KatalogSesong s;
         s.tittel = Tekst(o, "name");
         s.nummer = Sesongnummer(s.tittel);
-        for (const QJsonValue& innslag : o.value(QLatin1String("items")).toArray()) {
+        for (const QJsonValue innslag : o.value(QLatin1String("items")).toArray()) {
             if (k.antall() + s.episoder.size() >= MaksEpisoder) break;
             KatalogEpisode e = SvtEpisode(a, innslag.toObject(), k.feil);
             if (s.nummer == 0) {

@@ -33,7 +33,7 @@ QString IdFraSidedata(const QByteArray& side) {
     if (slutt < 0) return {};
     const QJsonObject data = QJsonDocument::fromJson(JsonObjektTekst(side, slutt)).object();
     for (const char* felt : {"initialState.selectedEpisodePrfId", "initialState.program.prfId"}) {
-        const QString id = JsonFelt(data, QString::fromLatin1(felt)).toString();
+        QString id = JsonFelt(data, QString::fromLatin1(felt)).toString();
         if (!id.isEmpty()) return id;
     }
     return {};
@@ -56,7 +56,7 @@ void LesManifest(const Steg& s, const JsonDokument& d, DagensProgram& p) {
     }
     const QJsonValue assets = KrevFelt(s, d, QStringLiteral("playable.assets"));
     if (!assets.isArray()) return;
-    for (const QJsonValue& a : assets.toArray()) {
+    for (const QJsonValue a : assets.toArray()) {
         const QJsonObject o = a.toObject();
         const QString format = Tekst(o, "format").toUpper();
         if (format == QLatin1String("HLS") && !o.value(QLatin1String("encrypted")).toBool() &&
@@ -69,7 +69,7 @@ void LesManifest(const Steg& s, const JsonDokument& d, DagensProgram& p) {
         p.melding = QStringLiteral("Feil! Fant ingen ukryptert HLS- eller MP3-strøm i ") + d.adresse;
         return;
     }
-    for (const QJsonValue& u : JsonFelt(d.rot, QStringLiteral("playable.subtitles")).toArray()) {
+    for (const QJsonValue u : JsonFelt(d.rot, QStringLiteral("playable.subtitles")).toArray()) {
         const QJsonObject o = u.toObject();
         if (Tekst(o, "webVtt").isEmpty()) continue;
         p.undertekster << DagensUndertekst{Tekst(o, "webVtt"), Tekst(o, "type"), Tekst(o, "language"),
@@ -84,7 +84,7 @@ void LesMetadata(const JsonDokument& d, DagensProgram& p) {
     p.tittel = JsonFelt(d.rot, QStringLiteral("preplay.titles.title")).toString();
     p.undertittel = JsonFelt(d.rot, QStringLiteral("preplay.titles.subtitle")).toString();
     double bredest = -1;
-    for (const QJsonValue& b : JsonFelt(d.rot, QStringLiteral("preplay.poster.images")).toArray()) {
+    for (const QJsonValue b : JsonFelt(d.rot, QStringLiteral("preplay.poster.images")).toArray()) {
         const QJsonObject o = b.toObject();
         const double bredde = o.value(QLatin1String("pixelWidth")).toDouble();
         if (!Tekst(o, "url").isEmpty() && bredde > bredest) {
@@ -92,7 +92,7 @@ void LesMetadata(const JsonDokument& d, DagensProgram& p) {
             p.omslag = Tekst(o, "url");
         }
     }
-    for (const QJsonValue& k : JsonFelt(d.rot, QStringLiteral("preplay.indexPoints")).toArray()) {
+    for (const QJsonValue k : JsonFelt(d.rot, QStringLiteral("preplay.indexPoints")).toArray()) {
         const QJsonObject o = k.toObject();
         const auto ms = IsoVarighetMs(Tekst(o, "startPoint"));
         if (ms) p.kapitler << DagensKapittel{Tekst(o, "title"), *ms};
@@ -104,7 +104,7 @@ void LesMetadata(const JsonDokument& d, DagensProgram& p) {
 QString VmtIdentifikator(const QString& adresse, const QByteArray& side) {
     // The page's value goes into an address path: letters, digits, "_" and "-" only.
     static const QRegularExpression trygg(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    const QString id = IdFraAdresse(adresse);
+    QString id = IdFraAdresse(adresse);
     if (!id.isEmpty()) return id;
     const QString fraSiden = IdFraSidedata(side);
     return trygg.match(fraSiden).hasMatch() ? fraSiden : QString();

@@ -126,7 +126,7 @@ QString LesEpisoder(Leser& l, const QJsonObject& dok, QList<KatalogEpisode>& ut)
         }
         if (!liste.isEmpty()) break;
     }
-    for (const QJsonValue& e : liste) {
+    for (const QJsonValue e : liste) {
         if (l.antall >= MaksEpisoder) {
             if (!l.fullt)
                 Feilet(l,
@@ -222,11 +222,11 @@ void Sorter(KatalogSesong& s) {
 // series without seasons holds its episodes itself.
 void LesTv(Leser& l, const JsonDokument& serie, Katalog& k) {
     const QJsonArray sesonger = JsonFelt(serie.rot, QStringLiteral("_embedded.seasons")).toArray();
-    for (const QJsonValue& verdi : sesonger) {
+    for (const QJsonValue verdi : sesonger) {
         const QString href = Tekst(verdi.toObject(), QStringLiteral("_links.self.href"));
         if (!href.isEmpty()) HentJsonForut(l.s, l.forhand, ApiAdresse(href), ProgramApiAccept);
     }
-    for (const QJsonValue& verdi : sesonger) {
+    for (const QJsonValue verdi : sesonger) {
         const QJsonObject o = verdi.toObject();
         const QString href = Tekst(o, QStringLiteral("_links.self.href"));
         KatalogSesong s;
@@ -265,12 +265,12 @@ void LesRadio(Leser& l, const JsonDokument& serie, const QString& rot, Katalog& 
         return verdi.toObject().value(QLatin1String("name")).toString();
     };
     const auto lesesIkke = [&](const QString& navn) { return !l.a.sesong.isEmpty() && navn != l.a.sesong; };
-    for (const QJsonValue& verdi : sesonger) {
+    for (const QJsonValue verdi : sesonger) {
         const QString navn = navnAv(verdi);
         const QString side = forsteSideAv(navn);
         if (!lesesIkke(navn) && !side.isEmpty()) HentJsonForut(l.s, l.forhand, side, ProgramApiAccept);
     }
-    for (const QJsonValue& verdi : sesonger) {
+    for (const QJsonValue verdi : sesonger) {
         const QString navn = navnAv(verdi);
         if (lesesIkke(navn)) continue;
         KatalogSesong s;

@@ -113,7 +113,7 @@ void videoGren(Jobb& j, Gren& g) {
 } // namespace
 
 QVector<RemuxSpor> ForberedUndertekster(Jobb& j) {
-    const QVector<RemuxSpor> flereTekster = tekstspor(j);
+    QVector<RemuxSpor> flereTekster = tekstspor(j);
     if (j.avbrutt) return {};
     if (!j.program.VttFilnavn.isEmpty() && j.program.SrtFilnavn.isEmpty()) {
         j.logg(QStringLiteral("Konvertering i ffmpeg.exe av teksting fra .vtt til .srt..."));
@@ -181,7 +181,7 @@ bool sjekkOgNavngi(Jobb& j, Gren& g) {
 ProsessUtfall KjorSteg(Jobb& j, const Kommando& k, const QString& sluttfil) {
     if (j.valg(Valg::Debug)) j.logg(QStringLiteral("Debug: Kjører ") + k.tekst());
     j.sluttfilUnderArbeid = sluttfil;
-    const ProsessUtfall u = KjorMedVakt(j, k);
+    ProsessUtfall u = KjorMedVakt(j, k);
     j.sluttfilUnderArbeid.clear();
     if (j.avbrutt || !StegFeilet(u)) return u;
     j.logg(QStringLiteral("Feil! ") + QFileInfo(k.program()).fileName() + QStringLiteral(" feilet: ") +

@@ -221,7 +221,7 @@ ReplayGainVerdier ReplayGainMaling(Jobb& j, const QString& lyd) {
 
     const QByteArray rapport = LesFil(j.ReplayFilnavn);
     SlettMedMindreBeholdt(j, j.ReplayFilnavn);
-    const ReplayGainVerdier r = LesReplayGain(rapport);
+    ReplayGainVerdier r = LesReplayGain(rapport);
     if (r.funnet)
         j.ReplayValg = ReplayValgFor(r.gain, r.peak);
     else

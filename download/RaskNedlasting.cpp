@@ -41,7 +41,7 @@ QString UferdigNavn(const QString& mappe, const QString& tittel, const QString& 
 }
 
 QString RyddetUferdigNavn(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd) {
-    const QString uferdig = UferdigNavn(mappe, tittel, endelse, lyd);
+    QString uferdig = UferdigNavn(mappe, tittel, endelse, lyd);
     if (QFileInfo::exists(uferdig)) QFile::remove(uferdig);
     return uferdig;
 }

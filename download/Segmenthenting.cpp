@@ -72,7 +72,7 @@ QString endelseFor(const QString& adresse, bool harMap) {
                                     QStringLiteral("eac3"), QStringLiteral("mp3"), QStringLiteral("m4s"),
                                     QStringLiteral("mp4"),  QStringLiteral("m4a"), QStringLiteral("m4v")};
     const QString sti = QUrl(adresse).path();
-    const QString e = sti.mid(sti.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    QString e = sti.mid(sti.lastIndexOf(QLatin1Char('.')) + 1).toLower();
     if (e == QLatin1String("ec3")) return QStringLiteral("eac3");
     if (kjente.contains(e) && sti.contains(QLatin1Char('.'))) return e;
     return harMap ? QStringLiteral("m4s") : QStringLiteral("ts");
@@ -489,7 +489,7 @@ QString Segmenthenting::Indre::sikkerVert(const QString& adresse) {
     const QUrl u(adresse);
     const QString vert = u.host().toLower() + QLatin1Char(':') + QString::number(u.port(443));
     if (godkjenteVerter.contains(vert)) return QString();
-    const QString grunn = SjekkSikkerVertNa(adresse);
+    QString grunn = SjekkSikkerVertNa(adresse);
     if (grunn.isEmpty()) godkjenteVerter.insert(vert);
     return grunn;
 }

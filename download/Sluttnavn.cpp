@@ -77,7 +77,7 @@ QString LedigSluttnavn(const QString& fil, const std::function<bool(const QStrin
     const QString endelse = punkt > 0 ? navn.mid(punkt) : QString();
     for (int n = 2; n <= 9999; ++n) {
         const QString tillegg = QStringLiteral(" (%1)").arg(n) + endelse;
-        const QString kandidat = mappe + innenfor(stamme, 255 - tillegg.toUtf8().size()) + tillegg;
+        QString kandidat = mappe + innenfor(stamme, 255 - tillegg.toUtf8().size()) + tillegg;
         if (!finnes(kandidat)) return kandidat;
     }
     return {};

@@ -46,7 +46,7 @@ ProsessUtfall KjorMedVakt(Jobb& j, const Kommando& k) {
         ikkeStartet.stoppet = true;
         return ikkeStartet;
     }
-    const ProsessUtfall utfall = KjorProsess(j.rapport, k, j.KillMe, j.SisteTid);
+    ProsessUtfall utfall = KjorProsess(j.rapport, k, j.KillMe, j.SisteTid);
     // A step that ran to its end ends with a full bar; one that was stopped does not.
     if (utfall.startet && !utfall.stoppet && !j.KillMe && !j.rapport.lukkes()) {
         j.settFremdrift(j.fremdriftMax());

@@ -10,7 +10,7 @@ namespace vmt {
 
 namespace {
 // Below this a removal is quick enough to make on the spot.
-constexpr qint64 StorFil = 16 * 1024 * 1024;
+constexpr qint64 StorFil = qint64(16) * 1024 * 1024;
 } // namespace
 
 bool FjernFil(Rapport& r, const QString& sti) {

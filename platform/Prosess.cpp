@@ -98,7 +98,8 @@ void stopp(Rapport& r, QProcess& p) {
     VentMensPumper(
         r,
         [&] {
-            return p.state() == QProcess::NotRunning || MonotonMs() - stopper.stoppetVed >= 2 * StoppFrist;
+            return p.state() == QProcess::NotRunning ||
+                   MonotonMs() - stopper.stoppetVed >= qint64(2) * StoppFrist;
         },
         [&] { stopper.runde(p, MonotonMs()); });
 }

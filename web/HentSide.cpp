@@ -469,7 +469,7 @@ QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool
     if (r.lukkes()) return QByteArray();
     r.settOpptatt(true);
     r.pump();
-    const auto slutt = [&r](const QString& feil, const QByteArray& resultat = QByteArray()) {
+    const auto slutt = [&r](const QString& feil, QByteArray resultat = QByteArray()) {
         if (!feil.isEmpty()) r.LoggLinje(QStringLiteral("Feil: ") + feil, false);
         r.settOpptatt(false);
         r.pump();

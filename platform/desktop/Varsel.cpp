@@ -44,7 +44,7 @@ class VarselKlikk : public QObject {
 } // namespace
 
 void varsle(const QString& overskrift, const QString& tekst, const QString& skrivebordsId,
-            std::function<void()> vedKlikk) {
+            const std::function<void()>& vedKlikk) {
     QDBusConnection buss = QDBusConnection::sessionBus();
     if (!buss.isConnected() || !buss.interface() || !buss.interface()->isServiceRegistered(Tjeneste)) return;
     QDBusMessage melding = QDBusMessage::createMethodCall(Tjeneste, Sti, Tjeneste, QStringLiteral("Notify"));

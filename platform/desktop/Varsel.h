@@ -9,6 +9,6 @@ namespace vmt::Skrivebord {
 
 // Shows overskrift and tekst; a click on it (its default action) calls vedKlikk.
 void varsle(const QString& overskrift, const QString& tekst, const QString& skrivebordsId,
-            std::function<void()> vedKlikk);
+            const std::function<void()>& vedKlikk);
 
 } // namespace vmt::Skrivebord
