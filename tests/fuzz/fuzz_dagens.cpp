@@ -55,22 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     const QByteArray side = deler.takeFirst();
     settJsonKilde([&deler](const QString&) { return deler.isEmpty() ? QByteArray() : deler.takeFirst(); });
 
-    TestVisning& v = fuzz::Vindu();
-    v.logg.clear();
+    fuzz::Lesemiljo& m = fuzz::Miljo();
+    m.logg.clear();
     const KatalogAdresse ka = TolkKatalogAdresse(adresse);
     if (ka.slag != KatalogSlag::Ingen) {
         deler.prepend(side);
-        const Katalog k = LesKatalog(v, ka);
+        const Katalog k = LesKatalog(m.steg(), ka);
         fuzz::Krev(k.antall() <= MaksEpisoder, "flere episoder enn grensen");
         for (const KatalogSesong& s : k.sesonger)
             for (const KatalogEpisode& e : s.episoder)
                 fuzz::Krev(e.sekunder >= 0, "negativ episodelengde");
     } else if (adresse.contains(QLatin1String("vmt"))) {
-        SjekkProgram(DagensVmt(v, adresse, side));
+        SjekkProgram(DagensVmt(m.steg(), adresse, side));
     } else if (adresse.contains(QLatin1String("svt"))) {
-        SjekkProgram(DagensSvt(v, adresse, side));
+        SjekkProgram(DagensSvt(m.steg(), adresse, side));
     } else {
-        SjekkProgram(DagensVg(v, adresse, side));
+        SjekkProgram(DagensVg(m.steg(), adresse, side));
     }
     // The pure readers on the same bytes.
     JsonObjektTekst(side, 0);

@@ -11,24 +11,24 @@
 using namespace vmt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
-    TestVisning& v = fuzz::Vindu();
-    Kjoring k;
+    fuzz::Lesemiljo& m = fuzz::Miljo();
+    Kjoring k = m.kjoring();
     k.SideTekst = fuzz::Bytes(data, n);
     k.ProgramDokument = k.SideTekst;
-    v.program().KapFilnavn.clear();
+    m.program.KapFilnavn.clear();
     try {
-        v.program().KapFilnavn = KapittelSteg(StegFra(v), k.SideTekst, k.ProgramDokument, k.Tittel);
+        m.program.KapFilnavn = KapittelSteg(m.steg(), k.SideTekst, k.ProgramDokument, k.Tittel);
     } catch (const Konverteringsfeil&) {
     }
     // Held to a length taken from the input: what stays lies inside it.
-    if (!v.program().KapFilnavn.isEmpty()) {
+    if (!m.program.KapFilnavn.isEmpty()) {
         const qint64 sekunder = n > 0 ? qint64(data[0]) * 60 : 0;
         try {
-            AvgrensKapitler(StegFra(v), v.program().KapFilnavn, sekunder);
+            AvgrensKapitler(m.steg(), m.program.KapFilnavn, sekunder);
         } catch (const Konverteringsfeil&) {
         }
         QStringList utelatt;
-        const QString& fil = v.program().KapFilnavn;
+        const QString& fil = m.program.KapFilnavn;
         QStringList linjer = QString::fromUtf8(fil.isEmpty() ? QByteArray() : LesFil(fil).mid(3))
                                  .split(QStringLiteral("\r\n"));
         if (!linjer.isEmpty() && linjer.last().isEmpty()) linjer.removeLast();
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
         fuzz::Krev(utelatt.isEmpty() || sekunder == 0, "kapittel utenfor etter avgrensing");
     }
     // One chapter file per input would fill the folder.
-    if (!v.program().KapFilnavn.isEmpty()) QFile::remove(v.program().KapFilnavn);
-    v.logg.clear();
+    if (!m.program.KapFilnavn.isEmpty()) QFile::remove(m.program.KapFilnavn);
+    m.logg.clear();
     return 0;
 }

@@ -30,13 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
         NullFyll(verdi, data[8] % 40);
     }
 
-    TestVisning& v = fuzz::Vindu();
-    Kjoring k;
+    fuzz::Lesemiljo& m = fuzz::Miljo();
+    Kjoring k = m.kjoring();
     k.SideTekst = b;
     try {
-        VarighetSteg(v, v.valg(Valg::Debug), k.SideTekst);
+        VarighetSteg(m, m.oppsett.pa(Valg::Debug), k.SideTekst);
     } catch (const Konverteringsfeil&) {
     }
-    v.logg.clear();
+    m.logg.clear();
     return 0;
 }
