@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -128,19 +129,29 @@ void stoppet(const QString& uferdig) {
     if (QFileInfo::exists(uferdig)) QFile::remove(uferdig);
 }
 
-// The segments of the playlists fetched by the program into a folder of the
-// programme's own in the temporary folder, the window showing segments,
-// bytes and speed; each input address then names its local playlist, and
-// the pass reads local files only. False when the job stopped or a segment
-// could not be fetched; what was fetched stays for the next try.
-bool hentSegmenter(Jobb& j, const QVector<QString*>& innganger, Biter& innValg, Nettvern& vern,
-                   std::unique_ptr<Segmenthenting>& h) {
+// The fetch of the playlists' segments into a folder of the programme's own
+// in the temporary folder, the window showing segments, bytes and speed.
+struct Henting {
+    std::unique_ptr<Segmenthenting> h;
+    bool strom = false; // the pass reads the pipes while the fetch runs
+};
+
+// Starts the fetch; it runs while the job makes the subtitles ready. False
+// (after a "Feil!" line) when a playlist cannot be fetched segment by segment.
+bool startHenting(Jobb& j, const QStringList& adresser, Henting& he) {
     Segmentvalg s;
     s.tempDir = j.oppsett.temp;
     s.httpTillatt = j.vern.http;
     s.samtidige = j.oppsett.samtidigeNedlastinger;
     s.stopp = [&j] { return j.avbrutt; };
-    s.fremdrift = [&j](const Segmentfremdrift& f) {
+    s.fremdrift = [&j, &he](const Segmentfremdrift& f) {
+        // Once every piece is on disk the pass reads local data alone: the
+        // watchdog watches its file again.
+        if (he.strom && f.ferdige == f.totalt && !j.vaktPa) {
+            j.SisteTid = MonotonMs();
+            j.settFremdriftTimer(true);
+        }
+        if (j.vaktPa) return;
         j.settFremdriftMax(std::max(f.totalt, 1));
         j.settFremdrift(f.ferdige);
         j.settStorrelseTekst(StorrelseTekst(f.byte) +
@@ -151,27 +162,92 @@ bool hentSegmenter(Jobb& j, const QVector<QString*>& innganger, Biter& innValg, 
         j.visStorrelseTekst(true);
     };
     QVector<Spilleliste> lister;
-    for (const QString* a : innganger)
-        if (!a->isEmpty()) lister << Spilleliste{*a, j.listetekster.value(*a)};
-    h = std::make_unique<Segmenthenting>(j.rapport, s);
+    for (const QString& a : adresser)
+        if (!a.isEmpty()) lister << Spilleliste{a, j.listetekster.value(a)};
+    he.h = std::make_unique<Segmenthenting>(j.rapport, s);
     // The watchdog watches a growing file; the fetch watches each transfer itself.
     j.UtFilnavn.clear();
     j.settFremdriftTimer(false);
     j.logg(
         QStringLiteral("Henter segmentene, %1 samtidige nedlastinger...").arg(GyldigSamtidige(s.samtidige)));
-    if (!h->hent(lister)) {
-        if (!h->mappe().isEmpty() && QFileInfo::exists(h->mappe()))
-            j.logg(QStringLiteral("Info: Segmentene som er hentet, ligger i ") + h->mappe() +
+    return he.h->start(lister);
+}
+
+// The fetch's end. False when the job stopped or a segment could not be
+// fetched; what was fetched stays for the next try.
+bool ventHenting(Jobb& j, Segmenthenting& h) {
+    if (!h.vent()) {
+        if (!h.mappe().isEmpty() && QFileInfo::exists(h.mappe()))
+            j.logg(QStringLiteral("Info: Segmentene som er hentet, ligger i ") + h.mappe() +
                    QStringLiteral(" til neste forsøk"));
         return false;
     }
-    j.logg(QStringLiteral("Segmentene er hentet: ") + Fartslinje(h->nyeByte(), h->millisekunder()));
-    for (QString* a : innganger)
-        if (!a->isEmpty()) *a = h->lokal(*a);
-    innValg = RaskInnValg();
-    innValg.valg(QStringLiteral("-protocol_whitelist file"));
-    vern = Nettvern{};
+    j.logg(QStringLiteral("Segmentene er hentet: ") + Fartslinje(h.nyeByte(), h.millisekunder()));
     return true;
+}
+
+enum class Pass { Ferdig, Stoppet, Feilet };
+
+// The pass over local input only. Where every track is one stream once
+// joined, it reads a pipe per track while the fetch still runs; a pass that
+// falls short there (the fetch itself whole) is run again over the local
+// playlists, as it is where a track cannot be joined (discontinuities,
+// several init segments). The inputs' addresses name the local data after.
+Pass hentOgKjor(Jobb& j, Henting& he, const QVector<QString*>& innganger, Biter& innValg, Nettvern& vern,
+                const std::function<Kommando()>& kommando, const QString& uferdig, const QString& melding) {
+    QStringList adresser;
+    for (const QString* a : innganger)
+        adresser << *a;
+    const auto lokalt = [&](bool strom) {
+        for (int i = 0; i < innganger.size(); ++i)
+            if (!adresser[i].isEmpty())
+                *innganger[i] = strom ? he.h->strom(adresser[i]) : he.h->lokal(adresser[i]);
+        innValg = RaskInnValg();
+        innValg.valg(QStringLiteral("-protocol_whitelist file"));
+        vern = Nettvern{};
+    };
+    // A pipe is read once: a command that names one twice (the same rendition
+    // as two tracks) reads the local playlists instead.
+    const auto enGang = [&](const Kommando& k) {
+        const QStringList argumenter = k.argumenter();
+        for (const QString* a : innganger)
+            if (!a->isEmpty() && argumenter.count(*a) > 1) return false;
+        return true;
+    };
+    Kommando k(QString{});
+    if (!j.avbrutt && he.h->kanSkjotes() && he.h->startStrom()) {
+        lokalt(true);
+        k = kommando();
+        if (!enGang(k)) he.h->stoppStrom();
+    }
+    if (he.h->strommer()) {
+        he.strom = true;
+        j.logg(melding);
+        if (j.valg(Valg::Debug)) j.logg(QStringLiteral("Debug: Kjører ") + k.tekst());
+        j.UtFilnavn = uferdig;
+        const Segmentfremdrift f = he.h->fremdrift();
+        if (f.ferdige == f.totalt) j.settFremdriftTimer(true);
+        j.sluttfilUnderArbeid = uferdig;
+        const ProsessUtfall u = KjorMedVakt(j, k);
+        j.sluttfilUnderArbeid.clear();
+        he.h->stoppStrom();
+        if (j.avbrutt) he.h->avbryt();
+        const bool hentet = ventHenting(j, *he.h);
+        he.strom = false;
+        if (j.avbrutt) return Pass::Stoppet;
+        if (!hentet) return Pass::Feilet;
+        const Nedlastfeil feil = NedlastFeil(u, uferdig);
+        if (feil.grunn.isEmpty()) return Pass::Ferdig;
+        j.logg(QStringLiteral("Info: Passet mens segmentene ble hentet, ga ingen hel fil (") + feil.grunn +
+               QStringLiteral("), kjører det igjen fra segmentene på disken"));
+        QFile::remove(uferdig);
+    } else {
+        if (!ventHenting(j, *he.h)) return j.avbrutt ? Pass::Stoppet : Pass::Feilet;
+        j.logg(melding);
+    }
+    lokalt(false);
+    if (kjorPass(j, kommando(), uferdig)) return Pass::Ferdig;
+    return j.avbrutt ? Pass::Stoppet : Pass::Feilet;
 }
 
 // The folder goes once the file made from it is checked.
@@ -182,9 +258,19 @@ void fjernSegmenter(Jobb& j, Segmenthenting& h) {
 void raskVideo(Jobb& j) {
     const QString sluttfil = Sluttfil(j.oppsett.ut, j.Tittel, QStringLiteral(".mkv"), false);
     const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, j.Tittel, QStringLiteral(".mkv"), false);
+    // The fetch runs while the subtitles are made ready.
+    QStringList adresser{j.StreamLenke, j.LydLenke};
+    for (const RemuxSpor& s : j.lydspor)
+        adresser << s.fil;
+    Henting he;
+    if (!startHenting(j, adresser, he)) return passFeilet(j, uferdig, sluttfil);
     j.UtFilnavn = uferdig;
     const QVector<RemuxSpor> flereTekster = ForberedUndertekster(j);
-    if (j.avbrutt) return;
+    if (j.avbrutt) {
+        he.h->avbryt();
+        ventHenting(j, *he.h);
+        return stoppet(uferdig);
+    }
 
     VideoRemux r = VideoRemuxFor(j, flereTekster);
     r.nedlastet = j.StreamLenke;
@@ -195,17 +281,14 @@ void raskVideo(Jobb& j) {
     // The downloaded rendition came as an MP4 file, whose audio track is
     // marked to play by default; a playlist's is not.
     if (!r.lyd.isEmpty() && r.lydspor.size() <= 1) r.utValg.valg(QStringLiteral("-disposition:a:0 default"));
-    std::unique_ptr<Segmenthenting> segmenter;
     QVector<QString*> innganger{&r.nedlastet, &r.lyd};
     for (RemuxSpor& s : r.lydspor)
         innganger << &s.fil;
-    if (!hentSegmenter(j, innganger, r.nettInnValg, r.vern, segmenter))
-        return j.avbrutt ? stoppet(uferdig) : passFeilet(j, uferdig, sluttfil);
-    j.logg(QStringLiteral("Starter rask nedlasting via ffmpeg.exe - bilde, lyd og teksting i én omgang..."));
-    if (!kjorPass(j, RemuxKommando(r), uferdig)) {
-        if (j.avbrutt) return stoppet(uferdig);
-        return passFeilet(j, uferdig, sluttfil);
-    }
+    const Pass pass = hentOgKjor(
+        j, he, innganger, r.nettInnValg, r.vern, [&r] { return RemuxKommando(r); }, uferdig,
+        QStringLiteral("Starter rask nedlasting via ffmpeg.exe - bilde, lyd og teksting i én omgang..."));
+    if (pass == Pass::Stoppet) return stoppet(uferdig);
+    if (pass == Pass::Feilet) return passFeilet(j, uferdig, sluttfil);
 
     if (!j.program.KapFilnavn.isEmpty() && !j.oppsett.mkvpropedit.isEmpty()) {
         j.logg(QStringLiteral("Starter mkvpropedit.exe for å legge inn kapitler..."));
@@ -216,7 +299,7 @@ void raskVideo(Jobb& j) {
     const bool erHel = ErHel(j, uferdig, true, LydsporUt(r), TekstsporUt(r));
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(j, uferdig, sluttfil);
-    fjernSegmenter(j, *segmenter);
+    fjernSegmenter(j, *he.h);
     SlettMedMindreBeholdt(j, j.program.SrtFilnavn);
     for (const RemuxSpor& s : flereTekster)
         SlettMedMindreBeholdt(j, s.fil);
@@ -246,22 +329,21 @@ void raskLyd(Jobb& j) {
     const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, j.Tittel, endelse, true);
     if (!j.program.KapFilnavn.isEmpty()) kapittelMeta(j);
 
+    Henting he;
+    if (!startHenting(j, {j.StreamLenke}, he)) return passFeilet(j, uferdig, sluttfil);
     LydRemux r = LydRemuxFor(j, j.StreamLenke);
     r.utfil = uferdig;
     r.nettInnValg = RaskInnValg();
     r.vern = j.vern;
-    std::unique_ptr<Segmenthenting> segmenter;
-    if (!hentSegmenter(j, {&r.nedlastet}, r.nettInnValg, r.vern, segmenter))
-        return j.avbrutt ? stoppet(uferdig) : passFeilet(j, uferdig, sluttfil);
-    j.logg(QStringLiteral("Starter rask nedlasting via ffmpeg.exe - lyd, omslag og kapitler i én omgang..."));
-    if (!kjorPass(j, RemuxKommando(r), uferdig)) {
-        if (j.avbrutt) return stoppet(uferdig);
-        return passFeilet(j, uferdig, sluttfil);
-    }
+    const Pass pass = hentOgKjor(
+        j, he, {&r.nedlastet}, r.nettInnValg, r.vern, [&r] { return RemuxKommando(r); }, uferdig,
+        QStringLiteral("Starter rask nedlasting via ffmpeg.exe - lyd, omslag og kapitler i én omgang..."));
+    if (pass == Pass::Stoppet) return stoppet(uferdig);
+    if (pass == Pass::Feilet) return passFeilet(j, uferdig, sluttfil);
     const bool erHel = ErHel(j, uferdig, false, 1, 0);
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(j, uferdig, sluttfil);
-    fjernSegmenter(j, *segmenter);
+    fjernSegmenter(j, *he.h);
     if (j.valg(Valg::ReplayGain)) {
         replayGain(j, uferdig, r.rekodAAC);
         if (j.avbrutt) return stoppet(uferdig);

@@ -14,18 +14,27 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace vmt {
 
@@ -355,9 +364,55 @@ struct Segmenthenting::Indre {
     QStringList logg; // lines from the worker, logged by the calling thread
     QElapsedTimer ur;
     qint64 ms = 0;
+    std::atomic<qint64> msFerdig{-1}; // when the worker ended
     QSet<QString> godkjenteVerter;
 
+    std::thread arbeider;
+    std::unique_ptr<QTimer> tidtaker; // progress and log lines while the caller does other work
+    bool startet = false;
+    bool imeld = false;
+    int sistMeldt = -1;
+    qint64 sistByte = -1;
+
+    // The pieces on disk, per plan and piece (under laas); klarCv wakes the
+    // feeders when one comes or the fetch ends.
+    std::vector<std::vector<char>> klar;
+    std::condition_variable klarCv;
+    QStringList ror; // the named pipe per plan
+    std::vector<std::thread> matere;
+    std::atomic<bool> materStopp{false};
+
     Indre(Rapport& r, Segmentvalg v) : rapport(r), valg(std::move(v)) {}
+    ~Indre() {
+        avbryt = true;
+        stoppMating();
+        if (arbeider.joinable()) arbeider.join();
+    }
+
+    void meld() {
+        if (imeld) return; // a log line that lets the events run comes back here
+        imeld = true;
+        if (!avbryt && (rapport.lukkes() || (valg.stopp && valg.stopp()))) avbryt = true;
+        tomLogg();
+        const Segmentfremdrift f = verdier();
+        if (valg.fremdrift && (f.ferdige != sistMeldt || f.byte != sistByte)) {
+            sistMeldt = f.ferdige;
+            sistByte = f.byte;
+            valg.fremdrift(f);
+        }
+        imeld = false;
+    }
+    void mat(int spor);
+    void stoppMating() {
+        {
+            std::lock_guard<std::mutex> g(laas);
+            materStopp = true;
+        }
+        klarCv.notify_all();
+        for (std::thread& t : matere)
+            if (t.joinable()) t.join();
+        matere.clear();
+    }
 
     void loggSenere(const QString& l) {
         std::lock_guard<std::mutex> g(laas);
@@ -644,11 +699,13 @@ QString Segmenthenting::Indre::avslutt(Overforing& o, CURLcode kode, bool& provI
 
 void Segmenthenting::Indre::arbeid(std::deque<Oppgave> ko) {
     const auto slutt = [this](const QString& f) {
+        msFerdig = ur.elapsed();
         {
             std::lock_guard<std::mutex> g(laas);
             feil = f;
+            ferdig = true;
         }
-        ferdig = true;
+        klarCv.notify_all();
         VekkVenter();
     };
     const QString nokkelFeil = hentNokler();
@@ -710,6 +767,11 @@ void Segmenthenting::Indre::arbeid(std::deque<Oppgave> ko) {
                 if (f.isEmpty()) {
                     byteFerdige += o->skrevet;
                     ++antallFerdige;
+                    {
+                        std::lock_guard<std::mutex> g(laas);
+                        klar[size_t(o->oppgave.spor)][size_t(o->oppgave.del)] = 1;
+                    }
+                    klarCv.notify_all();
                 } else {
                     Oppgave ny = o->oppgave;
                     ++ny.forsok;
@@ -814,7 +876,12 @@ bool Segmenthenting::fjern() {
 }
 
 bool Segmenthenting::hent(const QVector<Spilleliste>& lister) {
+    return start(lister) && vent();
+}
+
+bool Segmenthenting::start(const QVector<Spilleliste>& lister) {
     Indre& x = *d;
+    if (x.startet) return false;
     x.ur.start();
     const auto feil = [&x](const QString& f) {
         x.rapport.LoggLinje(QStringLiteral("Feil! ") + f, true);
@@ -823,6 +890,7 @@ bool Segmenthenting::hent(const QVector<Spilleliste>& lister) {
     QStringList adresser;
     x.planer.clear();
     for (const Spilleliste& l : lister) {
+        if (adresser.contains(l.adresse)) continue;
         Segmentplan p = LesSegmentplan(l.tekst, l.adresse, x.valg.httpTillatt, int(x.planer.size()) + 1);
         if (!p.feil.isEmpty())
             return feil(QStringLiteral("Spillelisten kan ikke hentes segment for segment, ") + p.feil +
@@ -871,16 +939,19 @@ bool Segmenthenting::hent(const QVector<Spilleliste>& lister) {
     };
     std::vector<Plass> alle;
     x.totalt = 0;
+    x.klar.assign(size_t(x.planer.size()), {});
     x.antallFerdige = 0;
     x.byteFerdige = 0;
     x.byteNye = 0;
     for (int s = 0; s < x.planer.size(); ++s) {
         double t = 0;
+        x.klar[size_t(s)].assign(size_t(x.planer[s].deler.size()), 0);
         for (int i = 0; i < x.planer[s].deler.size(); ++i) {
             const Segmentdel& del = x.planer[s].deler[i];
             ++x.totalt;
             const QFileInfo fil(QDir(x.mappe).filePath(del.fil));
             if (fil.isFile()) {
+                x.klar[size_t(s)][size_t(i)] = 1;
                 ++x.antallFerdige;
                 x.byteFerdige += fil.size();
             } else {
@@ -908,38 +979,146 @@ bool Segmenthenting::hent(const QVector<Spilleliste>& lister) {
     }
 
     x.ferdig = false;
+    x.msFerdig = -1;
     x.avbryt = x.avbryt || (x.valg.stopp && x.valg.stopp());
-    int sistMeldt = -1;
-    qint64 sistByte = -1;
-    const auto meld = [&] {
-        x.tomLogg();
-        const Segmentfremdrift f = x.verdier();
-        if (x.valg.fremdrift && (f.ferdige != sistMeldt || f.byte != sistByte)) {
-            sistMeldt = f.ferdige;
-            sistByte = f.byte;
-            x.valg.fremdrift(f);
-        }
-    };
-    meld();
-    std::thread arbeider([&x, ko = std::move(ko)]() mutable { x.arbeid(std::move(ko)); });
+    x.meld();
+    x.startet = true;
+    x.arbeider = std::thread([&x, ko = std::move(ko)]() mutable { x.arbeid(std::move(ko)); });
+    x.tidtaker = std::make_unique<QTimer>();
+    QObject::connect(x.tidtaker.get(), &QTimer::timeout, [&x] { x.meld(); });
+    x.tidtaker->start(50);
+    return true;
+}
+
+bool Segmenthenting::vent() {
+    Indre& x = *d;
+    if (!x.startet) return false;
     VentMensPumper(
         x.rapport,
         [&x] {
             if (!x.avbryt && (x.rapport.lukkes() || (x.valg.stopp && x.valg.stopp()))) x.avbryt = true;
             return x.ferdig.load();
         },
-        meld, 50);
-    arbeider.join();
-    meld();
-    x.ms = x.ur.elapsed();
+        [&x] { x.meld(); }, 50);
+    if (x.arbeider.joinable()) x.arbeider.join();
+    x.tidtaker.reset();
+    x.meld();
+    x.ms = x.msFerdig >= 0 ? x.msFerdig.load() : x.ur.elapsed();
     if (x.avbryt) return false;
     QString f;
     {
         std::lock_guard<std::mutex> g(x.laas);
         f = x.feil;
     }
-    if (!f.isEmpty()) return feil(f);
+    if (!f.isEmpty()) {
+        x.rapport.LoggLinje(QStringLiteral("Feil! ") + f, true);
+        return false;
+    }
     return x.skrivLokaleLister();
+}
+
+bool Segmenthenting::kanSkjotes() const {
+    for (const Segmentplan& p : d->planer) {
+        // An init segment only before the first media segment: one that
+        // comes later belongs to a new stream.
+        for (int i = 0; i < p.deler.size(); ++i)
+            if (p.deler[i].diskontinuitet || (p.deler[i].init && i > 0)) return false;
+    }
+    return !d->planer.isEmpty();
+}
+
+bool Segmenthenting::startStrom() {
+    Indre& x = *d;
+    if (!x.startet || !x.ror.isEmpty() || !kanSkjotes()) return false;
+    for (int s = 0; s < x.planer.size(); ++s) {
+        const QString navn = QDir(x.mappe).filePath(QStringLiteral("spor%1.strom").arg(s + 1));
+        const QByteArray sti = QFile::encodeName(navn);
+        unlink(sti.constData());
+        if (mkfifo(sti.constData(), 0600) != 0) {
+            x.rapport.LoggLinje(QStringLiteral("Feil! Kan ikke lage ") + navn + QStringLiteral(": ") +
+                                    QString::fromLocal8Bit(std::strerror(errno)),
+                                true);
+            x.ror.clear();
+            return false;
+        }
+        x.ror << navn;
+    }
+    x.materStopp = false;
+    for (int s = 0; s < x.planer.size(); ++s)
+        x.matere.emplace_back([&x, s] { x.mat(s); });
+    return true;
+}
+
+bool Segmenthenting::strommer() const {
+    return !d->ror.isEmpty();
+}
+
+QString Segmenthenting::strom(const QString& adresse) const {
+    for (int i = 0; i < d->planer.size() && i < d->ror.size(); ++i)
+        if (d->planer[i].adresse == adresse) return d->ror[i];
+    return QString();
+}
+
+void Segmenthenting::stoppStrom() {
+    d->stoppMating();
+    for (const QString& r : d->ror)
+        QFile::remove(r);
+    d->ror.clear();
+}
+
+void Segmenthenting::Indre::mat(int spor) {
+    // A reader that went away makes write() fail with EPIPE; the signal that
+    // comes with it stays blocked on this thread and is taken before it ends.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    const QByteArray sti = QFile::encodeName(ror[spor]);
+    // Opened for writing once the reader has opened it, until told to stop.
+    int ut = -1;
+    while (!materStopp) {
+        ut = ::open(sti.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (ut >= 0 || errno != ENXIO) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (ut < 0) return;
+    fcntl(ut, F_SETFL, fcntl(ut, F_GETFL) & ~O_NONBLOCK);
+    std::vector<char> buffer(256 * 1024);
+    const Segmentplan& p = planer[spor];
+    bool ok = true;
+    for (int i = 0; ok && i < p.deler.size(); ++i) {
+        {
+            std::unique_lock<std::mutex> g(laas);
+            klarCv.wait(g, [&] { return klar[size_t(spor)][size_t(i)] || ferdig || materStopp; });
+            if (!klar[size_t(spor)][size_t(i)] || materStopp) break;
+        }
+        const QByteArray fil = QFile::encodeName(QDir(mappe).filePath(p.deler[i].fil));
+        const int inn = ::open(fil.constData(), O_RDONLY | O_CLOEXEC);
+        if (inn < 0) break;
+        for (;;) {
+            const ssize_t n = ::read(inn, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            for (ssize_t gitt = 0; gitt < n;) {
+                const ssize_t w = ::write(ut, buffer.data() + gitt, size_t(n - gitt));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    ok = false;
+                    break;
+                }
+                gitt += w;
+            }
+            if (!ok) break;
+        }
+        ::close(inn);
+    }
+    ::close(ut);
+    const timespec ingen{0, 0};
+    while (sigtimedwait(&pipe, nullptr, &ingen) > 0) {
+    }
 }
 
 } // namespace vmt

@@ -6,7 +6,10 @@
 // segments decrypted on the way. A segment whose file is complete is never
 // fetched again, so a new try at the same programme (same playlists) asks
 // only for what is missing. A local playlist per track then lets ffmpeg read
-// the programme from disk alone.
+// the programme from disk alone; or, where a track's segments make one
+// stream when joined (no discontinuity, at most one init segment), a named
+// pipe per track hands ffmpeg the segments in playback order as they arrive,
+// so the pass runs while the fetch does.
 
 #include "platform/Rapport.h"
 
@@ -109,6 +112,32 @@ class Segmenthenting {
     // after a "Feil!" line when a playlist cannot be used or a segment could
     // not be fetched, and without a line when stopped.
     bool hent(const QVector<Spilleliste>& lister);
+    // hent in two halves: start reads the playlists and starts the fetch
+    // (false after a "Feil!" line when a playlist cannot be used); vent
+    // waits for its end with the sink's events running and returns as hent.
+    // Between them the fetch runs on its own, its progress and log lines
+    // passed on by a timer of the calling thread. A playlist address given
+    // twice is fetched once.
+    bool start(const QVector<Spilleliste>& lister);
+    bool vent();
+    // True when every track is one stream once its pieces are joined in
+    // order: no #EXT-X-DISCONTINUITY and no init segment but one before the
+    // first media segment.
+    bool kanSkjotes() const;
+    // After start, when kanSkjotes: a named pipe per track in the folder,
+    // fed with the track's pieces in playback order (the init segment
+    // first) as each is on disk, and closed at the track's end, or early
+    // when the fetch fails or stops (the reader sees a short stream: only
+    // vent tells whether the fetch was whole). False after a "Feil!" line
+    // when a pipe cannot be made.
+    bool startStrom();
+    // True between startStrom and stoppStrom.
+    bool strommer() const;
+    // The pipe that stands for the address; empty when none.
+    QString strom(const QString& adresse) const;
+    // Ends the feeding once the reader is gone (a pipe no reader opened is
+    // given up).
+    void stoppStrom();
     // Stops the fetch (from an event handler while hent waits).
     void avbryt();
     bool avbrutt() const;

@@ -51,15 +51,16 @@ video.m3u8
 M3U8
 }
 
-# start_tjener [--delay-ms N] ARBEID WORLD...: starts the fake server on the
-# worlds, answering every request N ms late when asked; sets $tjener (pid) and
+# start_tjener [--delay-ms N] [--connect-delay-ms M] ARBEID WORLD...: starts the fake
+# server on the worlds, answering every request N ms late (and the first on each
+# new connection M ms later still) when asked; sets $tjener (pid) and
 # $port. The caller stops it.
 start_tjener() {
   local forsinkelse=()
-  if [ "$1" = --delay-ms ]; then
-    forsinkelse=(--delay-ms "$2")
+  while [ "$1" = --delay-ms ] || [ "$1" = --connect-delay-ms ]; do
+    forsinkelse+=("$1" "$2")
     shift 2
-  fi
+  done
   local arbeid=$1
   shift
   local args=()

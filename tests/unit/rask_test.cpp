@@ -124,6 +124,9 @@ QStringList spor(const QString& fil) {
 struct Variant {
     const char* navn;
     std::function<void(TestVisning&)> lag;
+    // The pass read a pipe per track while the fetch ran (not where the
+    // same rendition is two tracks: a pipe is read once).
+    bool strom = true;
 };
 
 class SammeSomToPass : public Rask, public testing::WithParamInterface<Variant> {};
@@ -164,6 +167,8 @@ TEST_P(SammeSomToPass, EttPassGirSammeSporSomNedlastingOgRemux) {
                           "/Temp-VmtStr-segmenter-"))
         << v.logg.join('\n').toStdString();
     EXPECT_FALSE(v.loggHar("-i \"http"));
+    EXPECT_EQ(v.loggHar("/spor1.strom\""), GetParam().strom) << v.logg.join('\n').toStdString();
+    EXPECT_FALSE(v.loggHar("Info: Passet mens segmentene ble hentet"));
     // The folder went once the file was checked.
     EXPECT_TRUE(segmentmapper(v).isEmpty());
     EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + mkv + " opprettet"));
@@ -192,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 w.program().undertekstspor = {
                                     {vtt, "ttv", "nor", "Norsk (teksting)", false},
                                     {w.temp + "/Temp-VmtStr-x-temp-subs-2.vtt", "nor", "nor", "Norsk", true}};
-                            }},
+                            },
+                            false},
                     // Fragmented MP4 with #EXT-X-MAP in both tracks.
                     Variant{"Fmp4MedMap",
                             [](TestVisning& w) { settStromliste(w, Medietest::base() + "fmp4/"); }},
@@ -265,7 +271,10 @@ TEST_F(Rask, StoppetSegmentGirIngenSluttfil) {
     EXPECT_TRUE(storrelse.contains(" av 9 segmenter, ")) << storrelse.toStdString();
     EXPECT_TRUE(v.loggHar("Info: Segmentene som er hentet, ligger i " + v.temp + "/Temp-VmtStr-segmenter-"));
     EXPECT_EQ(segmentmapper(v).size(), 1);
-    EXPECT_FALSE(v.loggHar("Starter rask nedlasting via ffmpeg.exe"));
+    // The pass that read the segments as they came saw a short stream: its
+    // file is not taken.
+    EXPECT_FALSE(v.loggHar("Segmentene er hentet: "));
+    EXPECT_FALSE(v.loggHar("Nedlasting og remuxing fullført"));
     EXPECT_TRUE(v.loggHar("Feil! Filen " + mkv + " ble ikke opprettet!"));
     EXPECT_TRUE(filer(v.ut).isEmpty()) << filer(v.ut).join(' ').toStdString();
     EXPECT_EQ(v.avsluttKode, 1);
@@ -299,7 +308,7 @@ TEST_F(Rask, AvbrytOgLukkingStopperHentingen) {
         EXPECT_TRUE(hentet) << lukk;
         EXPECT_TRUE(filer(w.ut).isEmpty()) << lukk << filer(w.ut).join(' ').toStdString();
         EXPECT_FALSE(w.loggHar("Nedlasting og remuxing fullført"));
-        EXPECT_FALSE(w.loggHar("Starter rask nedlasting via ffmpeg.exe"));
+        EXPECT_FALSE(w.loggHar("Segmentene er hentet: "));
         EXPECT_FALSE(w.loggHar("Feil! Greide ikke å hente segment"));
         EXPECT_EQ(w.loggHar("Nedlastingen ble avbrutt."), !lukk);
         EXPECT_TRUE(w.loggHar("Info: Beholder de midlertidige filene: ")) << lukk;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <thread>
 
 using namespace vmt;
 
@@ -391,6 +392,95 @@ TEST_F(Segment, FlereSamtidigOverGjenbrukteTilkoblingerOgVinduetLever) {
     EXPECT_LE(porter.size(), 4);
     EXPECT_GE(gjenbrukt, antall - 4);
     EXPECT_LT(storstePause, 100);
+}
+
+// The pipes read to their end while the fetch runs, one reader per track.
+QVector<QByteArray> lesStrommer(Segmenthenting& h, const QVector<Spilleliste>& l) {
+    QVector<QByteArray> ut(l.size());
+    std::vector<std::thread> lesere;
+    for (int i = 0; i < l.size(); ++i) {
+        const QString ror = h.strom(l[i].adresse);
+        lesere.emplace_back([&ut, i, ror] {
+            QFile f(ror);
+            if (f.open(QIODevice::ReadOnly)) ut[i] = f.readAll();
+        });
+    }
+    const bool hentet = h.vent();
+    h.stoppStrom();
+    for (std::thread& t : lesere)
+        t.join();
+    if (!hentet) ut.clear();
+    return ut;
+}
+
+// Each track's pipe gives its pieces joined in playback order, decrypted,
+// the byte ranges' slices one after another: the bytes of the server's
+// segments one after another.
+TEST_F(Segment, StrommenErSegmenteneEtterHverandre) {
+    for (const QString variant : {"ts", "aes", "byte"}) {
+        const QVector<Spilleliste> l = lister(variant);
+        Segmenthenting h(v, valg());
+        ASSERT_TRUE(h.start(l)) << v.logg.join('\n').toStdString();
+        ASSERT_TRUE(h.kanSkjotes());
+        ASSERT_TRUE(h.startStrom());
+        EXPECT_TRUE(h.strom(l[0].adresse).startsWith(h.mappe() + "/"));
+        const QVector<QByteArray> strommer = lesStrommer(h, l);
+        ASSERT_EQ(strommer.size(), 2) << variant.toStdString() << v.logg.join('\n').toStdString();
+        for (int s = 0; s < 2; ++s) {
+            const Segmentplan p = LesSegmentplan(l[s].tekst, l[s].adresse, true, s + 1);
+            QByteArray forventet;
+            for (const Segmentdel& d : p.deler)
+                forventet += les(h.mappe() + "/" + d.fil);
+            EXPECT_GT(forventet.size(), 1000);
+            EXPECT_TRUE(strommer[s] == forventet) << variant.toStdString() << " spor " << s;
+        }
+        if (variant == QLatin1String("ts")) {
+            QByteArray server;
+            for (int i = 0; i < 6; ++i)
+                server += les(Segmentmedier::hent().mappe +
+                              QStringLiteral("/ts/video_%1.ts").arg(i, 3, 10, QChar('0')));
+            EXPECT_TRUE(strommer[0] == server);
+        }
+        if (variant == QLatin1String("byte"))
+            EXPECT_TRUE(strommer[0] ==
+                        les(Segmentmedier::hent().mappe + "/byte/video.ts").left(strommer[0].size()));
+        EXPECT_TRUE(h.fjern());
+    }
+}
+
+// A fetch that fails ends the pipes early (the reader is not left waiting);
+// only vent tells it was not whole.
+TEST_F(Segment, FeiletHentingLukkerStrommen) {
+    tjener->settRegler(
+        {QJsonObject{{"path", sti("ts") + "lyd_003.ts"}, {"answer", "status"}, {"code", 404}}});
+    const QVector<Spilleliste> l = lister("ts");
+    Segmenthenting h(v, valg());
+    ASSERT_TRUE(h.start(l));
+    ASSERT_TRUE(h.startStrom());
+    EXPECT_TRUE(lesStrommer(h, l).isEmpty());
+    EXPECT_TRUE(v.loggHar("tjeneren svarte 404")) << v.logg.join('\n').toStdString();
+}
+
+// A playlist with a discontinuity, or with a second init segment, is not
+// one stream when joined: no pipes, the local playlists as before.
+TEST_F(Segment, DiskontinuitetGirSpillelisterIkkeStrom) {
+    for (const QByteArray& merke :
+         {QByteArray("#EXT-X-DISCONTINUITY\n"), QByteArray("#EXT-X-MAP:URI=\"video_000.ts\"\n")}) {
+        QVector<Spilleliste> l = lister("ts");
+        for (int n = 0; n < 2; ++n) {
+            const qsizetype i = l[0].tekst.indexOf("#EXTINF", l[0].tekst.indexOf("#EXTINF") + 1);
+            ASSERT_GT(i, 0);
+            l[0].tekst.insert(i, merke);
+        }
+        Segmenthenting h(v, valg());
+        ASSERT_TRUE(h.start(l)) << v.logg.join('\n').toStdString();
+        EXPECT_FALSE(h.kanSkjotes()) << merke.toStdString();
+        EXPECT_FALSE(h.startStrom());
+        EXPECT_FALSE(h.strommer());
+        ASSERT_TRUE(h.vent()) << v.logg.join('\n').toStdString();
+        EXPECT_TRUE(les(h.lokal(l[0].adresse)).contains(merke.left(12))) << merke.toStdString();
+        EXPECT_TRUE(h.fjern());
+    }
 }
 
 // A segment folder left more than 14 days ago goes at start-up; a newer one stays.
