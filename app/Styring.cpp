@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 
 #include <exception>
+#include <utility>
 
 namespace vmt {
 
@@ -138,6 +139,15 @@ void LoggStoppet(Rapport& v, int gjenstar, int antall) {
 
 } // namespace
 
+QString KoOppsummering(const KoResultat& r, int antall) {
+    QString t = QStringLiteral("%1 av %2 episoder lagret").arg(r.laget).arg(antall);
+    if (r.fantes > 0) t += QStringLiteral(", %1 fantes fra før").arg(r.fantes);
+    if (!r.feilet.isEmpty()) t += QStringLiteral(", %1 feilet").arg(r.feilet.size());
+    if (!r.ulest.isEmpty()) t += QStringLiteral(", %1 ikke lest fra episodelisten").arg(r.ulest.size());
+    if (r.avbrutt) t += QStringLiteral(", køen ble stoppet");
+    return t;
+}
+
 bool ReparerSvtAdresse(QString& url) {
     if (!erSvtAdresse(url) || url.contains(QLatin1String("?type=embed"))) return false;
     url += QStringLiteral("?type=embed");
@@ -159,7 +169,17 @@ QString ReparertArgument(const QString& argument) {
 Styring::Styring(Visning& v, const QStringList& argumenter, const QString& programMappe)
     : m_v(v), m_argumenter(argumenter), m_programMappe(programMappe) {}
 
-Styring::~Styring() = default;
+Styring::~Styring() {
+    // A programme analysed and never downloaded is given up with the window.
+    fjernAnalysefiler();
+}
+
+void Styring::fjernAnalysefiler(const QStringList& behold) {
+    const QStringList filer = std::exchange(m_program.tempfiler, QStringList());
+    const bool debugBehold = valg(Valg::Debug) && valg(Valg::DebugFiler);
+    for (const QString& fil : filer)
+        if (!behold.contains(fil) && QFileInfo::exists(fil)) SlettMedMindreBeholdt(m_v, debugBehold, fil);
+}
 
 // --- Addresses
 
@@ -268,6 +288,8 @@ void Styring::LabeledEditUrlChange() {
     if (m_koNavn.isEmpty() && KjorSerieAdresse(adresse)) return;
     m_sisteUrl = adresse;
     const bool fraKommandolinje = fraKommandolinjen();
+    // The programme at hand is replaced: what its analysis left goes.
+    fjernAnalysefiler();
     // The stream list stays on show until the page has been fetched.
     Program& p = m_program;
     p.adresse = adresse;
@@ -290,10 +312,10 @@ void Styring::LabeledEditUrlChange() {
     else
         analyser(feil);
 
-    // Every run that passed the entry guard ends here.
-    if (m_program.strommer.isEmpty())
-        for (const QString& fil : {m_program.KapFilnavn, m_program.BildeFilnavn})
-            if (!fil.isEmpty()) SlettMedMindreBeholdt(m_v, valg(Valg::Debug) && valg(Valg::DebugFiler), fil);
+    // Every run that passed the entry guard ends here. Without a stream list
+    // no job will need the analysis's files; a job started from it does, and
+    // they go after it or when the programme is replaced.
+    if (m_program.strommer.isEmpty()) fjernAnalysefiler();
     m_v.settFase(Fase::Ledig);
     m_v.pump();
 
@@ -379,6 +401,8 @@ void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFel
     startJobb(j, tittelFelt);
     LastNed(j, m_program, valgt, tittel);
     m_jobb = nullptr;
+    // What a job that made no file kept for another try stays, named in the log.
+    fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
     if (j.avbruttAvBruker && !m_v.lukkes()) {
         // The job stopped where it stood; the window comes back as after any job.
         m_v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
@@ -396,10 +420,11 @@ void Styring::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
     startJobb(j, tittelFelt);
     PodkastNedlasting(j, mp3, m_koNavn.isEmpty() ? tittelFelt : m_koNavn);
     m_jobb = nullptr;
+    fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
 
     // Scripts read the exit status to tell whether the episode was saved.
     if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
-    if (!j.ferdigFil.isEmpty()) m_v.visFerdigFil(j.ferdigFil, valg(Valg::VisNedlastet));
+    visFerdig(j.ferdigFil);
     const bool fraKommandolinje = fraKommandolinjen();
     glemAdresse();
     giTilbake();
@@ -411,10 +436,19 @@ void Styring::etterJobb(Jobb& j) {
     // A copy waiting for this address learns that it was just saved.
     if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
     m_navnMutex.reset();
-    if (!j.ferdigFil.isEmpty()) m_v.visFerdigFil(j.ferdigFil, valg(Valg::VisNedlastet));
+    visFerdig(j.ferdigFil);
     giTilbake();
     if (fraKommandolinjen()) m_v.avslutt(j.lyktes ? 0 : 1);
     glemAdresse();
+}
+
+void Styring::visFerdig(const QString& fil) {
+    if (fil.isEmpty()) return;
+    // A queue tells once, at its end.
+    if (m_koKjorer)
+        m_koSisteFil = fil;
+    else
+        m_v.visFerdigFil(fil, valg(Valg::VisNedlastet));
 }
 
 void Styring::utenFil() {
@@ -425,6 +459,7 @@ void Styring::utenFil() {
 }
 
 void Styring::giTilbake() {
+    fjernAnalysefiler();
     m_program.strommer.clear();
     m_program.BildeFilnavn.clear();
     m_program.SrtFilnavn.clear();
@@ -456,6 +491,7 @@ void Styring::Timer2Timer() {
 
 void Styring::kjorEpisode(const KoEpisode& e, const std::function<bool()>& filerEndret) {
     m_koNavn = e.navn;
+    fjernAnalysefiler();
     m_program = Program();
     settAdresse(e.adresse, Kilde::Episodeliste);
     const Program p = m_program;
@@ -480,6 +516,7 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
     Sjekk sjekk{FinnFfprobe(m_oppsett.ffmpeg)};
     m_koAvbrutt = false;
     m_koKjorer = true;
+    m_koSisteFil.clear();
     // Each episode's analysis notes its own address; afterwards the address
     // the queue came from is the one the intake has taken.
     const QString forKo = m_sisteUrl;
@@ -553,7 +590,9 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
         m_v.LoggLinje(QStringLiteral("Feilet: ") + navn);
     for (const QString& hva : r.ulest)
         m_v.LoggLinje(QStringLiteral("Ikke lest fra episodelisten: ") + hva);
+    r.sisteFil = std::exchange(m_koSisteFil, QString());
     m_koKjorer = false;
+    m_v.visKoSlutt(KoOppsummering(r, antall), r.sisteFil, valg(Valg::VisNedlastet));
     // Last: the window may take an address it held while the queue ran.
     m_v.visKoPlass(0, 0);
     return r;

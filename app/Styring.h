@@ -36,8 +36,12 @@ struct KoResultat {
     QStringList feilet;   // names of the episodes that made no whole file
     QStringList ulest;    // what the catalogue could not give (Katalog::feil)
     bool avbrutt = false; // stopped before the end
+    QString sisteFil;     // the last final file a queue episode made; empty when none
     bool alleOk() const { return feilet.isEmpty() && ulest.isEmpty() && !avbrutt; }
 };
+
+// The queue's outcome in one line: "3 av 4 episoder lagret, 1 feilet".
+QString KoOppsummering(const KoResultat& r, int antall);
 
 // How long a final file that another copy wrote for an address counts as
 // just saved, for a copy that took the address's lock after it.
@@ -141,7 +145,13 @@ class Styring {
     void lastNed(int valgt, const QString& tittel, const QString& tittelFelt);
     void etterJobb(Jobb& j);
     void giTilbake();
+    // Removes the temporary files the last analysis named, but those in
+    // behold (what a failed or stopped job keeps for another try), unless
+    // Debug and DebugFiler keep them all.
+    void fjernAnalysefiler(const QStringList& behold = QStringList());
     void utenFil();
+    // A finished file told beyond the log; within a queue only at its end.
+    void visFerdig(const QString& fil);
     void avsluttHvisKommandolinje(int kode);
     // One episode: the analysis of its address, then the download of the
     // pre-selected stream (a podcast episode is saved by the analysis run).
@@ -166,6 +176,9 @@ class Styring {
     // While a queue runs an episode: the final file's name it wants, which
     // wins over the title the analysis finds; empty otherwise.
     QString m_koNavn;
+    // The last final file a queue episode made: its notification waits for
+    // the queue's summary.
+    QString m_koSisteFil;
 };
 
 // Appends "?type=embed" to an SVT address that lacks it; true when changed.

@@ -151,9 +151,9 @@ void TForm1::FormCreate() {
     LoggLinje(Tittel, false);
 
     LabeledEditUt->setText(QDir::toNativeSeparators(Skrivebord::videoMappe()));
-    QString temp = QDir::toNativeSeparators(QDir::tempPath());
-    if (temp.endsWith(QDir::separator()) && temp.size() > 1) temp.chop(1);
-    LabeledEditTemp->setText(temp);
+    // A folder of its own in the system's temporary folder: what the program
+    // leaves there is easy to find and to remove.
+    LabeledEditTemp->setText(StandardTempmappe());
     LabeledEditFfmpeg->setText(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
     LabeledMkvpropedit->setText(QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")));
 
@@ -165,9 +165,14 @@ void TForm1::FormCreate() {
 
     lesOppsettInnIVinduet();
 
-    fjernGamleFiler(QStringLiteral("Temp-VmtStr-*"));
-    fjernGamleFiler(QStringLiteral("Logg-20*-*-*-*-*.txt"));
-    FjernGamleSegmentmapper(oppsett().temp);
+    // Older versions wrote into the system's temporary folder itself.
+    QStringList mapper{oppsett().temp};
+    if (QDir::cleanPath(oppsett().temp) == QDir::cleanPath(StandardTempmappe())) mapper << QDir::tempPath();
+    for (const QString& mappe : mapper) {
+        fjernGamleFiler(mappe, QStringLiteral("Temp-VmtStr-*"));
+        fjernGamleFiler(mappe, QStringLiteral("Logg-20*-*-*-*-*.txt"));
+        FjernGamleSegmentmapper(mappe);
+    }
 
     if (LabeledEditFfmpeg->text().isEmpty() && LabeledMkvpropedit->text().isEmpty()) {
         LoggLinje(QStringLiteral("Alle hjelpeprogrammer mangler i oppsettet - sjekk Oppsett fanen!"), true);
@@ -245,7 +250,8 @@ void TForm1::lesOppsettInnIVinduet() {
     standard.h = height();
 
     const QString gammel = gammelInnstillingsfil(QCoreApplication::applicationFilePath());
-    const Oppsett o = LesOppsett(gammel, innstillingsfil(), standard);
+    Oppsett o = LesOppsett(gammel, innstillingsfil(), standard);
+    o.temp = BruktTempmappe(o.temp);
     LabeledEditFfmpeg->setText(o.ffmpeg);
     LabeledMkvpropedit->setText(o.mkvpropedit);
     LabeledEditUt->setText(o.ut);
@@ -277,9 +283,9 @@ void TForm1::lagreOppsettFraVinduet() {
     }
 }
 
-void TForm1::fjernGamleFiler(const QString& monster) {
+void TForm1::fjernGamleFiler(const QString& i, const QString& monster) {
     const QDateTime grense = QDateTime::currentDateTime().addMSecs(-qint64(14) * 24 * 3600 * 1000);
-    QDir mappe(oppsett().temp);
+    QDir mappe(i);
     const QFileInfoList filer = mappe.entryInfoList({monster}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& fil : filer) {
         if (fil.lastModified() >= grense) continue;
@@ -367,12 +373,20 @@ void TForm1::visProgram(const QString& tittel, const QStringList& strommer, int 
 }
 
 void TForm1::visFremdrift(const Fremdrift& f) {
-    ProgressBar1->setMaximum(f.maks);
-    ProgressBar1->setToolTip(f.hint);
-    settFremdrift(f.posisjon);
-    ProgressBar1->setVisible(f.synlig);
+    // The whole job on one bar once its share is known; the step's own
+    // values (MB of the step's file) until then.
+    // The texts first: whoever follows the bar's value finds them matching it.
+    const bool hel = f.prosent >= 0;
     Label1->setText(f.tekst);
     Label1->setVisible(f.tekstSynlig);
+    LabelHel->setText(HelFremdriftTekst(f));
+    LabelHel->setVisible(hel && (f.synlig || f.tekstSynlig));
+    ProgressBar1->setTextVisible(hel);
+    ProgressBar1->setFormat(QStringLiteral("%p %"));
+    ProgressBar1->setToolTip(f.hint);
+    ProgressBar1->setMaximum(hel ? 100 : f.maks);
+    settFremdrift(hel ? f.prosent : f.posisjon);
+    ProgressBar1->setVisible(f.synlig);
 }
 
 void TForm1::settFase(Fase fase) {

@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +111,8 @@ class KoVinduTest : public QObject {
         QDir().mkpath(temp);
         QDir().mkpath(ut);
         qputenv("TMPDIR", temp.toUtf8());
+        // The program's own folder in it.
+        temp += QStringLiteral("/vmt-strimhent");
         qputenv("HOME", rot->path().toUtf8());
         qputenv("XDG_CONFIG_HOME", config.toUtf8());
         qputenv("XDG_RUNTIME_DIR", rot->path().toUtf8());
@@ -150,6 +154,13 @@ class KoVinduTest : public QObject {
         liste->bokser()[0]->setChecked(true);
         liste->bokser()[1]->setChecked(true); // no manifest: fails, the queue goes on
 
+        // The queue tells once, at its end, with the status bar's line as it stands then.
+        QStringList varsler;
+        w->vedVarsel = [&](const QString& overskrift, const QString& tekst) {
+            varsler << overskrift + QStringLiteral(": ") + tekst + QStringLiteral(" | ") +
+                           w->statusBar()->currentMessage();
+        };
+
         const QString annen = adresse(QStringLiteral("/analyse/programid"));
         bool kopiert = false;
         Prover prover(*w, [&](const Prove& p) {
@@ -187,6 +198,50 @@ class KoVinduTest : public QObject {
         QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/analyse/programid")), 1);
         QVERIFY(w->antallStrommer() > 0);
         QVERIFY(w->startAktiv());
+        QCOMPARE(varsler, QStringList{QStringLiteral("Køen er ferdig: 1 av 2 episoder lagret, 1 feilet | "
+                                                     "1 av 2 episoder lagret, 1 feilet")});
+    }
+
+    // One bar for the whole job: its share, speed and time left in the bar's
+    // text and beside the size text, which keeps its own words; the share
+    // only grows from the video's download through the audio's to the remux.
+    void helJobbPaEnLinje() {
+        auto w = lag();
+        w->settUrlTimer(false);
+        w->settUrl(tjener->adresse(QStringLiteral("tv.vmt.localhost")) +
+                   QStringLiteral("/serie/dagsnytt/sesong/1/episode/3/DAGS24000103"));
+        ventTilAnalysenErFerdig(*w);
+        QVERIFY2(w->startAktiv(), qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
+        auto* bar = finn<QProgressBar>(*w, "ProgressBar1");
+        auto* hel = finn<QLabel>(*w, "LabelHel");
+        auto* storrelse = finn<QLabel>(*w, "Label1");
+        QList<int> andeler;
+        QStringList tekster, storrelser;
+        connect(bar, &QProgressBar::valueChanged, w.get(), [&](int verdi) {
+            if (!bar->isTextVisible()) return; // a step's own MB, before the whole job is known
+            andeler << verdi;
+            tekster << hel->text();
+            if (storrelse->isVisible()) storrelser << storrelse->text();
+            QCOMPARE(bar->text(), QStringLiteral("%1 %").arg(verdi));
+        });
+        finn<QPushButton>(*w, "Button6")->click(); // returns when the job has ended
+        const QString logg = loggtekster(*w).join(QLatin1Char('\n'));
+        QVERIFY2(logg.contains(QStringLiteral("Starter nedlasting av KUN VIDEO")), qPrintable(logg));
+        QVERIFY2(logg.contains(QStringLiteral("Starter nedlasting av KUN AUDIO")), qPrintable(logg));
+        QVERIFY2(logg.contains(QStringLiteral("Nedlasting og remuxing fullført")), qPrintable(logg));
+        QVERIFY2(andeler.size() >= 2, qPrintable(tekster.join(QLatin1Char('|'))));
+        for (int i = 1; i < andeler.size(); ++i)
+            QVERIFY2(andeler[i] >= andeler[i - 1], qPrintable(tekster.join(QLatin1Char('|'))));
+        QVERIFY(andeler.last() >= 50); // the remux has begun
+        for (int i = 0; i < tekster.size(); ++i)
+            QVERIFY2(tekster[i].startsWith(QStringLiteral("%1 %").arg(andeler[i])), qPrintable(tekster[i]));
+        for (const QString& t : std::as_const(storrelser))
+            QVERIFY2(t.startsWith(QStringLiteral("Lastet ned/behandlet ")) &&
+                         t.endsWith(QStringLiteral(" MB")),
+                     qPrintable(t));
+        // Given back: no share shown.
+        QVERIFY(!hel->isVisible());
+        QVERIFY(!bar->isVisible());
     }
 
     // "Avbryt" during the first episode's download stops the queue there: the
