@@ -185,7 +185,7 @@ void Styring::fjernAnalysefiler(const QStringList& behold) {
 
 bool Styring::LagretAvAnnenKopi(const QString& url) {
     const QString fil = m_navnMutex ? m_navnMutex->nyligFerdig(NyligLagretMs) : QString();
-    if (fil.isEmpty() || !QFileInfo::exists(fil)) return false;
+    if (fil.isEmpty() || !QFileInfo::exists(fil) || m_egneFiler.contains(fil)) return false;
     m_v.LoggLinje(QStringLiteral("Info: En annen kopi av programmet har nettopp lagret denne adressen som ") +
                   fil + QStringLiteral(", laster ikke ned på nytt."));
     m_sisteUrl = url;
@@ -241,6 +241,10 @@ void Styring::DropURLTarget1Drop(const QString& adresse) {
 
 void Styring::settAdresse(const QString& adresse, Kilde kilde) {
     if (adresse == m_url) return;
+    // A programme shown and never started is given up for the new address.
+    if (const Nedlastingsrad* r = m_liste.rad(m_rad); r && !ErAvsluttet(r->tilstand))
+        radSlutt(Radtilstand::Avbrutt);
+    m_rad = adresse.isEmpty() ? 0 : m_liste.leggTil(adresse);
     m_url = adresse;
     m_kilde = kilde;
     m_v.visAdresse(adresse);
@@ -284,8 +288,14 @@ void Styring::LabeledEditUrlChange() {
     // No new address while a job runs; an emptied field starts nothing.
     if (adresse.isEmpty() || m_jobb) return;
 
-    // A series, season or podcast: its episodes, one programme at a time.
-    if (m_koNavn.isEmpty() && KjorSerieAdresse(adresse)) return;
+    m_liste.settTilstand(m_rad, Radtilstand::Analyserer);
+    // A series, season or podcast: its episodes, one programme at a time,
+    // each a row of its own.
+    const int serieRad = m_rad;
+    if (m_koNavn.isEmpty() && KjorSerieAdresse(adresse)) {
+        m_liste.fjern(serieRad);
+        return;
+    }
     m_sisteUrl = adresse;
     const bool fraKommandolinje = fraKommandolinjen();
     // The programme at hand is replaced: what its analysis left goes.
@@ -312,6 +322,14 @@ void Styring::LabeledEditUrlChange() {
     else
         analyser(feil);
 
+    // The row waits for Start with the streams, or ended without any.
+    if (const Nedlastingsrad* r = m_liste.rad(m_rad); r && r->tilstand == Radtilstand::Analyserer) {
+        m_liste.settTittel(m_rad, m_tittel);
+        if (m_program.strommer.isEmpty())
+            radSlutt(Radtilstand::Feilet);
+        else
+            m_liste.settTilstand(m_rad, Radtilstand::Venter);
+    }
     // Every run that passed the entry guard ends here. Without a stream list
     // no job will need the analysis's files; a job started from it does, and
     // they go after it or when the programme is replaced.
@@ -380,7 +398,13 @@ void Styring::startJobb(Jobb& j, const QString& tittelFelt) {
     j.tempTittel = tittelFelt;
     // A queue's episode replaces its own file that was not whole, as the queue said.
     j.overskriv = valg(Valg::OverskrivFiler) || !m_koNavn.isEmpty();
-    j.vedFremdrift = [this](const Fremdrift& f) { m_v.visFremdrift(f); };
+    const int rad = m_rad;
+    j.vedFremdrift = [this, rad](const Fremdrift& f) {
+        m_liste.settProsent(rad, f.prosent);
+        m_v.visFremdrift(f);
+    };
+    m_liste.settTittel(rad, tittelFelt);
+    m_liste.settTilstand(rad, Radtilstand::LasterNed);
     m_jobb = &j;
     m_v.settFase(Fase::LasterNed);
     m_v.pump();
@@ -403,6 +427,11 @@ void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFel
     m_jobb = nullptr;
     // What a job that made no file kept for another try stays, named in the log.
     fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
+    if (j.lyktes) m_egneFiler << j.UtFilnavn;
+    radSlutt(j.lyktes    ? Radtilstand::Ferdig
+             : j.avbrutt ? Radtilstand::Avbrutt
+                         : Radtilstand::Feilet,
+             j.lyktes ? j.ferdigFil : QString());
     if (j.avbruttAvBruker && !m_v.lukkes()) {
         // The job stopped where it stood; the window comes back as after any job.
         m_v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
@@ -422,6 +451,11 @@ void Styring::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
     m_jobb = nullptr;
     fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
 
+    if (j.lyktes) m_egneFiler << j.UtFilnavn;
+    radSlutt(j.lyktes    ? Radtilstand::Ferdig
+             : j.avbrutt ? Radtilstand::Avbrutt
+                         : Radtilstand::Feilet,
+             j.lyktes ? j.ferdigFil : QString());
     // Scripts read the exit status to tell whether the episode was saved.
     if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
     visFerdig(j.ferdigFil);
@@ -469,6 +503,25 @@ void Styring::giTilbake() {
     m_v.visProgram(QString(), {}, -1);
     m_v.visFremdrift(Fremdrift{});
     m_v.settFase(Fase::Ledig);
+}
+
+void Styring::radSlutt(Radtilstand t, const QString& fil) {
+    if (!m_liste.rad(m_rad)) return;
+    if (!fil.isEmpty()) m_liste.settFil(m_rad, fil);
+    m_liste.settTilstand(m_rad, t);
+    if (!historikk.isEmpty() && !m_liste.lagre(historikk))
+        m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å lagre nedlastingslisten til ") + historikk);
+}
+
+bool Styring::provIgjen(int radId) {
+    const Nedlastingsrad* r = m_liste.rad(radId);
+    if (!r || m_jobb || m_koKjorer) return false;
+    QString url = r->adresse;
+    // Taken as new, also when it is the address at hand.
+    glemAdresse();
+    if (!GyldigUrl(url)) return false;
+    settAdresse(url, Kilde::Utklipp);
+    return true;
 }
 
 void Styring::AvbrytNedlasting() {

@@ -6,6 +6,7 @@
 // the view; the settings model lives here and the settings tab writes it.
 
 #include "analysis/Program.h"
+#include "app/Nedlastingsliste.h"
 #include "app/Visning.h"
 #include "download/Ko.h"
 #include "settings/Innstillinger.h"
@@ -134,6 +135,15 @@ class Styring {
     void AvbrytKo() { m_koAvbrutt = true; }
     bool koKjorer() const { return m_koKjorer; }
 
+    // --- The download list
+    // A row for every address taken, its state, progress and file.
+    Nedlastingsliste& liste() { return m_liste; }
+    // Where the finished rows are kept; empty: nowhere (the tests).
+    QString historikk;
+    // "Prøv igjen": the row's address taken anew, as a new row. False while
+    // an analysis or job runs, or when the address is not one the program takes.
+    bool provIgjen(int radId);
+
     // For the tests: the lock of the address at hand.
     std::shared_ptr<NavneLaas>& navnMutex() { return m_navnMutex; }
 
@@ -179,6 +189,12 @@ class Styring {
     // The last final file a queue episode made: its notification waits for
     // the queue's summary.
     QString m_koSisteFil;
+
+    Nedlastingsliste m_liste;
+    int m_rad = 0; // the row of the address at hand; 0 = none
+    // Final files this copy wrote: not "another copy's" when their address comes again.
+    QStringList m_egneFiler;
+    void radSlutt(Radtilstand t, const QString& fil = QString());
 };
 
 // Appends "?type=embed" to an SVT address that lacks it; true when changed.

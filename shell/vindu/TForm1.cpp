@@ -7,6 +7,7 @@
 #include "settings/Innstillinger.h"
 #include "shell/vindu/Elidert.h"
 #include "shell/vindu/Ikon.h"
+#include "shell/vindu/Nedlastinger.h"
 #include "shell/vindu/SporvalgBoks.h"
 #include "shell/vindu/Utf8.h"
 #include "web/Endepunkter.h"
@@ -101,6 +102,25 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     PageControl1->addTab(loggFane, QStringLiteral("  Logg  "));
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(ListBox1); });
 
+    // Every address taken, with its state, after the log so its place stays.
+    m_nedlastinger = new Nedlastinger(m_styring->liste());
+    m_nedlastinger->setObjectName(QStringLiteral("TabNedlastinger"));
+    PageControl1->addTab(m_nedlastinger, QStringLiteral("  Nedlastinger  "));
+    m_nedlastinger->ledig = [this] { return m_fase == Fase::Ledig && !m_koKjorer; };
+    m_nedlastinger->avbryt = [this] { m_styring->AvbrytNedlasting(); };
+    m_nedlastinger->provIgjen = [this](int id) {
+        if (m_styring->provIgjen(id)) PageControl1->setCurrentIndex(0);
+    };
+    m_nedlastinger->visFil = [this](const QString& fil) { visIFilbehandler(fil); };
+    m_nedlastinger->apneMappe = [this](const QString& mappe) {
+        if (apneAdresse) apneAdresse(QUrl::fromLocalFile(mappe));
+    };
+    m_nedlastinger->fjern = [this](int id) {
+        m_styring->liste().fjern(id);
+        if (!m_styring->historikk.isEmpty()) m_styring->liste().lagre(m_styring->historikk);
+    };
+    m_styring->liste().vedEndring = [this](int) { m_nedlastinger->oppdater(); };
+
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
     Timer1 = new QTimer(this);
@@ -164,6 +184,9 @@ void TForm1::FormCreate() {
     m_styring->navnMutex().reset();
 
     lesOppsettInnIVinduet();
+    m_styring->historikk = Nedlastingsliste::historikkfil();
+    if (!m_styring->liste().les(m_styring->historikk))
+        LoggLinje(QStringLiteral("Info: Greide ikke å lese nedlastingslisten ") + m_styring->historikk);
 
     // Older versions wrote into the system's temporary folder itself.
     QStringList mapper{oppsett().temp};
@@ -392,6 +415,7 @@ void TForm1::visFremdrift(const Fremdrift& f) {
 void TForm1::settFase(Fase fase) {
     const Fase forrige = m_fase;
     m_fase = fase;
+    if (m_nedlastinger) m_nedlastinger->oppdaterKnapper();
     const bool ledig = fase == Fase::Ledig;
     const bool jobb = fase == Fase::LasterNed;
     if (!ledig != m_faseOpptatt) {

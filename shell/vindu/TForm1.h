@@ -105,6 +105,10 @@ class TForm1 final : public QMainWindow, public Visning {
     QString programMappe() const;
     void visIFilbehandler(const QString& fil);
     void varsleFerdig(const QString& fil);
+    // The download list's tab.
+    class Nedlastinger* nedlastinger() const {
+        return m_nedlastinger;
+    }
     // Every notification the window sends (heading, text), as it sends it.
     std::function<void(const QString& overskrift, const QString& tekst)> vedVarsel;
     void settFremdriftHint(const QString& tekst);
@@ -240,6 +244,8 @@ class TForm1 final : public QMainWindow, public Visning {
     QLabel* Label1 = nullptr;
     // Beside the size text: the whole job's percentage, speed and time left.
     QLabel* LabelHel = nullptr;
+    // The "  Nedlastinger  " tab.
+    class Nedlastinger* m_nedlastinger = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
 
     QLineEdit* LabeledEditFfmpeg = nullptr;

@@ -8,6 +8,7 @@
 #include "download/Jobb.h"
 #include "gui/Vinduhjelp.h"
 #include "shell/vindu/Episodeliste.h"
+#include "shell/vindu/Nedlastinger.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
 #include "support/Testmedier.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,9 +26,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -242,6 +246,83 @@ class KoVinduTest : public QObject {
         // Given back: no share shown.
         QVERIFY(!hel->isVisible());
         QVERIFY(!bar->isVisible());
+    }
+
+    // The download list: the address becomes a row that waits with its title
+    // after the analysis, downloads with its share and ends "ferdig" with its
+    // file; "Prøv igjen" takes the same address again as a new row; "Fjern"
+    // removes a row; finished rows are there again after a restart.
+    void nedlastingslisten() {
+        const QString adresse = tjener->adresse(QStringLiteral("tv.vmt.localhost")) +
+                                QStringLiteral("/serie/dagsnytt/sesong/1/episode/3/DAGS24000103");
+        qputenv("XDG_DATA_HOME", (rot->path() + QStringLiteral("/data")).toUtf8());
+        const QString historikk = rot->path() + QStringLiteral("/data/vmt-strimhent/nedlastinger.json");
+        QString fil;
+        {
+            auto w = lag();
+            QCOMPARE(w->styring().historikk, historikk);
+            auto* liste = w->nedlastinger();
+            QVERIFY(liste);
+            auto* tabell = liste->tabell();
+            auto celle = [&](int rad, int kol) {
+                auto* c = tabell->item(rad, kol);
+                return c ? c->text() : QString();
+            };
+            QStringList tilstander;
+            w->styring().liste().vedEndring = [&, forrige = w->styring().liste().vedEndring](int i) {
+                forrige(i);
+                if (tabell->rowCount() > 0) {
+                    const QString t = celle(tabell->rowCount() - 1, 1);
+                    if (tilstander.isEmpty() || tilstander.last() != t) tilstander << t;
+                }
+            };
+            w->settUrlTimer(false);
+            w->settUrl(adresse);
+            ventTilAnalysenErFerdig(*w);
+            QCOMPARE(tabell->rowCount(), 1);
+            QCOMPARE(celle(0, 0), QStringLiteral("Dagsnytt Åtte"));
+            QCOMPARE(celle(0, 1), QStringLiteral("venter"));
+            finn<QPushButton>(*w, "Button6")->click(); // returns when the job has ended
+            QCOMPARE(celle(0, 1), QStringLiteral("ferdig"));
+            QCOMPARE(celle(0, 2), QStringLiteral("100 %"));
+            QCOMPARE(tilstander, (QStringList{QStringLiteral("venter"), QStringLiteral("analyserer"),
+                                              QStringLiteral("venter"), QStringLiteral("laster ned"),
+                                              QStringLiteral("ferdig")}));
+            fil = w->styring().liste().rader()[0].fil;
+            QVERIFY2(QFile::exists(fil), qPrintable(fil));
+            QVERIFY(QFile::exists(historikk));
+
+            liste->velg(w->styring().liste().rader()[0].id);
+            QVERIFY(finn<QPushButton>(*liste, "RadVisFil")->isEnabled());
+            QVERIFY(finn<QPushButton>(*liste, "RadApneMappe")->isEnabled());
+            QVERIFY(!finn<QPushButton>(*liste, "RadAvbryt")->isEnabled());
+            QList<QUrl> apnet;
+            w->apneAdresse = [&](const QUrl& u) { apnet << u; };
+            finn<QPushButton>(*liste, "RadApneMappe")->click();
+            QCOMPARE(apnet, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(fil).absolutePath())});
+
+            // The same address again, at once: a second row, analysed anew.
+            finn<QPushButton>(*liste, "RadProvIgjen")->click();
+            ventTilAnalysenErFerdig(*w);
+            QCOMPARE(tabell->rowCount(), 2);
+            QCOMPARE(celle(1, 1), QStringLiteral("venter"));
+            QVERIFY2(!loggHar(*w, QStringLiteral("En annen kopi")),
+                     qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
+            QVERIFY(w->startAktiv());
+
+            liste->velg(w->styring().liste().rader()[0].id);
+            finn<QPushButton>(*liste, "RadFjern")->click();
+            QCOMPARE(tabell->rowCount(), 1);
+            QCOMPARE(celle(0, 1), QStringLiteral("venter"));
+            // A second finished row to keep: the waiting one is downloaded.
+            finn<QPushButton>(*w, "Button6")->click();
+            QCOMPARE(celle(0, 1), QStringLiteral("ferdig"));
+        }
+        auto w = lag();
+        auto* tabell = w->nedlastinger()->tabell();
+        QCOMPARE(tabell->rowCount(), 1);
+        QCOMPARE(tabell->item(0, 0)->text(), QStringLiteral("Dagsnytt Åtte"));
+        QCOMPARE(tabell->item(0, 1)->text(), QStringLiteral("ferdig"));
     }
 
     // "Avbryt" during the first episode's download stops the queue there: the

@@ -108,7 +108,8 @@ class TForm1Test : public QObject {
         auto w = lag();
         QCOMPARE(w->windowTitle(), QStringLiteral("VMT strimhent 2.1.34 - 05.01.2024"));
         auto* faner = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-        QCOMPARE(faner->count(), 3);
+        QCOMPARE(faner->count(), 4);
+        QCOMPARE(faner->tabText(3), QStringLiteral("  Nedlastinger  "));
         QCOMPARE(faner->tabText(0), QStringLiteral("  Nedlasting  "));
         QCOMPARE(faner->tabText(1), QStringLiteral("  Oppsett  "));
         QCOMPARE(faner->tabText(2), QStringLiteral("  Logg  "));

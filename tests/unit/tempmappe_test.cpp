@@ -106,7 +106,8 @@ TEST_F(Tempmappe, AnalysensFilerVarerTilProgrammetByttes) {
         for (const QString& f : forste)
             EXPECT_EQ(andre.contains(f), behold) << f.toStdString();
         if (behold)
-            EXPECT_TRUE(w.loggHar(QStringLiteral("Debug: ") + kapitler + QStringLiteral(" ble ikke slettet")));
+            EXPECT_TRUE(
+                w.loggHar(QStringLiteral("Debug: ") + kapitler + QStringLiteral(" ble ikke slettet")));
     }
 }
 
