@@ -39,7 +39,10 @@ struct Kjoring {
     bool valg(Valg v) const { return oppsett.pa(v); }
     void logg(const QString& tekst, bool visLogg = false) const { rapport.LoggLinje(tekst, visLogg); }
     // What a stage below the analysis needs of this run.
-    Steg steg() const { return Steg{rapport, valg(Valg::Debug), program.adresse, oppsett.temp, tittelFelt}; }
+    Steg steg() const {
+        return Steg{rapport,      valg(Valg::Debug), program.adresse,
+                    oppsett.temp, tittelFelt,        &program.tempfiler};
+    }
     QString tempFil(const QString& suffiks) const { return steg().tempFil(suffiks); }
     // Debug with "behold filer": temporary files stay for a look.
     bool beholdFiler() const { return valg(Valg::Debug) && valg(Valg::DebugFiler); }

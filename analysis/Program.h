@@ -45,6 +45,10 @@ struct Program {
     // Every offered subtitle track when the service offers more than one;
     // empty otherwise (the one track is then VttFilnavn).
     QVector<UndertekstSpor> undertekstspor;
+    // Every temporary file the analysis named (subtitle, chapter, cover,
+    // manifest and debug files), for their removal once the programme is
+    // done with.
+    QStringList tempfiler;
 };
 
 } // namespace vmt

@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 
 #include <exception>
+#include <utility>
 
 namespace vmt {
 
@@ -138,6 +139,15 @@ void LoggStoppet(Rapport& v, int gjenstar, int antall) {
 
 } // namespace
 
+QString KoOppsummering(const KoResultat& r, int antall) {
+    QString t = QStringLiteral("%1 av %2 episoder lagret").arg(r.laget).arg(antall);
+    if (r.fantes > 0) t += QStringLiteral(", %1 fantes fra før").arg(r.fantes);
+    if (!r.feilet.isEmpty()) t += QStringLiteral(", %1 feilet").arg(r.feilet.size());
+    if (!r.ulest.isEmpty()) t += QStringLiteral(", %1 ikke lest fra episodelisten").arg(r.ulest.size());
+    if (r.avbrutt) t += QStringLiteral(", køen ble stoppet");
+    return t;
+}
+
 bool ReparerSvtAdresse(QString& url) {
     if (!erSvtAdresse(url) || url.contains(QLatin1String("?type=embed"))) return false;
     url += QStringLiteral("?type=embed");
@@ -159,13 +169,23 @@ QString ReparertArgument(const QString& argument) {
 Styring::Styring(Visning& v, const QStringList& argumenter, const QString& programMappe)
     : m_v(v), m_argumenter(argumenter), m_programMappe(programMappe) {}
 
-Styring::~Styring() = default;
+Styring::~Styring() {
+    // A programme analysed and never downloaded is given up with the window.
+    fjernAnalysefiler();
+}
+
+void Styring::fjernAnalysefiler(const QStringList& behold) {
+    const QStringList filer = std::exchange(m_program.tempfiler, QStringList());
+    const bool debugBehold = valg(Valg::Debug) && valg(Valg::DebugFiler);
+    for (const QString& fil : filer)
+        if (!behold.contains(fil) && QFileInfo::exists(fil)) SlettMedMindreBeholdt(m_v, debugBehold, fil);
+}
 
 // --- Addresses
 
 bool Styring::LagretAvAnnenKopi(const QString& url) {
     const QString fil = m_navnMutex ? m_navnMutex->nyligFerdig(NyligLagretMs) : QString();
-    if (fil.isEmpty() || !QFileInfo::exists(fil)) return false;
+    if (fil.isEmpty() || !QFileInfo::exists(fil) || m_egneFiler.contains(fil)) return false;
     m_v.LoggLinje(QStringLiteral("Info: En annen kopi av programmet har nettopp lagret denne adressen som ") +
                   fil + QStringLiteral(", laster ikke ned på nytt."));
     m_sisteUrl = url;
@@ -221,6 +241,10 @@ void Styring::DropURLTarget1Drop(const QString& adresse) {
 
 void Styring::settAdresse(const QString& adresse, Kilde kilde) {
     if (adresse == m_url) return;
+    // A programme shown and never started is given up for the new address.
+    if (const Nedlastingsrad* r = m_liste.rad(m_rad); r && !ErAvsluttet(r->tilstand))
+        radSlutt(Radtilstand::Avbrutt);
+    m_rad = adresse.isEmpty() ? 0 : m_liste.leggTil(adresse);
     m_url = adresse;
     m_kilde = kilde;
     m_v.visAdresse(adresse);
@@ -264,10 +288,18 @@ void Styring::LabeledEditUrlChange() {
     // No new address while a job runs; an emptied field starts nothing.
     if (adresse.isEmpty() || m_jobb) return;
 
-    // A series, season or podcast: its episodes, one programme at a time.
-    if (m_koNavn.isEmpty() && KjorSerieAdresse(adresse)) return;
+    m_liste.settTilstand(m_rad, Radtilstand::Analyserer);
+    // A series, season or podcast: its episodes, one programme at a time,
+    // each a row of its own.
+    const int serieRad = m_rad;
+    if (m_koNavn.isEmpty() && KjorSerieAdresse(adresse)) {
+        m_liste.fjern(serieRad);
+        return;
+    }
     m_sisteUrl = adresse;
     const bool fraKommandolinje = fraKommandolinjen();
+    // The programme at hand is replaced: what its analysis left goes.
+    fjernAnalysefiler();
     // The stream list stays on show until the page has been fetched.
     Program& p = m_program;
     p.adresse = adresse;
@@ -290,10 +322,18 @@ void Styring::LabeledEditUrlChange() {
     else
         analyser(feil);
 
-    // Every run that passed the entry guard ends here.
-    if (m_program.strommer.isEmpty())
-        for (const QString& fil : {m_program.KapFilnavn, m_program.BildeFilnavn})
-            if (!fil.isEmpty()) SlettMedMindreBeholdt(m_v, valg(Valg::Debug) && valg(Valg::DebugFiler), fil);
+    // The row waits for Start with the streams, or ended without any.
+    if (const Nedlastingsrad* r = m_liste.rad(m_rad); r && r->tilstand == Radtilstand::Analyserer) {
+        m_liste.settTittel(m_rad, m_tittel);
+        if (m_program.strommer.isEmpty())
+            radSlutt(Radtilstand::Feilet);
+        else
+            m_liste.settTilstand(m_rad, Radtilstand::Venter);
+    }
+    // Every run that passed the entry guard ends here. Without a stream list
+    // no job will need the analysis's files; a job started from it does, and
+    // they go after it or when the programme is replaced.
+    if (m_program.strommer.isEmpty()) fjernAnalysefiler();
     m_v.settFase(Fase::Ledig);
     m_v.pump();
 
@@ -358,7 +398,13 @@ void Styring::startJobb(Jobb& j, const QString& tittelFelt) {
     j.tempTittel = tittelFelt;
     // A queue's episode replaces its own file that was not whole, as the queue said.
     j.overskriv = valg(Valg::OverskrivFiler) || !m_koNavn.isEmpty();
-    j.vedFremdrift = [this](const Fremdrift& f) { m_v.visFremdrift(f); };
+    const int rad = m_rad;
+    j.vedFremdrift = [this, rad](const Fremdrift& f) {
+        m_liste.settProsent(rad, f.prosent);
+        m_v.visFremdrift(f);
+    };
+    m_liste.settTittel(rad, tittelFelt);
+    m_liste.settTilstand(rad, Radtilstand::LasterNed);
     m_jobb = &j;
     m_v.settFase(Fase::LasterNed);
     m_v.pump();
@@ -379,6 +425,13 @@ void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFel
     startJobb(j, tittelFelt);
     LastNed(j, m_program, valgt, tittel);
     m_jobb = nullptr;
+    // What a job that made no file kept for another try stays, named in the log.
+    fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
+    if (j.lyktes) m_egneFiler << j.UtFilnavn;
+    radSlutt(j.lyktes    ? Radtilstand::Ferdig
+             : j.avbrutt ? Radtilstand::Avbrutt
+                         : Radtilstand::Feilet,
+             j.lyktes ? j.ferdigFil : QString());
     if (j.avbruttAvBruker && !m_v.lukkes()) {
         // The job stopped where it stood; the window comes back as after any job.
         m_v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
@@ -396,10 +449,16 @@ void Styring::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
     startJobb(j, tittelFelt);
     PodkastNedlasting(j, mp3, m_koNavn.isEmpty() ? tittelFelt : m_koNavn);
     m_jobb = nullptr;
+    fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
 
+    if (j.lyktes) m_egneFiler << j.UtFilnavn;
+    radSlutt(j.lyktes    ? Radtilstand::Ferdig
+             : j.avbrutt ? Radtilstand::Avbrutt
+                         : Radtilstand::Feilet,
+             j.lyktes ? j.ferdigFil : QString());
     // Scripts read the exit status to tell whether the episode was saved.
     if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
-    if (!j.ferdigFil.isEmpty()) m_v.visFerdigFil(j.ferdigFil, valg(Valg::VisNedlastet));
+    visFerdig(j.ferdigFil);
     const bool fraKommandolinje = fraKommandolinjen();
     glemAdresse();
     giTilbake();
@@ -411,10 +470,19 @@ void Styring::etterJobb(Jobb& j) {
     // A copy waiting for this address learns that it was just saved.
     if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
     m_navnMutex.reset();
-    if (!j.ferdigFil.isEmpty()) m_v.visFerdigFil(j.ferdigFil, valg(Valg::VisNedlastet));
+    visFerdig(j.ferdigFil);
     giTilbake();
     if (fraKommandolinjen()) m_v.avslutt(j.lyktes ? 0 : 1);
     glemAdresse();
+}
+
+void Styring::visFerdig(const QString& fil) {
+    if (fil.isEmpty()) return;
+    // A queue tells once, at its end.
+    if (m_koKjorer)
+        m_koSisteFil = fil;
+    else
+        m_v.visFerdigFil(fil, valg(Valg::VisNedlastet));
 }
 
 void Styring::utenFil() {
@@ -425,6 +493,7 @@ void Styring::utenFil() {
 }
 
 void Styring::giTilbake() {
+    fjernAnalysefiler();
     m_program.strommer.clear();
     m_program.BildeFilnavn.clear();
     m_program.SrtFilnavn.clear();
@@ -434,6 +503,25 @@ void Styring::giTilbake() {
     m_v.visProgram(QString(), {}, -1);
     m_v.visFremdrift(Fremdrift{});
     m_v.settFase(Fase::Ledig);
+}
+
+void Styring::radSlutt(Radtilstand t, const QString& fil) {
+    if (!m_liste.rad(m_rad)) return;
+    if (!fil.isEmpty()) m_liste.settFil(m_rad, fil);
+    m_liste.settTilstand(m_rad, t);
+    if (!historikk.isEmpty() && !m_liste.lagre(historikk))
+        m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å lagre nedlastingslisten til ") + historikk);
+}
+
+bool Styring::provIgjen(int radId) {
+    const Nedlastingsrad* r = m_liste.rad(radId);
+    if (!r || m_jobb || m_koKjorer) return false;
+    QString url = r->adresse;
+    // Taken as new, also when it is the address at hand.
+    glemAdresse();
+    if (!GyldigUrl(url)) return false;
+    settAdresse(url, Kilde::Utklipp);
+    return true;
 }
 
 void Styring::AvbrytNedlasting() {
@@ -456,6 +544,7 @@ void Styring::Timer2Timer() {
 
 void Styring::kjorEpisode(const KoEpisode& e, const std::function<bool()>& filerEndret) {
     m_koNavn = e.navn;
+    fjernAnalysefiler();
     m_program = Program();
     settAdresse(e.adresse, Kilde::Episodeliste);
     const Program p = m_program;
@@ -480,6 +569,7 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
     Sjekk sjekk{FinnFfprobe(m_oppsett.ffmpeg)};
     m_koAvbrutt = false;
     m_koKjorer = true;
+    m_koSisteFil.clear();
     // Each episode's analysis notes its own address; afterwards the address
     // the queue came from is the one the intake has taken.
     const QString forKo = m_sisteUrl;
@@ -553,7 +643,9 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
         m_v.LoggLinje(QStringLiteral("Feilet: ") + navn);
     for (const QString& hva : r.ulest)
         m_v.LoggLinje(QStringLiteral("Ikke lest fra episodelisten: ") + hva);
+    r.sisteFil = std::exchange(m_koSisteFil, QString());
     m_koKjorer = false;
+    m_v.visKoSlutt(KoOppsummering(r, antall), r.sisteFil, valg(Valg::VisNedlastet));
     // Last: the window may take an address it held while the queue ran.
     m_v.visKoPlass(0, 0);
     return r;

@@ -6,6 +6,7 @@
 // the view; the settings model lives here and the settings tab writes it.
 
 #include "analysis/Program.h"
+#include "app/Nedlastingsliste.h"
 #include "app/Visning.h"
 #include "download/Ko.h"
 #include "settings/Innstillinger.h"
@@ -36,8 +37,12 @@ struct KoResultat {
     QStringList feilet;   // names of the episodes that made no whole file
     QStringList ulest;    // what the catalogue could not give (Katalog::feil)
     bool avbrutt = false; // stopped before the end
+    QString sisteFil;     // the last final file a queue episode made; empty when none
     bool alleOk() const { return feilet.isEmpty() && ulest.isEmpty() && !avbrutt; }
 };
+
+// The queue's outcome in one line: "3 av 4 episoder lagret, 1 feilet".
+QString KoOppsummering(const KoResultat& r, int antall);
 
 // How long a final file that another copy wrote for an address counts as
 // just saved, for a copy that took the address's lock after it.
@@ -130,6 +135,15 @@ class Styring {
     void AvbrytKo() { m_koAvbrutt = true; }
     bool koKjorer() const { return m_koKjorer; }
 
+    // --- The download list
+    // A row for every address taken, its state, progress and file.
+    Nedlastingsliste& liste() { return m_liste; }
+    // Where the finished rows are kept; empty: nowhere (the tests).
+    QString historikk;
+    // "Prøv igjen": the row's address taken anew, as a new row. False while
+    // an analysis or job runs, or when the address is not one the program takes.
+    bool provIgjen(int radId);
+
     // For the tests: the lock of the address at hand.
     std::shared_ptr<NavneLaas>& navnMutex() { return m_navnMutex; }
 
@@ -141,7 +155,13 @@ class Styring {
     void lastNed(int valgt, const QString& tittel, const QString& tittelFelt);
     void etterJobb(Jobb& j);
     void giTilbake();
+    // Removes the temporary files the last analysis named, but those in
+    // behold (what a failed or stopped job keeps for another try), unless
+    // Debug and DebugFiler keep them all.
+    void fjernAnalysefiler(const QStringList& behold = QStringList());
     void utenFil();
+    // A finished file told beyond the log; within a queue only at its end.
+    void visFerdig(const QString& fil);
     void avsluttHvisKommandolinje(int kode);
     // One episode: the analysis of its address, then the download of the
     // pre-selected stream (a podcast episode is saved by the analysis run).
@@ -166,6 +186,15 @@ class Styring {
     // While a queue runs an episode: the final file's name it wants, which
     // wins over the title the analysis finds; empty otherwise.
     QString m_koNavn;
+    // The last final file a queue episode made: its notification waits for
+    // the queue's summary.
+    QString m_koSisteFil;
+
+    Nedlastingsliste m_liste;
+    int m_rad = 0; // the row of the address at hand; 0 = none
+    // Final files this copy wrote: not "another copy's" when their address comes again.
+    QStringList m_egneFiler;
+    void radSlutt(Radtilstand t, const QString& fil = QString());
 };
 
 // Appends "?type=embed" to an SVT address that lacks it; true when changed.

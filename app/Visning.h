@@ -37,6 +37,11 @@ class Visning : public Rapport {
     // A finished file: told beyond the log (a notification), and shown in the
     // file manager when iFilbehandler.
     virtual void visFerdigFil(const QString& fil, bool iFilbehandler) = 0;
+    // A queue has ended: its summary ("3 av 4 episoder lagret, 1 feilet") as
+    // the one notification of the queue and the status bar's line. sisteFil
+    // is the last file it made (empty when none), shown in the file manager
+    // when iFilbehandler.
+    virtual void visKoSlutt(const QString& oppsummering, const QString& sisteFil, bool iFilbehandler) = 0;
     // A message box with the text, or only the log when no display is there.
     virtual void visMelding(const QString& tekst) = 0;
 

@@ -5,6 +5,9 @@
 #include "web/HentSide.h"
 
 #include <QFile>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace vmt {
 
@@ -50,7 +53,74 @@ void Jobb::visStorrelseTekst(bool synlig) {
     vis(f);
 }
 
+QString HelFremdriftTekst(const Fremdrift& f) {
+    if (f.prosent < 0) return {};
+    QStringList deler{QStringLiteral("%1 %").arg(f.prosent)};
+    if (f.bytePerSek > 0)
+        deler << QLocale::system().toString(f.bytePerSek / MB, 'f', 1) + QStringLiteral(" MB/s");
+    if (f.sekIgjen >= 0) {
+        const qint64 t = f.sekIgjen / 3600, m = f.sekIgjen / 60 % 60, s = f.sekIgjen % 60;
+        const QString tid = t > 0 ? QStringLiteral("%1:%2:%3")
+                                        .arg(t)
+                                        .arg(m, 2, 10, QLatin1Char('0'))
+                                        .arg(s, 2, 10, QLatin1Char('0'))
+                                  : QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+        deler << QStringLiteral("ca. ") + tid + QStringLiteral(" igjen");
+    }
+    return deler.join(QStringLiteral(", "));
+}
+
+void Jobb::helFremdrift(qint64 gjort, qint64 totalt, double fart, bool eksakt) {
+    if (totalt <= 0) return;
+    gjort = std::clamp<qint64>(gjort, 0, totalt);
+    const qint64 na = MonotonMs();
+    if (fart <= 0) {
+        // Measured between readings, smoothed so that one slow second does
+        // not swing the time left.
+        if (m_helTid >= 0 && na > m_helTid && gjort >= m_helGjort) {
+            const double maalt = double(gjort - m_helGjort) * 1000.0 / double(na - m_helTid);
+            m_helFart = m_helFart > 0 ? 0.7 * m_helFart + 0.3 * maalt : maalt;
+        }
+        fart = m_helFart;
+    } else {
+        m_helFart = fart;
+    }
+    if (m_helTid < 0 || na > m_helTid || gjort != m_helGjort) {
+        m_helTid = na;
+        m_helGjort = gjort;
+    }
+    Fremdrift f = fremdrift;
+    // Full only once the job has ended.
+    f.prosent = int(std::min<qint64>(99, gjort * 100 / totalt));
+    f.bytePerSek = fart;
+    f.sekIgjen = fart > 0 ? qint64(double(totalt - gjort) / fart + 0.5) : -1;
+    f.eksakt = eksakt;
+    vis(f);
+}
+
+void Jobb::helFremdriftAvFiler() {
+    // The segment fetcher reports for itself while it runs.
+    if (hentetByte >= 0 && UtFilnavn.isEmpty()) return;
+    QStringList nedlastinger{NedlastFilnavn, LydFilnavn};
+    for (const RemuxSpor& s : lydspor)
+        nedlastinger << s.fil;
+    nedlastinger.removeDuplicates();
+    nedlastinger.removeAll(QString());
+    const bool remux = !UtFilnavn.isEmpty() && !nedlastinger.contains(UtFilnavn);
+    qint64 lastet = std::max<qint64>(hentetByte, 0);
+    if (hentetByte < 0)
+        for (const QString& fil : nedlastinger)
+            lastet += std::max<qint64>(FilStorrelse(fil), 0);
+    if (remux) {
+        if (lastet > 0) helFremdrift(lastet + std::max<qint64>(FilStorrelse(UtFilnavn), 0), 2 * lastet);
+    } else {
+        const qint64 ventet = std::max(ventetByte, lastet);
+        if (ventet > 0) helFremdrift(lastet, 2 * ventet);
+    }
+}
+
 void Jobb::tikk() {
+    helFremdriftAvFiler();
     if (UtFilnavn.isEmpty()) {
         visStorrelseTekst(false);
         return;

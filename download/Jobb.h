@@ -31,8 +31,17 @@ struct Fremdrift {
     QString hint;             // "Forventet filstørrelse ca. N MB"
     bool tekstSynlig = false; // the size text
     QString tekst;            // "Lastet ned/behandlet N MB"
+    // The whole job on one bar, download and remux together.
+    int prosent = -1;      // 0..100; -1 = not known
+    double bytePerSek = 0; // the speed at hand; 0 = not known
+    qint64 sekIgjen = -1;  // time left for the whole job; -1 = not known
+    bool eksakt = false;   // from the segment fetcher's counts, not from bandwidth × length
     bool operator==(const Fremdrift&) const = default;
 };
+
+// The whole job's progress in words: "42 %, 3,2 MB/s, ca. 1:05 igjen" (the
+// parts that are known); empty when the percentage is not.
+QString HelFremdriftTekst(const Fremdrift& f);
 
 // How a job ended.
 enum class Jobbslutt {
@@ -93,6 +102,19 @@ struct Jobb {
     bool KillMe = false;
     Fremdrift fremdrift;
 
+    // --- The whole job's progress
+    // What the downloads are expected to bring (bandwidth × length × the
+    // stream's factor); 0 = not known.
+    qint64 ventetByte = 0;
+    // What the segment fetcher brought; -1 while it has not run.
+    qint64 hentetByte = -1;
+    // One reading of the whole job: gjort of totalt bytes, at the speed
+    // given (0: measured from the readings), exact or estimated.
+    void helFremdrift(qint64 gjort, qint64 totalt, double fart = 0, bool eksakt = false);
+    // The reading the watchdog takes of the files: the downloads so far, then
+    // the final file being written, which the remux makes of about as many bytes.
+    void helFremdriftAvFiler();
+
     // --- Stopping
     // Set once the job is stopped: no further step starts.
     bool avbrutt = false;
@@ -134,6 +156,9 @@ struct Jobb {
 
   private:
     void vis(const Fremdrift& ny);
+    qint64 m_helTid = -1; // the last reading's monotonic ms
+    qint64 m_helGjort = 0;
+    double m_helFart = 0; // smoothed bytes per second
 };
 
 // "Delete F unless kept": with Debug and DebugFiler both on the file is kept

@@ -122,6 +122,7 @@ void LastNed(Jobb& j, const Program& p, int valgt, const QString& tittel) {
     const double faktor = j.ErVideo ? 1.15 : 1.02;
     const qint64 byte = RundJevn(double(j.BitsPerSek) * faktor * double(j.program.Sekunder) / 8.0);
     settMaks(j, RundJevn(double(byte) / MB));
+    j.ventetByte = byte;
     j.rapport.pump();
     AdvarOmPlass(j.rapport, j.oppsett.ut, j.oppsett.temp, byte);
 
@@ -153,8 +154,10 @@ void LastNed(Jobb& j, const Program& p, int valgt, const QString& tittel) {
                                              j.valg(Valg::FfmpegHack2), j.NedlastFilnavn, j.vern);
     j.UtFilnavn = j.NedlastFilnavn;
     if (j.valg(Valg::Debug)) j.logg(QStringLiteral("Debug: Kjører ") + nedlast.tekst());
+    // An audio-only stream with a separate rendition downloads audio first as well.
     j.logg(j.LydLenke.isEmpty() ? QStringLiteral("Starter nedlasting via ffmpeg.exe...")
-                                : QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe..."));
+           : j.ErVideo          ? QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe...")
+                                : QStringLiteral("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
     j.settFremdriftTimer(true);
     if (!LastNedMedForsok(j, nedlast, j.NedlastFilnavn) || !LastNedLyd(j) ||
         (!j.LydLenke.isEmpty() && alleLyd.size() > 1 && !HentEkstraLydspor(j, alleLyd)))

@@ -45,6 +45,7 @@ void PodkastNedlasting(Jobb& j, const QString& adresse, const QString& navn) {
     j.BitsPerSek = 160000;
     const qint64 byte = RundJevn(double(j.BitsPerSek) * 1.02 * double(j.program.Sekunder) / 8.0);
     visFremdrift(j, RundJevn(double(byte) / MB));
+    j.ventetByte = byte;
     AdvarOmPlass(j.rapport, j.oppsett.ut, j.oppsett.temp, byte);
 
     // Straight to the file: an episode can be far larger than memory should
@@ -104,6 +105,8 @@ void PodkastNedlasting(Jobb& j, const QString& adresse, const QString& navn) {
         j.logg(QStringLiteral("Nedlasting og remuxing fullført - ") + j.UtFilnavn +
                QStringLiteral(" opprettet"));
         j.ferdigFil = j.UtFilnavn;
+        // The episode as it came is in the checked file now.
+        SlettMedMindreBeholdt(j, mp3);
     } else {
         BeholdEtterFeil(j, uferdig, {});
         j.logg(QStringLiteral("Feil! Filen ") + j.UtFilnavn + QStringLiteral(" ble ikke opprettet!"), true);

@@ -160,6 +160,10 @@ bool startHenting(Jobb& j, const QStringList& adresser, Henting& he) {
                                  .arg(f.totalt)
                                  .arg(QLocale::system().toString(f.bytePerSek / MB, 'f', 1)));
         j.visStorrelseTekst(true);
+        // Exact for the fetch; the pass then writes about as many bytes again.
+        j.hentetByte = f.byte;
+        const qint64 ned = f.ferdige > 0 ? f.byte * f.totalt / f.ferdige : std::max(j.ventetByte, f.byte);
+        j.helFremdrift(f.byte, 2 * std::max(ned, f.byte), f.bytePerSek, f.ferdige > 0);
     };
     QVector<Spilleliste> lister;
     for (const QString& a : adresser)

@@ -50,6 +50,8 @@ ProsessUtfall KjorMedVakt(Jobb& j, const Kommando& k) {
     // A step that ran to its end ends with a full bar; one that was stopped does not.
     if (utfall.startet && !utfall.stoppet && !j.KillMe && !j.rapport.lukkes()) {
         j.settFremdrift(j.fremdriftMax());
+        // The whole job's share as the step left it, however short it was.
+        j.helFremdriftAvFiler();
         j.rapport.pump();
     }
     return utfall;

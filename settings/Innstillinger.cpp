@@ -199,6 +199,17 @@ Oppsett::Oppsett() {
         valg[size_t(i)] = valgStandard(Valg(i));
 }
 
+QString StandardTempmappe() {
+    return QDir::toNativeSeparators(QDir(QDir::tempPath()).filePath(QStringLiteral("vmt-strimhent")));
+}
+
+QString BruktTempmappe(const QString& lest) {
+    if (lest.isEmpty()) return StandardTempmappe();
+    if (QDir::cleanPath(QDir::fromNativeSeparators(lest)) == QDir::cleanPath(QDir::tempPath()))
+        return StandardTempmappe();
+    return lest;
+}
+
 QString innstillingsfil() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/VMT-strimhent.ini");

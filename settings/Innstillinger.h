@@ -24,6 +24,14 @@ struct Oppsett {
     void sett(Valg v, bool p) { valg[size_t(v)] = p; }
 };
 
+// The program's own temporary folder: "vmt-strimhent" in the system's
+// temporary folder ($TMPDIR), native separators, no trailing separator.
+QString StandardTempmappe();
+// The temporary folder a settings file names, as used: the system's
+// temporary folder itself (the default of older versions) becomes the
+// program's own; any other folder the user chose stays as chosen.
+QString BruktTempmappe(const QString& lest);
+
 // The settings file: $XDG_CONFIG_HOME/VMT-strimhent.ini (default ~/.config), UTF-8.
 QString innstillingsfil();
 // The old file beside the executable: its path with the extension replaced by

@@ -9,6 +9,7 @@
 #include "web/Tekst.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vmt {
 
@@ -18,8 +19,15 @@ struct Steg {
     QString adresse;
     QString tempDir;
     QString tittel;
+    // Where the names of the temporary files handed out are noted, so that
+    // the run's owner can remove them; none when not set.
+    QStringList* tempfiler = nullptr;
 
-    QString tempFil(const QString& suffiks) const { return TempFilnavn(tempDir, tittel, suffiks); }
+    QString tempFil(const QString& suffiks) const {
+        const QString navn = TempFilnavn(tempDir, tittel, suffiks);
+        if (tempfiler && !tempfiler->contains(navn)) tempfiler->append(navn);
+        return navn;
+    }
     void logg(const QString& tekst, bool visLogg = false) const { rapport.LoggLinje(tekst, visLogg); }
     // Logs only with Debug on.
     void debugLogg(const QString& tekst) const {

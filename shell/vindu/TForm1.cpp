@@ -7,6 +7,7 @@
 #include "settings/Innstillinger.h"
 #include "shell/vindu/Elidert.h"
 #include "shell/vindu/Ikon.h"
+#include "shell/vindu/Nedlastinger.h"
 #include "shell/vindu/SporvalgBoks.h"
 #include "shell/vindu/Utf8.h"
 #include "web/Endepunkter.h"
@@ -101,6 +102,25 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     PageControl1->addTab(loggFane, QStringLiteral("  Logg  "));
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(ListBox1); });
 
+    // Every address taken, with its state, after the log so its place stays.
+    m_nedlastinger = new Nedlastinger(m_styring->liste());
+    m_nedlastinger->setObjectName(QStringLiteral("TabNedlastinger"));
+    PageControl1->addTab(m_nedlastinger, QStringLiteral("  Nedlastinger  "));
+    m_nedlastinger->ledig = [this] { return m_fase == Fase::Ledig && !m_koKjorer; };
+    m_nedlastinger->avbryt = [this] { m_styring->AvbrytNedlasting(); };
+    m_nedlastinger->provIgjen = [this](int id) {
+        if (m_styring->provIgjen(id)) PageControl1->setCurrentIndex(0);
+    };
+    m_nedlastinger->visFil = [this](const QString& fil) { visIFilbehandler(fil); };
+    m_nedlastinger->apneMappe = [this](const QString& mappe) {
+        if (apneAdresse) apneAdresse(QUrl::fromLocalFile(mappe));
+    };
+    m_nedlastinger->fjern = [this](int id) {
+        m_styring->liste().fjern(id);
+        if (!m_styring->historikk.isEmpty()) m_styring->liste().lagre(m_styring->historikk);
+    };
+    m_styring->liste().vedEndring = [this](int) { m_nedlastinger->oppdater(); };
+
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
     Timer1 = new QTimer(this);
@@ -151,9 +171,9 @@ void TForm1::FormCreate() {
     LoggLinje(Tittel, false);
 
     LabeledEditUt->setText(QDir::toNativeSeparators(Skrivebord::videoMappe()));
-    QString temp = QDir::toNativeSeparators(QDir::tempPath());
-    if (temp.endsWith(QDir::separator()) && temp.size() > 1) temp.chop(1);
-    LabeledEditTemp->setText(temp);
+    // A folder of its own in the system's temporary folder: what the program
+    // leaves there is easy to find and to remove.
+    LabeledEditTemp->setText(StandardTempmappe());
     LabeledEditFfmpeg->setText(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
     LabeledMkvpropedit->setText(QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")));
 
@@ -164,10 +184,18 @@ void TForm1::FormCreate() {
     m_styring->navnMutex().reset();
 
     lesOppsettInnIVinduet();
+    m_styring->historikk = Nedlastingsliste::historikkfil();
+    if (!m_styring->liste().les(m_styring->historikk))
+        LoggLinje(QStringLiteral("Info: Greide ikke å lese nedlastingslisten ") + m_styring->historikk);
 
-    fjernGamleFiler(QStringLiteral("Temp-VmtStr-*"));
-    fjernGamleFiler(QStringLiteral("Logg-20*-*-*-*-*.txt"));
-    FjernGamleSegmentmapper(oppsett().temp);
+    // Older versions wrote into the system's temporary folder itself.
+    QStringList mapper{oppsett().temp};
+    if (QDir::cleanPath(oppsett().temp) == QDir::cleanPath(StandardTempmappe())) mapper << QDir::tempPath();
+    for (const QString& mappe : mapper) {
+        fjernGamleFiler(mappe, QStringLiteral("Temp-VmtStr-*"));
+        fjernGamleFiler(mappe, QStringLiteral("Logg-20*-*-*-*-*.txt"));
+        FjernGamleSegmentmapper(mappe);
+    }
 
     if (LabeledEditFfmpeg->text().isEmpty() && LabeledMkvpropedit->text().isEmpty()) {
         LoggLinje(QStringLiteral("Alle hjelpeprogrammer mangler i oppsettet - sjekk Oppsett fanen!"), true);
@@ -245,7 +273,8 @@ void TForm1::lesOppsettInnIVinduet() {
     standard.h = height();
 
     const QString gammel = gammelInnstillingsfil(QCoreApplication::applicationFilePath());
-    const Oppsett o = LesOppsett(gammel, innstillingsfil(), standard);
+    Oppsett o = LesOppsett(gammel, innstillingsfil(), standard);
+    o.temp = BruktTempmappe(o.temp);
     LabeledEditFfmpeg->setText(o.ffmpeg);
     LabeledMkvpropedit->setText(o.mkvpropedit);
     LabeledEditUt->setText(o.ut);
@@ -277,9 +306,9 @@ void TForm1::lagreOppsettFraVinduet() {
     }
 }
 
-void TForm1::fjernGamleFiler(const QString& monster) {
+void TForm1::fjernGamleFiler(const QString& i, const QString& monster) {
     const QDateTime grense = QDateTime::currentDateTime().addMSecs(-qint64(14) * 24 * 3600 * 1000);
-    QDir mappe(oppsett().temp);
+    QDir mappe(i);
     const QFileInfoList filer = mappe.entryInfoList({monster}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& fil : filer) {
         if (fil.lastModified() >= grense) continue;
@@ -367,17 +396,26 @@ void TForm1::visProgram(const QString& tittel, const QStringList& strommer, int 
 }
 
 void TForm1::visFremdrift(const Fremdrift& f) {
-    ProgressBar1->setMaximum(f.maks);
-    ProgressBar1->setToolTip(f.hint);
-    settFremdrift(f.posisjon);
-    ProgressBar1->setVisible(f.synlig);
+    // The whole job on one bar once its share is known; the step's own
+    // values (MB of the step's file) until then.
+    // The texts first: whoever follows the bar's value finds them matching it.
+    const bool hel = f.prosent >= 0;
     Label1->setText(f.tekst);
     Label1->setVisible(f.tekstSynlig);
+    LabelHel->setText(HelFremdriftTekst(f));
+    LabelHel->setVisible(hel && (f.synlig || f.tekstSynlig));
+    ProgressBar1->setTextVisible(hel);
+    ProgressBar1->setFormat(QStringLiteral("%p %"));
+    ProgressBar1->setToolTip(f.hint);
+    ProgressBar1->setMaximum(hel ? 100 : f.maks);
+    settFremdrift(hel ? f.prosent : f.posisjon);
+    ProgressBar1->setVisible(f.synlig);
 }
 
 void TForm1::settFase(Fase fase) {
     const Fase forrige = m_fase;
     m_fase = fase;
+    if (m_nedlastinger) m_nedlastinger->oppdaterKnapper();
     const bool ledig = fase == Fase::Ledig;
     const bool jobb = fase == Fase::LasterNed;
     if (!ledig != m_faseOpptatt) {

@@ -49,7 +49,9 @@ class TForm1 final : public QMainWindow, public Visning {
     void visAdresse(const QString& adresse) override;
     void visProgram(const QString& tittel, const QStringList& strommer, int valgt) override;
     void visFremdrift(const Fremdrift& f);
-    void visKoPlass(int episode, int antall) override;     // in TForm1Ko.cpp
+    void visKoPlass(int episode, int antall) override; // in TForm1Ko.cpp
+    void visKoSlutt(const QString& oppsummering, const QString& sisteFil,
+                    bool iFilbehandler) override;          // in TForm1Ko.cpp
     bool visEpisodeliste(const Katalog& katalog) override; // in Episodeliste.cpp
     void visFerdigFil(const QString& fil, bool iFilbehandler) override;
     void visMelding(const QString& tekst) override;
@@ -103,6 +105,12 @@ class TForm1 final : public QMainWindow, public Visning {
     QString programMappe() const;
     void visIFilbehandler(const QString& fil);
     void varsleFerdig(const QString& fil);
+    // The download list's tab.
+    class Nedlastinger* nedlastinger() const {
+        return m_nedlastinger;
+    }
+    // Every notification the window sends (heading, text), as it sends it.
+    std::function<void(const QString& overskrift, const QString& tekst)> vedVarsel;
     void settFremdriftHint(const QString& tekst);
 
     // A termination signal (SIGTERM, SIGINT, SIGHUP): handled like closing
@@ -179,7 +187,7 @@ class TForm1 final : public QMainWindow, public Visning {
     void FormDestroy();
     void lesOppsettInnIVinduet();
     void lagreOppsettFraVinduet();
-    void fjernGamleFiler(const QString& monster);
+    void fjernGamleFiler(const QString& mappe, const QString& monster);
     QCheckBox* boks(Valg v) const;
 
     // The desktop and the keyboard (TForm1Skrivebord.cpp).
@@ -234,6 +242,10 @@ class TForm1 final : public QMainWindow, public Visning {
     QPushButton* ButtonAvbryt = nullptr;
     QLabel* LabelKo = nullptr; // "Episode 3 av 12" while a queue runs
     QLabel* Label1 = nullptr;
+    // Beside the size text: the whole job's percentage, speed and time left.
+    QLabel* LabelHel = nullptr;
+    // The "  Nedlastinger  " tab.
+    class Nedlastinger* m_nedlastinger = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
 
     QLineEdit* LabeledEditFfmpeg = nullptr;

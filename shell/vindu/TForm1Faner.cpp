@@ -177,6 +177,10 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setToolTip(u("Følg med på filens størrelse under nedlasting eller annen behandling"));
     Label1->setVisible(false);
+    LabelHel = new QLabel(fane);
+    LabelHel->setObjectName(QStringLiteral("LabelHel"));
+    LabelHel->setToolTip(u("Hele jobben: nedlasting og remuxing, fart og tid igjen"));
+    LabelHel->setVisible(false);
     ProgressBar1 = new QProgressBar(fane);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setVisible(false);
@@ -185,6 +189,7 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     bunn->addWidget(Button6);
     bunn->addWidget(LabelKo);
     bunn->addWidget(Label1);
+    bunn->addWidget(LabelHel);
     bunn->addWidget(ProgressBar1, 1);
     layout->addLayout(bunn);
 }

@@ -5,6 +5,9 @@
 // it gains the focus, and on Ctrl+V.
 #include "shell/vindu/TForm1.h"
 
+#include "platform/desktop/Varsel.h"
+#include "shell/vindu/Ikon.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -12,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace vmt {
@@ -34,6 +39,19 @@ void TForm1::visKoPlass(int episode, int antall) {
     visAvbryt(m_styring->jobbKjorer());
     settUrlTimerTilstand();
     oppdaterStart();
+}
+
+void TForm1::visKoSlutt(const QString& oppsummering, const QString& sisteFil, bool iFilbehandler) {
+    // The queue's last word in the status bar, not its last failure.
+    statusBar()->showMessage(oppsummering);
+    if (iFilbehandler && !sisteFil.isEmpty()) visIFilbehandler(sisteFil);
+    // A click shows the last file made, or the output folder when none was.
+    const QString vis = sisteFil.isEmpty() ? oppsett().ut : sisteFil;
+    QPointer<TForm1> vindu(this);
+    if (vedVarsel) vedVarsel(QStringLiteral("Køen er ferdig"), oppsummering);
+    Skrivebord::varsle(QStringLiteral("Køen er ferdig"), oppsummering, ProgramId, [vindu, vis] {
+        if (vindu) vindu->visIFilbehandler(vis);
+    });
 }
 
 void TForm1::settUrlTimerTilstand() {

@@ -99,6 +99,11 @@ void TForm1::ordneSkrivebord() {
     // The size text keeps one width, so the bar and Start stay where they are.
     Label1->setFixedWidth(Label1->fontMetrics().horizontalAdvance(StorrelseTekst(qint64(99999.9 * MB))) + 8);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Fremdrift bredest;
+    bredest.prosent = 99;
+    bredest.bytePerSek = 999.9 * MB;
+    bredest.sekIgjen = 99 * 3600 + 59 * 60 + 59;
+    LabelHel->setFixedWidth(LabelHel->fontMetrics().horizontalAdvance(HelFremdriftTekst(bredest)) + 8);
     connect(m_radioKnapper, &QButtonGroup::idToggled, this, [this] {
         ordneStromfokus();
         oppdaterStart();
@@ -190,6 +195,7 @@ void TForm1::tilpassSkjerm() {
 void TForm1::varsleFerdig(const QString& fil) {
     // A click shows the file in the file manager, or its folder where there is none.
     QPointer<TForm1> vindu(this);
+    if (vedVarsel) vedVarsel(QStringLiteral("Nedlasting fullført"), QFileInfo(fil).fileName());
     Skrivebord::varsle(QStringLiteral("Nedlasting fullført"), QFileInfo(fil).fileName(), ProgramId,
                        [vindu, fil] {
                            if (vindu) vindu->visIFilbehandler(fil);

@@ -8,6 +8,7 @@
 #include "download/Jobb.h"
 #include "gui/Vinduhjelp.h"
 #include "shell/vindu/Episodeliste.h"
+#include "shell/vindu/Nedlastinger.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
 #include "support/Testmedier.h"
@@ -17,14 +18,19 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -109,6 +115,8 @@ class KoVinduTest : public QObject {
         QDir().mkpath(temp);
         QDir().mkpath(ut);
         qputenv("TMPDIR", temp.toUtf8());
+        // The program's own folder in it.
+        temp += QStringLiteral("/vmt-strimhent");
         qputenv("HOME", rot->path().toUtf8());
         qputenv("XDG_CONFIG_HOME", config.toUtf8());
         qputenv("XDG_RUNTIME_DIR", rot->path().toUtf8());
@@ -150,6 +158,13 @@ class KoVinduTest : public QObject {
         liste->bokser()[0]->setChecked(true);
         liste->bokser()[1]->setChecked(true); // no manifest: fails, the queue goes on
 
+        // The queue tells once, at its end, with the status bar's line as it stands then.
+        QStringList varsler;
+        w->vedVarsel = [&](const QString& overskrift, const QString& tekst) {
+            varsler << overskrift + QStringLiteral(": ") + tekst + QStringLiteral(" | ") +
+                           w->statusBar()->currentMessage();
+        };
+
         const QString annen = adresse(QStringLiteral("/analyse/programid"));
         bool kopiert = false;
         Prover prover(*w, [&](const Prove& p) {
@@ -187,6 +202,127 @@ class KoVinduTest : public QObject {
         QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/analyse/programid")), 1);
         QVERIFY(w->antallStrommer() > 0);
         QVERIFY(w->startAktiv());
+        QCOMPARE(varsler, QStringList{QStringLiteral("Køen er ferdig: 1 av 2 episoder lagret, 1 feilet | "
+                                                     "1 av 2 episoder lagret, 1 feilet")});
+    }
+
+    // One bar for the whole job: its share, speed and time left in the bar's
+    // text and beside the size text, which keeps its own words; the share
+    // only grows from the video's download through the audio's to the remux.
+    void helJobbPaEnLinje() {
+        auto w = lag();
+        w->settUrlTimer(false);
+        w->settUrl(tjener->adresse(QStringLiteral("tv.vmt.localhost")) +
+                   QStringLiteral("/serie/dagsnytt/sesong/1/episode/3/DAGS24000103"));
+        ventTilAnalysenErFerdig(*w);
+        QVERIFY2(w->startAktiv(), qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
+        auto* bar = finn<QProgressBar>(*w, "ProgressBar1");
+        auto* hel = finn<QLabel>(*w, "LabelHel");
+        auto* storrelse = finn<QLabel>(*w, "Label1");
+        QList<int> andeler;
+        QStringList tekster, storrelser;
+        connect(bar, &QProgressBar::valueChanged, w.get(), [&](int verdi) {
+            if (!bar->isTextVisible()) return; // a step's own MB, before the whole job is known
+            andeler << verdi;
+            tekster << hel->text();
+            if (storrelse->isVisible()) storrelser << storrelse->text();
+            QCOMPARE(bar->text(), QStringLiteral("%1 %").arg(verdi));
+        });
+        finn<QPushButton>(*w, "Button6")->click(); // returns when the job has ended
+        const QString logg = loggtekster(*w).join(QLatin1Char('\n'));
+        QVERIFY2(logg.contains(QStringLiteral("Starter nedlasting av KUN VIDEO")), qPrintable(logg));
+        QVERIFY2(logg.contains(QStringLiteral("Starter nedlasting av KUN AUDIO")), qPrintable(logg));
+        QVERIFY2(logg.contains(QStringLiteral("Nedlasting og remuxing fullført")), qPrintable(logg));
+        QVERIFY2(andeler.size() >= 2, qPrintable(tekster.join(QLatin1Char('|'))));
+        for (int i = 1; i < andeler.size(); ++i)
+            QVERIFY2(andeler[i] >= andeler[i - 1], qPrintable(tekster.join(QLatin1Char('|'))));
+        QVERIFY(andeler.last() >= 50); // the remux has begun
+        for (int i = 0; i < tekster.size(); ++i)
+            QVERIFY2(tekster[i].startsWith(QStringLiteral("%1 %").arg(andeler[i])), qPrintable(tekster[i]));
+        for (const QString& t : std::as_const(storrelser))
+            QVERIFY2(t.startsWith(QStringLiteral("Lastet ned/behandlet ")) &&
+                         t.endsWith(QStringLiteral(" MB")),
+                     qPrintable(t));
+        // Given back: no share shown.
+        QVERIFY(!hel->isVisible());
+        QVERIFY(!bar->isVisible());
+    }
+
+    // The download list: the address becomes a row that waits with its title
+    // after the analysis, downloads with its share and ends "ferdig" with its
+    // file; "Prøv igjen" takes the same address again as a new row; "Fjern"
+    // removes a row; finished rows are there again after a restart.
+    void nedlastingslisten() {
+        const QString adresse = tjener->adresse(QStringLiteral("tv.vmt.localhost")) +
+                                QStringLiteral("/serie/dagsnytt/sesong/1/episode/3/DAGS24000103");
+        qputenv("XDG_DATA_HOME", (rot->path() + QStringLiteral("/data")).toUtf8());
+        const QString historikk = rot->path() + QStringLiteral("/data/vmt-strimhent/nedlastinger.json");
+        QString fil;
+        {
+            auto w = lag();
+            QCOMPARE(w->styring().historikk, historikk);
+            auto* liste = w->nedlastinger();
+            QVERIFY(liste);
+            auto* tabell = liste->tabell();
+            auto celle = [&](int rad, int kol) {
+                auto* c = tabell->item(rad, kol);
+                return c ? c->text() : QString();
+            };
+            QStringList tilstander;
+            w->styring().liste().vedEndring = [&, forrige = w->styring().liste().vedEndring](int i) {
+                forrige(i);
+                if (tabell->rowCount() > 0) {
+                    const QString t = celle(tabell->rowCount() - 1, 1);
+                    if (tilstander.isEmpty() || tilstander.last() != t) tilstander << t;
+                }
+            };
+            w->settUrlTimer(false);
+            w->settUrl(adresse);
+            ventTilAnalysenErFerdig(*w);
+            QCOMPARE(tabell->rowCount(), 1);
+            QCOMPARE(celle(0, 0), QStringLiteral("Dagsnytt Åtte"));
+            QCOMPARE(celle(0, 1), QStringLiteral("venter"));
+            finn<QPushButton>(*w, "Button6")->click(); // returns when the job has ended
+            QCOMPARE(celle(0, 1), QStringLiteral("ferdig"));
+            QCOMPARE(celle(0, 2), QStringLiteral("100 %"));
+            QCOMPARE(tilstander, (QStringList{QStringLiteral("venter"), QStringLiteral("analyserer"),
+                                              QStringLiteral("venter"), QStringLiteral("laster ned"),
+                                              QStringLiteral("ferdig")}));
+            fil = w->styring().liste().rader()[0].fil;
+            QVERIFY2(QFile::exists(fil), qPrintable(fil));
+            QVERIFY(QFile::exists(historikk));
+
+            liste->velg(w->styring().liste().rader()[0].id);
+            QVERIFY(finn<QPushButton>(*liste, "RadVisFil")->isEnabled());
+            QVERIFY(finn<QPushButton>(*liste, "RadApneMappe")->isEnabled());
+            QVERIFY(!finn<QPushButton>(*liste, "RadAvbryt")->isEnabled());
+            QList<QUrl> apnet;
+            w->apneAdresse = [&](const QUrl& u) { apnet << u; };
+            finn<QPushButton>(*liste, "RadApneMappe")->click();
+            QCOMPARE(apnet, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(fil).absolutePath())});
+
+            // The same address again, at once: a second row, analysed anew.
+            finn<QPushButton>(*liste, "RadProvIgjen")->click();
+            ventTilAnalysenErFerdig(*w);
+            QCOMPARE(tabell->rowCount(), 2);
+            QCOMPARE(celle(1, 1), QStringLiteral("venter"));
+            QVERIFY2(!loggHar(*w, QStringLiteral("En annen kopi")),
+                     qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
+            QVERIFY(w->startAktiv());
+
+            liste->velg(w->styring().liste().rader()[0].id);
+            finn<QPushButton>(*liste, "RadFjern")->click();
+            QCOMPARE(tabell->rowCount(), 1);
+            QCOMPARE(celle(0, 1), QStringLiteral("venter"));
+            // A second finished row to keep: the waiting one is downloaded.
+            finn<QPushButton>(*w, "Button6")->click();
+            QCOMPARE(celle(0, 1), QStringLiteral("ferdig"));
+        }
+        auto w = lag();
+        auto* tabell = w->nedlastinger()->tabell();
+        QCOMPARE(tabell->rowCount(), 1);
+        QCOMPARE(tabell->item(0, 0)->text(), QStringLiteral("Dagsnytt Åtte"));
+        QCOMPARE(tabell->item(0, 1)->text(), QStringLiteral("ferdig"));
     }
 
     // "Avbryt" during the first episode's download stops the queue there: the

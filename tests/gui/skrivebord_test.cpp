@@ -48,6 +48,8 @@ class SkrivebordTest : public QObject {
         config = rot->path() + QStringLiteral("/config");
         QDir().mkpath(temp);
         qputenv("TMPDIR", temp.toUtf8());
+        // The program's own folder in it.
+        temp += QStringLiteral("/vmt-strimhent");
         qputenv("HOME", rot->path().toUtf8());
         qputenv("XDG_CONFIG_HOME", config.toUtf8());
         qputenv("XDG_RUNTIME_DIR", rot->path().toUtf8());

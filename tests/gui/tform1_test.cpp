@@ -108,7 +108,8 @@ class TForm1Test : public QObject {
         auto w = lag();
         QCOMPARE(w->windowTitle(), QStringLiteral("VMT strimhent 2.1.34 - 05.01.2024"));
         auto* faner = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-        QCOMPARE(faner->count(), 3);
+        QCOMPARE(faner->count(), 4);
+        QCOMPARE(faner->tabText(3), QStringLiteral("  Nedlastinger  "));
         QCOMPARE(faner->tabText(0), QStringLiteral("  Nedlasting  "));
         QCOMPARE(faner->tabText(1), QStringLiteral("  Oppsett  "));
         QCOMPARE(faner->tabText(2), QStringLiteral("  Logg  "));
@@ -197,16 +198,53 @@ class TForm1Test : public QObject {
         QCOMPARE(faner->currentIndex(), 2);
     }
 
+    // In the program's own folder, and in the system's temporary folder
+    // itself, where older versions wrote.
+    void gamleFilerRyddesVedStart_data() {
+        QTest::addColumn<QString>("under");
+        QTest::newRow("egen mappe") << QStringLiteral("/vmt-strimhent");
+        QTest::newRow("systemets temp-mappe") << QString();
+    }
+
     void gamleFilerRyddesVedStart() {
-        settAlder(temp + QStringLiteral("/Temp-VmtStr-gammel.txt"), 15);
-        settAlder(temp + QStringLiteral("/Temp-VmtStr-ny.txt"), 13);
-        settAlder(temp + QStringLiteral("/Logg-2020-01-01 10-00-00.txt"), 15);
-        settAlder(temp + QStringLiteral("/annen-fil.txt"), 30);
+        QFETCH(QString, under);
+        const QString mappe = temp + under;
+        QDir().mkpath(mappe);
+        settAlder(mappe + QStringLiteral("/Temp-VmtStr-gammel.txt"), 15);
+        settAlder(mappe + QStringLiteral("/Temp-VmtStr-ny.txt"), 13);
+        settAlder(mappe + QStringLiteral("/Logg-2020-01-01 10-00-00.txt"), 15);
+        settAlder(mappe + QStringLiteral("/annen-fil.txt"), 30);
         auto w = lag();
-        QVERIFY(!QFile::exists(temp + QStringLiteral("/Temp-VmtStr-gammel.txt")));
-        QVERIFY(QFile::exists(temp + QStringLiteral("/Temp-VmtStr-ny.txt")));
-        QVERIFY(!QFile::exists(temp + QStringLiteral("/Logg-2020-01-01 10-00-00.txt")));
-        QVERIFY(QFile::exists(temp + QStringLiteral("/annen-fil.txt")));
+        QVERIFY(!QFile::exists(mappe + QStringLiteral("/Temp-VmtStr-gammel.txt")));
+        QVERIFY(QFile::exists(mappe + QStringLiteral("/Temp-VmtStr-ny.txt")));
+        QVERIFY(!QFile::exists(mappe + QStringLiteral("/Logg-2020-01-01 10-00-00.txt")));
+        QVERIFY(QFile::exists(mappe + QStringLiteral("/annen-fil.txt")));
+    }
+
+    // The default is a folder of the program's own in $TMPDIR, made at
+    // start; a settings file that names $TMPDIR itself (the old default)
+    // gets it too, any other folder stays as chosen.
+    void tempmappenErProgrammetsEgen_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("forventet");
+        QTest::newRow("ingen fil") << QByteArray() << QStringLiteral("/tmp/vmt-strimhent");
+        QTest::newRow("gammel standard")
+            << QByteArray("[Sti]\nTemp=TMPDIR\n") << QStringLiteral("/tmp/vmt-strimhent");
+        QTest::newRow("gammel standard med /")
+            << QByteArray("[Sti]\nTemp=TMPDIR/\n") << QStringLiteral("/tmp/vmt-strimhent");
+        QTest::newRow("valgt av brukeren")
+            << QByteArray("[Sti]\nTemp=TMPDIR/valgt\n") << QStringLiteral("/tmp/valgt");
+    }
+
+    void tempmappenErProgrammetsEgen() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, forventet);
+        if (!ini.isEmpty()) skrivInnstillinger(ini.replace("TMPDIR", temp.toUtf8()));
+        const QString mappe = rot->path() + forventet;
+        auto w = lag();
+        QCOMPARE(w->oppsett().temp, mappe);
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("LabeledEditTemp"))->text(), mappe);
+        QVERIFY(QDir(mappe).exists());
     }
 
     void verktoymeldinger_data() {
@@ -269,9 +307,10 @@ class TForm1Test : public QObject {
             w->close();
         }
         QCOMPARE(apnet.size(), 1); // shut-down saves without opening
-        const QStringList logger = QDir(temp).entryList({QStringLiteral("Logg-20*-*-*-*-*.txt")});
+        const QString egen = temp + QStringLiteral("/vmt-strimhent");
+        const QStringList logger = QDir(egen).entryList({QStringLiteral("Logg-20*-*-*-*-*.txt")});
         QCOMPARE(logger.size(), 1);
-        QFile f(temp + QLatin1Char('/') + logger.first());
+        QFile f(egen + QLatin1Char('/') + logger.first());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray innhold = f.readAll();
         QVERIFY(innhold.contains("  VMT strimhent 2.1.34 - 05.01.2024\r\n"));
@@ -430,17 +469,18 @@ class TForm1Test : public QObject {
         QCOMPARE(logg.contains(QStringLiteral("Feil! Avbrutt av signalet SIGTERM, avslutter.")), signal);
         QVERIFY2(!hele.contains(QLatin1String("fullført")), qPrintable(hele));
         QVERIFY(QDir(ut).entryList(QDir::Files).isEmpty());
-        const QStringList video = QDir(temp).entryList({QStringLiteral("*temp-video.mkv")}, QDir::Files);
+        const QString egen = temp + QStringLiteral("/vmt-strimhent"); // the program's own folder
+        const QStringList video = QDir(egen).entryList({QStringLiteral("*temp-video.mkv")}, QDir::Files);
         if (!rask) {
             QCOMPARE(video.size(), 1);
-            QVERIFY2(hele.contains(QStringLiteral("Info: Beholder de midlertidige filene: ") + temp +
+            QVERIFY2(hele.contains(QStringLiteral("Info: Beholder de midlertidige filene: ") + egen +
                                    QLatin1Char('/') + video[0]),
                      qPrintable(hele));
         }
         if (signal) {
-            const QStringList filer = QDir(temp).entryList({QStringLiteral("Logg-*.txt")}, QDir::Files);
+            const QStringList filer = QDir(egen).entryList({QStringLiteral("Logg-*.txt")}, QDir::Files);
             QCOMPARE(filer.size(), 1);
-            QFile f(temp + QLatin1Char('/') + filer[0]);
+            QFile f(egen + QLatin1Char('/') + filer[0]);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(QString::fromLocal8Bit(f.readAll())
                         .contains(QStringLiteral("Feil! Avbrutt av signalet SIGTERM, avslutter.")));

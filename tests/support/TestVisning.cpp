@@ -80,6 +80,7 @@ void Timer2Timer(TestVisning& v) {
 
 void TestVisning::LoggLinje(const QString& tekst, bool) {
     logg << tekst;
+    if (!tekst.contains(QLatin1String("Debug"))) statuslinje = tekst;
     if (vedLogg) vedLogg(tekst);
     pump();
 }
@@ -123,6 +124,7 @@ void TestVisning::visFremdrift(const Fremdrift& f) {
     fremdriftHint = f.hint;
     label1 = f.tekst;
     label1Synlig = f.tekstSynlig;
+    if (prosenter.isEmpty() || prosenter.last() != f.prosent) prosenter << f.prosent;
 }
 
 void TestVisning::visKoPlass(int episode, int antall) {
@@ -133,6 +135,12 @@ void TestVisning::visKoPlass(int episode, int antall) {
 void TestVisning::visFerdigFil(const QString& fil, bool iFilbehandler) {
     if (iFilbehandler) vist << fil;
     varslet << fil;
+}
+
+void TestVisning::visKoSlutt(const QString& oppsummering, const QString& sisteFil, bool iFilbehandler) {
+    statuslinje = oppsummering;
+    koSlutt << oppsummering;
+    if (iFilbehandler && !sisteFil.isEmpty()) vist << sisteFil;
 }
 
 void TestVisning::settUrl(const QString& url) {

@@ -37,6 +37,7 @@ class TestVisning : public Visning {
     void visKoPlass(int episode, int antall) override;
     bool visEpisodeliste(const Katalog&) override { return false; }
     void visFerdigFil(const QString& fil, bool iFilbehandler) override;
+    void visKoSlutt(const QString& oppsummering, const QString& sisteFil, bool iFilbehandler) override;
     void visMelding(const QString& t) override { meldinger << t; }
     void tilForgrunn() override { ++forgrunnKall; }
     void avslutt(int kode) override { avsluttKode = kode; }
@@ -106,9 +107,15 @@ class TestVisning : public Visning {
     bool label1Synlig = false, fremdriftSynlig = false;
     int fremdriftMaks = 100, fremdriftPos = 0;
     QString fremdriftHint;
+    // Each new share of the whole job the bar showed (-1 = none), in order.
+    QList<int> prosenter;
     int forgrunnKall = 0;
     bool oppsettAktiv = true, timer1 = true, timer2 = false, slippmal = true, opptatt = false;
     QStringList meldinger, vist, varslet;
+    // The status bar's line: the last log text without "Debug", or a queue's summary.
+    QString statuslinje;
+    // The summaries of the queues that ended, in order.
+    QStringList koSlutt;
     int koEpisode = 0, koAntall = 0;
     int avsluttKode = -1; // -1 = not asked to end
     bool skjerm = true;   // false: as on the offscreen platform

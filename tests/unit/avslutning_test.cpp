@@ -195,7 +195,11 @@ TEST_F(Avslutning, SigkillTarMedSegFfmpeg) {
 TEST_F(Avslutning, MislyktAnalyseUtenSkjermEnderMedStatus1) {
     QProcessEnvironment miljo = program.processEnvironment();
     miljo.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/dev/null/ingen-mappe"));
-    miljo.insert(QStringLiteral("TMPDIR"), temp);
+    // No settings file: the temporary folder is the program's own in $TMPDIR.
+    const QString system = rot.path() + QStringLiteral("/system-tmp");
+    QDir().mkpath(system);
+    miljo.insert(QStringLiteral("TMPDIR"), system);
+    temp = system + QStringLiteral("/vmt-strimhent");
     program.setProcessEnvironment(miljo);
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.setArguments(

@@ -178,6 +178,33 @@ TEST(Ko, LikeNavnSkillesMedIdentifikator) {
     EXPECT_EQ(ko[10].navn, "Serien - 2024-01-01 - Morgen (R2)");
 }
 
+TEST(Ko, OppsummeringIEnLinje) {
+    struct Sak {
+        int laget, fantes, feilet, ulest;
+        bool avbrutt;
+        int antall;
+        const char* tekst;
+    };
+    const Sak saker[] = {
+        {3, 0, 1, 0, false, 4, "3 av 4 episoder lagret, 1 feilet"},
+        {4, 0, 0, 0, false, 4, "4 av 4 episoder lagret"},
+        {1, 2, 0, 0, false, 3, "1 av 3 episoder lagret, 2 fantes fra før"},
+        {0, 0, 0, 1, false, 2, "0 av 2 episoder lagret, 1 ikke lest fra episodelisten"},
+        {1, 0, 0, 0, true, 5, "1 av 5 episoder lagret, køen ble stoppet"},
+    };
+    for (const Sak& s : saker) {
+        KoResultat r;
+        r.laget = s.laget;
+        r.fantes = s.fantes;
+        for (int i = 0; i < s.feilet; ++i)
+            r.feilet << QStringLiteral("e%1").arg(i);
+        for (int i = 0; i < s.ulest; ++i)
+            r.ulest << QStringLiteral("u%1").arg(i);
+        r.avbrutt = s.avbrutt;
+        EXPECT_EQ(KoOppsummering(r, s.antall), QString::fromUtf8(s.tekst));
+    }
+}
+
 namespace {
 QString Feilmelding(const TestVisning& w) {
     return w.logg.join("\n");
@@ -223,6 +250,11 @@ TEST(Ko, SerieFraKommandolinjen) {
     EXPECT_TRUE(
         w.loggHar(QStringLiteral("Episode 3 av 3: Koserien - sesong 1, episode 03 - Tredje finnes fra før")));
     EXPECT_TRUE(w.loggHar(QStringLiteral("Køen er ferdig: 1 lagret, 1 fantes fra før, 1 feilet")));
+    // One word at the end, in the status bar too, and no notification per episode.
+    const QString oppsummering = QStringLiteral("1 av 3 episoder lagret, 1 fantes fra før, 1 feilet");
+    EXPECT_EQ(w.koSlutt, QStringList{oppsummering});
+    EXPECT_EQ(w.statuslinje, oppsummering);
+    EXPECT_TRUE(w.varslet.isEmpty()) << w.varslet.join(' ').toStdString();
     EXPECT_FALSE(w.loggHar(QStringLiteral("Fjerde")));
     QFile igjen(tredje);
     ASSERT_TRUE(igjen.open(QIODevice::ReadOnly));

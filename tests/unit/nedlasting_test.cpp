@@ -151,6 +151,33 @@ TEST_P(Lydnedlasting, LydBlirFilMedKapitlerCoverOgReplayGain) {
     forventVinduetTilbake();
 }
 
+// An audio-only stream that names an audio group says it downloads audio,
+// and the bar's share of the whole job only grows, from the first download
+// to the remux.
+TEST_F(Nedlasting, LydstromMedLydgruppeSierAtDenHenterLyd) {
+    const QString b = base();
+    settStromliste(
+        v, QStringList{
+               "#EXTM3U",
+               b + "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"Norsk\",DEFAULT=YES,URI=\"lyd.m3u8\"",
+               "#EXT-X-STREAM-INF:BANDWIDTH=64000,CODECS=\"mp4a.40.2\",AUDIO=\"aud\"",
+               b + "lyd.m3u8",
+           });
+    v.settValgtStrom(0);
+    Button6Click(v);
+    const QString fil = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.m4a";
+    ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();
+    EXPECT_FALSE(v.loggHar("KUN VIDEO")) << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(v.loggHar("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
+
+    QList<int> vist = v.prosenter;
+    vist.removeAll(-1); // the bar given back at the end
+    ASSERT_FALSE(vist.isEmpty());
+    for (int i = 1; i < vist.size(); ++i)
+        EXPECT_GE(vist[i], vist[i - 1]) << i;
+    EXPECT_LE(vist.last(), 99);
+}
+
 INSTANTIATE_TEST_SUITE_P(M4aOgMp3, Lydnedlasting, M4aOgMp3());
 
 class Podkast : public Nedlasting {

@@ -303,3 +303,86 @@ TEST(FjernFil, SmaOgStoreFilerBorteNarKalletReturnerer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HelFremdrift, TekstenHarDetSomErKjent) {
+    const QString fart = QLocale::system().toString(3.2, 'f', 1);
+    struct Sak {
+        int prosent;
+        double mbPerSek;
+        qint64 sekIgjen;
+        QString tekst;
+    };
+    const Sak saker[] = {
+        {42, 3.2, 65, "42 %, " + fart + " MB/s, ca. 1:05 igjen"},
+        {7, 0, -1, "7 %"},
+        {99, 3.2, 3725, "99 %, " + fart + " MB/s, ca. 1:02:05 igjen"},
+        {0, 0, 0, "0 %, ca. 0:00 igjen"},
+        {-1, 3.2, 65, ""},
+    };
+    for (const Sak& s : saker) {
+        Fremdrift f;
+        f.prosent = s.prosent;
+        f.bytePerSek = s.mbPerSek * MB;
+        f.sekIgjen = s.sekIgjen;
+        EXPECT_EQ(HelFremdriftTekst(f), s.tekst);
+    }
+}
+
+// One bar over the whole job: the video's download, the audio's, then the
+// remux into the final file, which writes about as much again. The share
+// never goes back when a step ends and the next begins.
+TEST_F(Vakt, EnLinjeOverNedlastingOgRemux) {
+    Jobb& j = v.jobb();
+    j.NedlastFilnavn = v.temp + "/video.mkv";
+    j.LydFilnavn = v.temp + "/lyd.m4a";
+    j.ventetByte = 10 * MB;
+    const QString uferdig = v.ut + "/Tittel.ufullstendig.mkv";
+    auto lag = [](const QString& f, qint64 byte) {
+        QFile fil(f);
+        ASSERT_TRUE(fil.open(QIODevice::WriteOnly));
+        fil.resize(byte);
+    };
+    struct Steg {
+        qint64 tid;
+        QString ut;      // the file the step writes
+        qint64 mb;       // its size now
+        int prosent;     // the whole job's share
+        qint64 sekIgjen; // -1: not known yet
+    };
+    const Steg steg[] = {
+        {1000, j.NedlastFilnavn, 3, 15, -1},                            // 3 of 2 × 10 MB
+        {2000, j.NedlastFilnavn, 6, 30, 5},                             // 3 MB/s, 14 MB left
+        {3000, j.LydFilnavn, 2, 40, 4},                                 // the audio: 8 of 20
+        {4000, uferdig, 0, 50, 3},                                      // the remux: 8 + 0 of 2 × 8
+        {5000, uferdig, 4, 75, 2},           {6000, uferdig, 8, 99, 0}, // full only when the job ends
+    };
+    int forrige = -1;
+    for (const Steg& s : steg) {
+        SCOPED_TRACE(s.tid);
+        na = s.tid;
+        j.UtFilnavn = s.ut;
+        if (s.ut == uferdig) j.sluttfilUnderArbeid = uferdig;
+        lag(s.ut, s.mb * MB);
+        Timer2Timer(v);
+        EXPECT_EQ(j.fremdrift.prosent, s.prosent);
+        EXPECT_GE(j.fremdrift.prosent, forrige);
+        forrige = j.fremdrift.prosent;
+        if (s.sekIgjen >= 0) EXPECT_NEAR(double(j.fremdrift.sekIgjen), double(s.sekIgjen), 1.0);
+        EXPECT_FALSE(j.fremdrift.eksakt);
+    }
+    EXPECT_GT(j.fremdrift.bytePerSek, 0);
+}
+
+// Without any estimate (no bandwidth, nothing downloaded yet) no share is shown.
+TEST_F(Vakt, UtenAnslagIngenProsent) {
+    Jobb& j = v.jobb();
+    j.NedlastFilnavn = fil;
+    skriv(0);
+    Timer2Timer(v);
+    EXPECT_EQ(j.fremdrift.prosent, -1);
+    EXPECT_TRUE(HelFremdriftTekst(j.fremdrift).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// The temporary folder after whole runs against the fake services: what an
+// analysis, a job, a podcast episode and an audio-only save leave there.
+
+#include "app/Styring.h"
+#include "download/Helhet.h"
+#include "support/FalskTjener.h"
+#include "support/TestVisning.h"
+#include "support/Testmedier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vmt;
+
+namespace {
+
+class Tempmappe : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        TestVisning forApp;
+        ASSERT_TRUE(Testmedier::hent().klar);
+        tjener = new FalskTjener({Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag")});
+        ASSERT_TRUE(tjener->kjorer());
+        tjener->brukSomEndepunkter();
+        settForsokPause(20);
+    }
+    static void TearDownTestSuite() {
+        settForsokPause(2000);
+        delete tjener;
+        tjener = nullptr;
+    }
+    static QString adr(const char* vert, const char* sti) {
+        return tjener->adresse(QString::fromLatin1(vert)) + QString::fromUtf8(sti);
+    }
+    // What this program left in the temporary folder: files and folders alike.
+    static QStringList igjen(const TestVisning& w) {
+        return QDir(w.temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    static std::string logg(const TestVisning& w) { return w.logg.join('\n').toStdString(); }
+
+    // An address analysed as if copied; a stream list then downloads its pre-selection.
+    static void lagre(TestVisning& w, const QString& adresse) {
+        w.settUrl(adresse);
+        // The analysis left its files for the job (a podcast episode has saved already).
+        if (!w.strommer.isEmpty()) EXPECT_FALSE(igjen(w).isEmpty()) << logg(w);
+        if (!w.strommer.isEmpty()) {
+            ASSERT_GE(w.valgt, 0) << logg(w);
+            Button6Click(w);
+        }
+    }
+
+    static inline FalskTjener* tjener = nullptr;
+};
+
+const char* const Programside = "/serie/dagsnytt/sesong/1/episode/3/DAGS24000103";
+
+// A programme (subtitles, cover), a podcast episode and an audio-only stream,
+// one after the other with Debug off: each is saved, and nothing of theirs
+// stays in the temporary folder.
+TEST_F(Tempmappe, IngentingBlirIgjenEtterProgramPodkastOgLyd) {
+    TestVisning w;
+    struct Sak {
+        QString adresse;
+        QString endelse;
+    };
+    const Sak saker[] = {
+        {adr("tv.vmt.localhost", Programside), QStringLiteral(".mkv")},
+        {adr("radio.vmt.localhost", "/podkast/dagspodden/DAGEPMP3"), QStringLiteral(".mp3")},
+        {adr("radio.vmt.localhost", "/serie/dagsradio/DAGR24000101"), QStringLiteral(".m4a")},
+    };
+    for (const Sak& s : saker) {
+        SCOPED_TRACE(s.adresse.toStdString());
+        const int for_ = int(QDir(w.ut).entryList({QLatin1Char('*') + s.endelse}, QDir::Files).size());
+        lagre(w, s.adresse);
+        EXPECT_EQ(int(QDir(w.ut).entryList({QLatin1Char('*') + s.endelse}, QDir::Files).size()), for_ + 1)
+            << logg(w);
+        EXPECT_EQ(igjen(w), QStringList()) << logg(w);
+    }
+    EXPECT_FALSE(w.loggHar(QStringLiteral("Feil!"))) << logg(w);
+}
+
+// A programme analysed but not downloaded keeps its chapter and cover files
+// for the job; a second address replaces it and they go. With Debug and
+// "la midertidige filer ligge" everything stays.
+TEST_F(Tempmappe, AnalysensFilerVarerTilProgrammetByttes) {
+    for (const bool behold : {false, true}) {
+        SCOPED_TRACE(behold ? "DebugFiler" : "uten Debug");
+        TestVisning w;
+        w.settValg(Valg::Debug, behold);
+        w.settValg(Valg::DebugFiler, behold);
+        w.settUrl(adr("tv.vmt.localhost", Programside));
+        ASSERT_FALSE(w.strommer.isEmpty()) << logg(w);
+        const QStringList forste = igjen(w);
+        ASSERT_FALSE(w.program().KapFilnavn.isEmpty()) << logg(w);
+        ASSERT_TRUE(forste.contains(QFileInfo(w.program().KapFilnavn).fileName())) << logg(w);
+        const QString kapitler = w.program().KapFilnavn;
+
+        w.settUrl(adr("tv.vmt.localhost", "/program/dagens-film"));
+        ASSERT_FALSE(w.strommer.isEmpty()) << logg(w);
+        const QStringList andre = igjen(w);
+        for (const QString& f : forste)
+            EXPECT_EQ(andre.contains(f), behold) << f.toStdString();
+        if (behold)
+            EXPECT_TRUE(
+                w.loggHar(QStringLiteral("Debug: ") + kapitler + QStringLiteral(" ble ikke slettet")));
+    }
+}
+
+} // namespace
