@@ -119,10 +119,10 @@ bool Nedlastingsliste::les(const QString& fil) {
     if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) return false;
     QJsonParseError feil;
-    const QJsonDocument d = QJsonDocument::fromJson(f.read(4 * 1024 * 1024), &feil);
+    const QJsonDocument d = QJsonDocument::fromJson(f.read(qint64(4) * 1024 * 1024), &feil);
     if (feil.error != QJsonParseError::NoError || !d.isObject()) return false;
     QVector<Nedlastingsrad> lest;
-    for (const QJsonValue& v : d.object().value(QStringLiteral("rader")).toArray()) {
+    for (const QJsonValue v : d.object().value(QStringLiteral("rader")).toArray()) {
         const QJsonObject o = v.toObject();
         Nedlastingsrad r;
         r.adresse = o.value(QStringLiteral("adresse")).toString();

@@ -5,7 +5,9 @@
 #include "web/HentSide.h"
 
 #include <QFile>
+
 #include <QLocale>
+#include <cmath>
 
 #include <algorithm>
 
@@ -93,7 +95,7 @@ void Jobb::helFremdrift(qint64 gjort, qint64 totalt, double fart, bool eksakt) {
     // Full only once the job has ended.
     f.prosent = int(std::min<qint64>(99, gjort * 100 / totalt));
     f.bytePerSek = fart;
-    f.sekIgjen = fart > 0 ? qint64(double(totalt - gjort) / fart + 0.5) : -1;
+    f.sekIgjen = fart > 0 ? qint64(std::llround(double(totalt - gjort) / fart)) : -1;
     f.eksakt = eksakt;
     vis(f);
 }

@@ -1083,7 +1083,7 @@ void Segmenthenting::Indre::mat(int spor) {
     }
     if (ut < 0) return;
     fcntl(ut, F_SETFL, fcntl(ut, F_GETFL) & ~O_NONBLOCK);
-    std::vector<char> buffer(256 * 1024);
+    std::vector<char> buffer(size_t(256) * 1024);
     const Segmentplan& p = planer[spor];
     bool ok = true;
     for (int i = 0; ok && i < p.deler.size(); ++i) {

@@ -24,7 +24,7 @@ struct Steg {
     QStringList* tempfiler = nullptr;
 
     QString tempFil(const QString& suffiks) const {
-        const QString navn = TempFilnavn(tempDir, tittel, suffiks);
+        QString navn = TempFilnavn(tempDir, tittel, suffiks);
         if (tempfiler && !tempfiler->contains(navn)) tempfiler->append(navn);
         return navn;
     }
