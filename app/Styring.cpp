@@ -425,13 +425,7 @@ void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFel
     startJobb(j, tittelFelt);
     LastNed(j, m_program, valgt, tittel);
     m_jobb = nullptr;
-    // What a job that made no file kept for another try stays, named in the log.
-    fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
-    if (j.lyktes) m_egneFiler << j.UtFilnavn;
-    radSlutt(j.lyktes    ? Radtilstand::Ferdig
-             : j.avbrutt ? Radtilstand::Avbrutt
-                         : Radtilstand::Feilet,
-             j.lyktes ? j.ferdigFil : QString());
+    jobbEndte(j);
     if (j.avbruttAvBruker && !m_v.lukkes()) {
         // The job stopped where it stood; the window comes back as after any job.
         m_v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
@@ -439,6 +433,16 @@ void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFel
     } else if (j.slutt == Jobbslutt::Ferdig) {
         etterJobb(j);
     }
+}
+
+void Styring::jobbEndte(const Jobb& j) {
+    // What a job that made no file kept for another try stays, named in the log.
+    fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
+    if (j.lyktes) m_egneFiler << j.UtFilnavn;
+    radSlutt(j.lyktes    ? Radtilstand::Ferdig
+             : j.avbrutt ? Radtilstand::Avbrutt
+                         : Radtilstand::Feilet,
+             j.lyktes ? j.ferdigFil : QString());
 }
 
 void Styring::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
@@ -449,13 +453,7 @@ void Styring::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
     startJobb(j, tittelFelt);
     PodkastNedlasting(j, mp3, m_koNavn.isEmpty() ? tittelFelt : m_koNavn);
     m_jobb = nullptr;
-    fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
-
-    if (j.lyktes) m_egneFiler << j.UtFilnavn;
-    radSlutt(j.lyktes    ? Radtilstand::Ferdig
-             : j.avbrutt ? Radtilstand::Avbrutt
-                         : Radtilstand::Feilet,
-             j.lyktes ? j.ferdigFil : QString());
+    jobbEndte(j);
     // Scripts read the exit status to tell whether the episode was saved.
     if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
     visFerdig(j.ferdigFil);

@@ -154,6 +154,8 @@ class Styring {
     void startJobb(Jobb& j, const QString& tittelFelt);
     void lastNed(int valgt, const QString& tittel, const QString& tittelFelt);
     void etterJobb(Jobb& j);
+    // After every job: its scratch files, the file it made, its row.
+    void jobbEndte(const Jobb& j);
     void giTilbake();
     // Removes the temporary files the last analysis named, but those in
     // behold (what a failed or stopped job keeps for another try), unless

@@ -20,39 +20,27 @@ void Jobb::vis(const Fremdrift& ny) {
 }
 
 void Jobb::settFremdrift(int posisjon) {
-    Fremdrift f = fremdrift;
-    f.posisjon = posisjon;
-    vis(f);
+    endre(&Fremdrift::posisjon, posisjon);
 }
 
 void Jobb::settFremdriftMax(int maks) {
-    Fremdrift f = fremdrift;
-    f.maks = maks;
-    vis(f);
+    endre(&Fremdrift::maks, maks);
 }
 
 void Jobb::settFremdriftHint(const QString& hint) {
-    Fremdrift f = fremdrift;
-    f.hint = hint;
-    vis(f);
+    endre(&Fremdrift::hint, hint);
 }
 
 void Jobb::visFremdrift(bool synlig) {
-    Fremdrift f = fremdrift;
-    f.synlig = synlig;
-    vis(f);
+    endre(&Fremdrift::synlig, synlig);
 }
 
 void Jobb::settStorrelseTekst(const QString& tekst) {
-    Fremdrift f = fremdrift;
-    f.tekst = tekst;
-    vis(f);
+    endre(&Fremdrift::tekst, tekst);
 }
 
 void Jobb::visStorrelseTekst(bool synlig) {
-    Fremdrift f = fremdrift;
-    f.tekstSynlig = synlig;
-    vis(f);
+    endre(&Fremdrift::tekstSynlig, synlig);
 }
 
 QString HelFremdriftTekst(const Fremdrift& f) {

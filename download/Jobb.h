@@ -156,6 +156,12 @@ struct Jobb {
 
   private:
     void vis(const Fremdrift& ny);
+    // One value of the progress changed, shown when it differs.
+    template <class T> void endre(T Fremdrift::*felt, const T& verdi) {
+        Fremdrift f = fremdrift;
+        f.*felt = verdi;
+        vis(f);
+    }
     qint64 m_helTid = -1; // the last reading's monotonic ms
     qint64 m_helGjort = 0;
     double m_helFart = 0; // smoothed bytes per second
