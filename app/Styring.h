@@ -138,6 +138,9 @@ class Styring {
     QString SkrivetestFeiler() const;
     void analyser(QString& feil);
     void startJobb(Jobb& j, const QString& tittelFelt);
+    // The final file's name for the title after the naming rule, with its
+    // folder set on the job; the title itself without a rule.
+    QString regelNavn(Jobb& j, const QString& tittel) const;
     void lastNed(int valgt, const QString& tittel, const QString& tittelFelt);
     void etterJobb(Jobb& j);
     void giTilbake();
@@ -166,6 +169,8 @@ class Styring {
     // While a queue runs an episode: the final file's name it wants, which
     // wins over the title the analysis finds; empty otherwise.
     QString m_koNavn;
+    QString m_koMappe;  // its folder below the output folder
+    Mediedata m_koMeta; // what the catalogue tells about it
 };
 
 // Appends "?type=embed" to an SVT address that lacks it; true when changed.

@@ -119,6 +119,7 @@ void fullfor(Jobb& j, const QString& uferdig, QString sluttfil) {
         return;
     }
     j.UtFilnavn = sluttfil;
+    SkrivBibliotek(j, sluttfil);
     LoggUtfall(j, sluttfil, true);
     AvsluttJobb(j, true);
 }
@@ -180,8 +181,8 @@ void fjernSegmenter(Jobb& j, Segmenthenting& h) {
 }
 
 void raskVideo(Jobb& j) {
-    const QString sluttfil = Sluttfil(j.oppsett.ut, j.Tittel, QStringLiteral(".mkv"), false);
-    const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, j.Tittel, QStringLiteral(".mkv"), false);
+    const QString sluttfil = Sluttfil(j.utMappe(), j.Tittel, QStringLiteral(".mkv"), false);
+    const QString uferdig = RyddetUferdigNavn(j.utMappe(), j.Tittel, QStringLiteral(".mkv"), false);
     j.UtFilnavn = uferdig;
     const QVector<RemuxSpor> flereTekster = ForberedUndertekster(j);
     if (j.avbrutt) return;
@@ -213,6 +214,9 @@ void raskVideo(Jobb& j) {
         if (j.avbrutt) return stoppet(uferdig);
         if (!j.sluttFeil.isEmpty()) return passFeilet(j, uferdig, sluttfil);
     }
+    SkrivMerker(j, uferdig, true);
+    if (j.avbrutt) return stoppet(uferdig);
+    if (!j.sluttFeil.isEmpty()) return passFeilet(j, uferdig, sluttfil);
     const bool erHel = ErHel(j, uferdig, true, LydsporUt(r), TekstsporUt(r));
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(j, uferdig, sluttfil);
@@ -242,8 +246,8 @@ void replayGain(Jobb& j, const QString& fil, bool mp3) {
 
 void raskLyd(Jobb& j) {
     const QString endelse = j.valg(Valg::RekodAAC) ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
-    const QString sluttfil = Sluttfil(j.oppsett.ut, j.Tittel, endelse, true);
-    const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, j.Tittel, endelse, true);
+    const QString sluttfil = Sluttfil(j.utMappe(), j.Tittel, endelse, true);
+    const QString uferdig = RyddetUferdigNavn(j.utMappe(), j.Tittel, endelse, true);
     if (!j.program.KapFilnavn.isEmpty()) kapittelMeta(j);
 
     LydRemux r = LydRemuxFor(j, j.StreamLenke);
@@ -266,6 +270,7 @@ void raskLyd(Jobb& j) {
         replayGain(j, uferdig, r.rekodAAC);
         if (j.avbrutt) return stoppet(uferdig);
     }
+    SkrivMerker(j, uferdig, false);
     fullfor(j, uferdig, sluttfil);
 }
 
