@@ -38,7 +38,8 @@ QString tosifret(int n) {
 
 // "S01E02", "E02", "S01" or the date, for the place of an episode.
 QString plassKode(const Mediedata& d) {
-    if (d.sesong > 0 && d.episode > 0) return QLatin1Char('S') + tosifret(d.sesong) + QLatin1Char('E') + tosifret(d.episode);
+    if (d.sesong > 0 && d.episode > 0)
+        return QLatin1Char('S') + tosifret(d.sesong) + QLatin1Char('E') + tosifret(d.episode);
     if (d.episode > 0) return QLatin1Char('E') + tosifret(d.episode);
     if (!d.dato.isEmpty()) return d.dato;
     if (d.sesong > 0) return QLatin1Char('S') + tosifret(d.sesong);
@@ -76,8 +77,7 @@ void skrivTall(QXmlStreamWriter& x, const char* navn, qint64 verdi) {
     if (verdi > 0) x.writeTextElement(QLatin1String(navn), QString::number(verdi));
 }
 
-template <typename F>
-QByteArray xml(F&& innhold) {
+template <typename F> QByteArray xml(F&& innhold) {
     QByteArray ut;
     QXmlStreamWriter x(&ut);
     x.setAutoFormatting(true);
@@ -176,10 +176,14 @@ RegelNavn NavnFraRegel(const QString& regel, const Mediedata& d) {
         }
     } else {
         const Felt felt[] = {
-            {u"{serie}", d.serie},       {u"{sesong}", tosifret(d.sesong)},
-            {u"{episode}", tosifret(d.episode)}, {u"{tittel}", d.tittel},
-            {u"{dato}", d.dato},         {u"{år}", d.aar()},
-            {u"{kanal}", d.kanal},       {u"{id}", d.id},
+            {u"{serie}", d.serie},
+            {u"{sesong}", tosifret(d.sesong)},
+            {u"{episode}", tosifret(d.episode)},
+            {u"{tittel}", d.tittel},
+            {u"{dato}", d.dato},
+            {u"{år}", d.aar()},
+            {u"{kanal}", d.kanal},
+            {u"{id}", d.id},
         };
         QString mal = regel;
         mal.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -228,7 +232,8 @@ QString TjenesteFraAdresse(const QString& adresse) {
     if (vert.isEmpty()) return {};
     const Endepunkter& e = endepunkter();
     auto del = [&](const QString& ende) {
-        const QString h = QUrl(ende.contains(QLatin1String("://")) ? ende : QStringLiteral("https://") + ende).host();
+        const QString h =
+            QUrl(ende.contains(QLatin1String("://")) ? ende : QStringLiteral("https://") + ende).host();
         return !h.isEmpty() && (vert == h || vert.endsWith(QLatin1Char('.') + h));
     };
     if (del(e.SvtFlow)) return QStringLiteral("SVT Flow");
@@ -352,7 +357,8 @@ QByteArray MatroskaMerker(const Mediedata& d) {
         maler << Mal{70, "COLLECTION", {{"TITLE", d.serie}}};
         maler << Mal{60, "SEASON", {{"PART_NUMBER", d.sesong > 0 ? QString::number(d.sesong) : QString()}}};
     }
-    maler << Mal{50, d.erEpisode() ? "EPISODE" : "MOVIE",
+    maler << Mal{50,
+                 d.erEpisode() ? "EPISODE" : "MOVIE",
                  {{"TITLE", tittel},
                   {"PART_NUMBER", d.erEpisode() && d.episode > 0 ? QString::number(d.episode) : QString()},
                   {"DATE_RELEASED", d.dato},

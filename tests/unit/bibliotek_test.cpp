@@ -69,7 +69,8 @@ TEST(Navneregel, Mediebibliotek) {
         {"tittelen er seriens, uten noe annet: identifikatoren", ingenting, "Serie/Serie - MSUI12000124"},
         {"program med år", program("Filmen", "1999-05-01"), "Filmen (1999)/Filmen (1999)"},
         {"program uten år", program("Filmen"), "Filmen/Filmen"},
-        {"reserverte tegn", episode("A: B?", 1, 1, "C <D> \"E\" | F*"), "A_ B_/Season 01/A_ B_ S01E01 - C _D_ _E_ _ F_"},
+        {"reserverte tegn", episode("A: B?", 1, 1, "C <D> \"E\" | F*"),
+         "A_ B_/Season 01/A_ B_ S01E01 - C _D_ _E_ _ F_"},
         {"skråstreker i serien", episode("../../etc", 1, 1, "x"), "___.._etc/Season 01/___.._etc S01E01 - x"},
         {"bare punktum", program(".."), "uten tittel/uten tittel"},
     };
@@ -86,9 +87,10 @@ TEST(Navneregel, EgenRegel) {
         const char* forventet;
     } saker[] = {
         {"alle felt", "{kanal}/{serie} ({år})/{serie} S{sesong}E{episode} - {tittel} [{id}] {dato}",
-         episode("Serie", 1, 2, "Tittel"), "VMT/Serie (2024)/Serie S01E02 - Tittel [MSUI12000124] 2024-03-01"},
-        {"mappe uten verdi utelates", "{serie}/Season {sesong}/{serie} S{sesong}E{episode} - {tittel}", utenSesong,
-         "Serie/Serie E02 - Tittel"},
+         episode("Serie", 1, 2, "Tittel"),
+         "VMT/Serie (2024)/Serie S01E02 - Tittel [MSUI12000124] 2024-03-01"},
+        {"mappe uten verdi utelates", "{serie}/Season {sesong}/{serie} S{sesong}E{episode} - {tittel}",
+         utenSesong, "Serie/Serie E02 - Tittel"},
         {"tomme parenteser og skille går", "{serie} ({år}) - {tittel}", program("Film"), "Film"},
         {"navn uten verdi blir tittelen", "{serie}/{sesong}", program("Film"), "Film"},
         {"absolutt sti", "/etc/{tittel}", program("passwd"), "etc/passwd"},
@@ -96,12 +98,16 @@ TEST(Navneregel, EgenRegel) {
         {"tomme deler", "a//\\\\{tittel}", program("x"), "a/x"},
         {"verdi med skråstrek og felt", "{tittel}", program("a/b/../{serie}"), "a_b_.._(serie)"},
         {"verdi med ..", "{serie}/{tittel}", episode("..", 1, 1, ".."), "MSUI12000124"},
-        {"linjeskift blir blank, kontrolltegn _", "{tittel}", program(QStringLiteral("a\nb\x01" "c")), "a b_c"},
+        {"linjeskift blir blank, kontrolltegn _", "{tittel}",
+         program(QStringLiteral("a\nb\x01"
+                                "c")),
+         "a b_c"},
         {"punktum og blank til slutt", "{tittel}", program("Hva nå.. "), "Hva nå"},
         {"ledende bindestrek", "{tittel}", program("-rf"), "_rf"},
     };
     for (const auto& s : saker)
-        EXPECT_EQ(sti(NavnFraRegel(QString::fromUtf8(s.regel), s.d)), QString::fromUtf8(s.forventet)) << s.hva;
+        EXPECT_EQ(sti(NavnFraRegel(QString::fromUtf8(s.regel), s.d)), QString::fromUtf8(s.forventet))
+            << s.hva;
 }
 
 TEST(Navneregel, LangeNavnKuttesPaaTegngrense) {
@@ -154,7 +160,8 @@ TEST(Nfo, EpisodeLesesTilbakeFeltForFelt) {
     d.beskrivelse = QStringLiteral("Linje 1\nLinje 2 </plot>");
     d.sekunder = 1790;
     const QByteArray xml = EpisodeNfo(d);
-    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")) << xml.constData();
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"))
+        << xml.constData();
     QMap<QString, QString> attr;
     const auto f = LesNfo(xml, &attr);
     EXPECT_EQ(f.value(""), "episodedetails");
@@ -219,7 +226,8 @@ TEST(Nfo, FilerBesideEpisoden) {
     ASSERT_TRUE(b.open(QIODevice::WriteOnly));
     b.write("\xFF\xD8\xFFannet");
     b.close();
-    SkrivBibliotekfiler(sesong + "/Serie S01E03 - Neste.mkv", true, episode("Serie", 1, 3, "Neste"), bilde, feil);
+    SkrivBibliotekfiler(sesong + "/Serie S01E03 - Neste.mkv", true, episode("Serie", 1, 3, "Neste"), bilde,
+                        feil);
     EXPECT_EQ(LesAlt(tmp.path() + "/Serie/poster.jpg"), QByteArray("\xFF\xD8\xFFbilde"));
     EXPECT_EQ(LesAlt(sesong + "/Serie S01E03 - Neste-thumb.jpg"), QByteArray("\xFF\xD8\xFFannet"));
 
@@ -240,9 +248,12 @@ TEST(Merker, MatroskaMaal) {
     while (!r.atEnd()) {
         r.readNext();
         if (!r.isStartElement()) continue;
-        if (r.name() == QLatin1String("TargetTypeValue")) maal = r.readElementText();
-        else if (r.name() == QLatin1String("Name")) navn = r.readElementText();
-        else if (r.name() == QLatin1String("String")) ut[maal + "/" + navn] = r.readElementText();
+        if (r.name() == QLatin1String("TargetTypeValue"))
+            maal = r.readElementText();
+        else if (r.name() == QLatin1String("Name"))
+            navn = r.readElementText();
+        else if (r.name() == QLatin1String("String"))
+            ut[maal + "/" + navn] = r.readElementText();
     }
     EXPECT_FALSE(r.hasError());
     EXPECT_EQ(ut.value("70/TITLE"), "Serie");
@@ -292,8 +303,8 @@ TEST(Merker, LydfilerMedTagLib) {
     // The episode as an M4A file without tags of its own, then the tags.
     const QString m4a = tmp.path() + "/e.m4a";
     QProcess ff;
-    ff.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", Testmedier::hent().medier + "/episode.mp3", "-vn",
-                                        "-map_metadata", "-1", "-c:a", "aac", "-t", "1", m4a});
+    ff.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", Testmedier::hent().medier + "/episode.mp3",
+                                        "-vn", "-map_metadata", "-1", "-c:a", "aac", "-t", "1", m4a});
     ASSERT_TRUE(ff.waitForFinished(60000));
     ASSERT_TRUE(QFile::exists(m4a));
     Mediedata utenSesong = d;
