@@ -51,7 +51,7 @@ QString EpisodeTekst(const KatalogEpisode& e) {
     return deler.join(QStringLiteral(", "));
 }
 
-Episodeliste::Episodeliste(const Katalog& k, const QString& regel, QWidget* forelder) : QDialog(forelder) {
+Episodeliste::Episodeliste(const Katalog& k, QWidget* forelder, const QString& regel) : QDialog(forelder) {
     setObjectName(QStringLiteral("Episodeliste"));
     setWindowTitle(k.tittel);
     auto* ytre = new QVBoxLayout(this);
@@ -110,7 +110,7 @@ void Episodeliste::accept() {
 
 // The list is not modal: the window stays in use while the user chooses.
 bool TForm1::visEpisodeliste(const Katalog& katalog) {
-    auto* liste = new Episodeliste(katalog, m_styring->oppsett().filnavn, this);
+    auto* liste = new Episodeliste(katalog, this, m_styring->oppsett().filnavn);
     liste->setAttribute(Qt::WA_DeleteOnClose);
     // One queue at a time; a second list waits, open, for the first to end.
     liste->kanStarte = [this] {

@@ -19,7 +19,7 @@ namespace vmt {
 class Episodeliste : public QDialog {
   public:
     // regel: the naming rule ("Filnavn") the episodes' files are named by.
-    Episodeliste(const Katalog& k, const QString& regel, QWidget* forelder);
+    Episodeliste(const Katalog& k, QWidget* forelder, const QString& regel = QString());
     // The checked episodes, in list order, named for the queue.
     QVector<KoEpisode> valgte() const;
     // Every check box, in list order (for tests).
