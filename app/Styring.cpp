@@ -62,6 +62,11 @@ bool erStottet(const QString& url) {
 
 const char* const Endelser[] = {".mkv", ".m4a", ".mp3"};
 
+// The folder of a queue's episode: the output folder or the naming rule's below it.
+QString KoMappe(const QString& ut, const KoEpisode& e) {
+    return e.mappe.isEmpty() ? ut : ut + QLatin1Char('/') + e.mappe;
+}
+
 // The final files an earlier run or this one made for the name.
 QStringList Ferdigfiler(const QString& mappe, const QString& navn) {
     QStringList filer;
@@ -394,8 +399,29 @@ void Styring::analyser(QString& feil) {
 
 // --- Jobs
 
+QString Styring::regelNavn(Jobb& j, const QString& tittel) const {
+    // A queue's episode was named with the catalogue's values already.
+    if (!m_koNavn.isEmpty() || m_oppsett.filnavn.trimmed().isEmpty()) return tittel;
+    j.meta.tittel = tittel;
+    const RegelNavn r = NavnFraRegel(m_oppsett.filnavn, j.meta);
+    j.undermappe = r.mappe;
+    return r.navn;
+}
+
 void Styring::startJobb(Jobb& j, const QString& tittelFelt) {
     j.tempTittel = tittelFelt;
+    if (!m_koNavn.isEmpty()) {
+        j.undermappe = m_koMappe;
+        j.meta = m_koMeta;
+    } else {
+        // A single programme: what the analysis knows, under the title on show.
+        j.meta = Mediedata{};
+        j.meta.tittel = tittelFelt;
+        j.meta.adresse = m_program.adresse;
+        j.meta.sekunder = m_program.Sekunder;
+        j.meta.kanal = TjenesteFraAdresse(m_program.adresse);
+        j.undermappe.clear();
+    }
     // A queue's episode replaces its own file that was not whole, as the queue said.
     j.overskriv = valg(Valg::OverskrivFiler) || !m_koNavn.isEmpty();
     const int rad = m_rad;
@@ -423,7 +449,7 @@ void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFel
     }
     Jobb j(m_v, m_oppsett);
     startJobb(j, tittelFelt);
-    LastNed(j, m_program, valgt, tittel);
+    LastNed(j, m_program, valgt, regelNavn(j, tittel));
     m_jobb = nullptr;
     jobbEndte(j);
     if (j.avbruttAvBruker && !m_v.lukkes()) {
@@ -451,7 +477,7 @@ void Styring::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
     Jobb j(m_v, m_oppsett);
     j.program = m_program;
     startJobb(j, tittelFelt);
-    PodkastNedlasting(j, mp3, m_koNavn.isEmpty() ? tittelFelt : m_koNavn);
+    PodkastNedlasting(j, mp3, regelNavn(j, m_koNavn.isEmpty() ? tittelFelt : m_koNavn));
     m_jobb = nullptr;
     jobbEndte(j);
     // Scripts read the exit status to tell whether the episode was saved.
@@ -543,6 +569,8 @@ void Styring::Timer2Timer() {
 void Styring::kjorEpisode(const KoEpisode& e, const std::function<bool()>& filerEndret) {
     m_koNavn = e.navn;
     fjernAnalysefiler();
+    m_koMappe = e.mappe;
+    m_koMeta = e.meta;
     m_program = Program();
     settAdresse(e.adresse, Kilde::Episodeliste);
     const Program p = m_program;
@@ -583,7 +611,8 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
         m_v.visKoPlass(i + 1, antall);
         const KoEpisode& e = ko[i];
         const QString teller = QStringLiteral("Episode %1 av %2").arg(i + 1).arg(antall);
-        const QStringList fra = Ferdigfiler(m_oppsett.ut, e.navn);
+        const QString mappe = KoMappe(m_oppsett.ut, e);
+        const QStringList fra = Ferdigfiler(mappe, e.navn);
         if (!sjekk.hel(m_v, m_oppsett.ffmpeg, fra).isEmpty()) {
             m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn +
                           QStringLiteral(" finnes fra før, hopper over"));
@@ -607,8 +636,8 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
             break;
         }
         const QVector<Filmerke> for_ = Merker(fra);
-        kjorEpisode(e, [&] { return Merker(Ferdigfiler(m_oppsett.ut, e.navn)) != for_; });
-        const QStringList etter = Ferdigfiler(m_oppsett.ut, e.navn);
+        kjorEpisode(e, [&] { return Merker(Ferdigfiler(mappe, e.navn)) != for_; });
+        const QStringList etter = Ferdigfiler(mappe, e.navn);
         const bool ny = Merker(etter) != for_;
         // Without ffprobe a file the episode made or replaced is taken on trust.
         const bool laget = sjekk.ffprobe.isEmpty() ? ny && !etter.isEmpty()
@@ -666,7 +695,7 @@ bool Styring::KjorSerieAdresse(const QString& adresse) {
     // The address is taken: the intake does not offer it again while it
     // stays on the clipboard.
     m_sisteUrl = adresse;
-    const QVector<KoEpisode> ko = KoFraKatalog(k);
+    const QVector<KoEpisode> ko = KoFraKatalog(k, m_oppsett.filnavn);
     KoResultat r;
     if (kommandolinje) {
         r = KjorKo(ko, k.feil);

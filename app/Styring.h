@@ -152,6 +152,9 @@ class Styring {
     QString SkrivetestFeiler() const;
     void analyser(QString& feil);
     void startJobb(Jobb& j, const QString& tittelFelt);
+    // The final file's name for the title after the naming rule, with its
+    // folder set on the job; the title itself without a rule.
+    QString regelNavn(Jobb& j, const QString& tittel) const;
     void lastNed(int valgt, const QString& tittel, const QString& tittelFelt);
     void etterJobb(Jobb& j);
     // After every job: its scratch files, the file it made, its row.
@@ -197,6 +200,8 @@ class Styring {
     // Final files this copy wrote: not "another copy's" when their address comes again.
     QStringList m_egneFiler;
     void radSlutt(Radtilstand t, const QString& fil = QString());
+    QString m_koMappe;  // its folder below the output folder
+    Mediedata m_koMeta; // what the catalogue tells about it
 };
 
 // Appends "?type=embed" to an SVT address that lacks it; true when changed.

@@ -74,8 +74,8 @@ struct Gren {
 };
 
 void navngi(Jobb& j, Gren& g, const QString& tittel, const QString& endelse, bool lyd) {
-    g.sluttfil = Sluttfil(j.oppsett.ut, tittel, endelse, lyd);
-    g.uferdig = RyddetUferdigNavn(j.oppsett.ut, tittel, endelse, lyd);
+    g.sluttfil = Sluttfil(j.utMappe(), tittel, endelse, lyd);
+    g.uferdig = RyddetUferdigNavn(j.utMappe(), tittel, endelse, lyd);
     j.UtFilnavn = g.uferdig;
 }
 
@@ -100,6 +100,8 @@ void videoGren(Jobb& j, Gren& g) {
         if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
         g.rydd << j.program.KapFilnavn;
     }
+    SkrivMerker(j, g.uferdig, true);
+    if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
     g.rydd << j.LydFilnavn;
     for (qsizetype i = 1; i < j.lydspor.size(); ++i)
         g.rydd << j.lydspor[i].fil;
@@ -166,6 +168,7 @@ void lydGren(Jobb& j, Gren& g) {
     if (!r.rekodAAC && rg.funnet && QFileInfo::exists(g.uferdig) &&
         !SkrivM4aReplayGain(g.uferdig, rg.gain, rg.peak))
         j.logg(QStringLiteral("Feil! Greide ikke å skrive Replay Gain-merker i ") + g.sluttfil);
+    if (QFileInfo::exists(g.uferdig)) SkrivMerker(j, g.uferdig, false);
 }
 
 // The branch's file read back and, when whole, given its final name.
@@ -188,6 +191,47 @@ ProsessUtfall KjorSteg(Jobb& j, const Kommando& k, const QString& sluttfil) {
            u.grunn());
     if (!sluttfil.isEmpty()) j.sluttFeil = u.grunn();
     return u;
+}
+
+namespace {
+
+// What the documents tell, with the programme's length from the analysis
+// where the catalogue gave none.
+Mediedata jobbensData(const Jobb& j) {
+    Mediedata d = j.meta;
+    if (d.sekunder <= 0) d.sekunder = j.program.Sekunder;
+    if (d.adresse.isEmpty()) d.adresse = j.program.adresse;
+    return d;
+}
+
+} // namespace
+
+void SkrivMerker(Jobb& j, const QString& fil, bool video) {
+    const Mediedata d = jobbensData(j);
+    if (!video) {
+        if (!SkrivLydmerker(fil, d)) j.logg(QStringLiteral("Feil! Greide ikke å skrive merker i ") + fil);
+        return;
+    }
+    const QByteArray xml = MatroskaMerker(d);
+    if (xml.isEmpty() || j.oppsett.mkvpropedit.isEmpty()) return;
+    const QString merker = j.tempFil(QStringLiteral("-merker.xml"));
+    QFile f(merker);
+    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size()) {
+        j.logg(QStringLiteral("Feil! Greide ikke å skrive merkefilen ") + merker);
+        return;
+    }
+    f.close();
+    j.logg(QStringLiteral("Starter mkvpropedit.exe for å legge inn merker..."));
+    KjorSteg(j, MerkeKommando(j.oppsett.mkvpropedit, fil, merker), fil);
+    SlettMedMindreBeholdt(j, merker);
+}
+
+void SkrivBibliotek(Jobb& j, const QString& sluttfil) {
+    if (!ErMediebibliotek(j.oppsett.filnavn)) return;
+    QStringList feil;
+    SkrivBibliotekfiler(sluttfil, true, jobbensData(j), j.program.BildeFilnavn, feil);
+    for (const QString& fil : feil)
+        j.logg(QStringLiteral("Feil! Greide ikke å skrive ") + fil);
 }
 
 bool SluttfilLaget(const QString& sluttfil) {
@@ -222,6 +266,7 @@ void Etterbehandling(Jobb& j) {
         // Without a final file the download is all the user has: it stays.
         BeholdEtterFeil(j, g.uferdig, Kildefiler(j));
     } else {
+        SkrivBibliotek(j, g.sluttfil);
         for (const QString& f : g.rydd)
             SlettMedMindreBeholdt(j, f);
         if (j.beholdFiler()) {

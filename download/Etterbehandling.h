@@ -52,6 +52,16 @@ VideoRemux VideoRemuxFor(const Jobb& j, const QVector<RemuxSpor>& flereTekster);
 // forward.
 void LoggUtfall(Jobb& j, const QString& sluttfil, bool finnes);
 
+// The tags the documents give (title, series, season and episode, date,
+// description, channel, address) into the file: an MKV with mkvpropedit
+// (a failure fails the file, as the chapters' step does), an M4A or MP3 with
+// TagLib (a failure is logged; the file stays). Nothing when the documents
+// give nothing, or for an MKV without mkvpropedit.
+void SkrivMerker(Jobb& j, const QString& fil, bool video);
+// With the "Mediebibliotek" naming rule: the .nfo files and pictures beside
+// the saved file. A file that could not be written is named in the log.
+void SkrivBibliotek(Jobb& j, const QString& sluttfil);
+
 // True when the final step left a file with content.
 bool SluttfilLaget(const QString& sluttfil);
 // After a failed final step: the broken final file is removed, and the

@@ -4,6 +4,7 @@
 #include "platform/Fjerning.h"
 #include "web/HentSide.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <QLocale>
@@ -12,6 +13,13 @@
 #include <algorithm>
 
 namespace vmt {
+
+QString Jobb::utMappe() const {
+    if (undermappe.isEmpty()) return oppsett.ut;
+    const QString mappe = oppsett.ut + QLatin1Char('/') + undermappe;
+    if (!QDir().mkpath(mappe)) logg(QStringLiteral("Feil! Kunne ikke lage mappen ") + mappe, true);
+    return mappe;
+}
 
 void Jobb::vis(const Fremdrift& ny) {
     if (ny == fremdrift) return;

@@ -6,6 +6,7 @@
 // acts on the outcome; the job knows nothing of the window.
 
 #include "analysis/Program.h"
+#include "download/Bibliotek.h"
 #include "download/Kommandoer.h"
 #include "platform/Prosess.h"
 #include "platform/Rapport.h"
@@ -69,6 +70,11 @@ struct Jobb {
     // A final file of the same name is replaced; otherwise it stays and the
     // new one is saved beside it ("Tittel (2).mkv").
     bool overskriv = false;
+    // The folder below the output folder the naming rule chose ("Serie/Season
+    // 01"), empty for the output folder itself, and what the documents told
+    // about the programme, for the .nfo files and the tags.
+    QString undermappe;
+    Mediedata meta;
 
     // --- Working values
     QString ValgtParam;
@@ -141,6 +147,10 @@ struct Jobb {
     void logg(const QString& tekst, bool visLogg = false) const { rapport.LoggLinje(tekst, visLogg); }
     bool valg(Valg v) const { return oppsett.pa(v); }
     QString tempFil(const QString& suffiks) const { return TempFilnavn(oppsett.temp, tempTittel, suffiks); }
+    // The folder the final file goes into: the output folder, or the naming
+    // rule's folder below it, made when missing (a failure is logged, and the
+    // file's step then fails on its own).
+    QString utMappe() const;
     // Debug with "behold filer": the files stay for a look.
     bool beholdFiler() const { return valg(Valg::Debug) && valg(Valg::DebugFiler); }
 

@@ -99,8 +99,44 @@ QString EpisodeNavn(const QString& serie, const KatalogSesong& s, const KatalogE
     return navn;
 }
 
-QVector<KoEpisode> KoFraKatalog(const Katalog& k) {
+Mediedata EpisodeData(const Katalog& k, const KatalogSesong& s, const KatalogEpisode& e) {
+    Mediedata d;
+    d.serie = k.tittel;
+    d.tittel = e.tittel;
+    d.sesong = s.nummer;
+    d.episode = e.nummer;
+    d.dato = e.dato;
+    d.id = e.id;
+    d.beskrivelse = e.undertittel; // the catalogue's subtitle describes the episode
+    d.adresse = e.adresse;
+    d.sekunder = e.sekunder;
+    d.kanal = TjenesteFraAdresse(e.adresse);
+    return d;
+}
+
+QVector<KoEpisode> KoFraKatalog(const Katalog& k, const QString& regel) {
     QVector<KoEpisode> ko;
+    if (!regel.trimmed().isEmpty()) {
+        QSet<QString> brukt;
+        for (const KatalogSesong& s : k.sesonger)
+            for (const KatalogEpisode& e : s.episoder) {
+                if (!e.tilgjengelig || e.adresse.isEmpty()) continue;
+                const Mediedata d = EpisodeData(k, s, e);
+                const RegelNavn r = NavnFraRegel(regel, d);
+                QString navn = r.navn;
+                // The first keeps the plain name, so that a later run finds its file.
+                for (int n = 1; brukt.contains((r.mappe + QLatin1Char('/') + navn).toCaseFolded()); ++n) {
+                    const QString merke = QStringLiteral(" (") +
+                                          (n == 1 ? e.id : e.id + QStringLiteral("-%1").arg(n)) +
+                                          QLatin1Char(')');
+                    navn = RensDel(RensDel(r.navn, MaksNavnBytes - merke.toUtf8().size()) + merke,
+                                   MaksNavnBytes);
+                }
+                brukt.insert((r.mappe + QLatin1Char('/') + navn).toCaseFolded());
+                ko << KoEpisode{e.adresse, navn, r.mappe, d};
+            }
+        return ko;
+    }
     QSet<QString> brukt;
     for (const KatalogSesong& s : k.sesonger) {
         int storst = 0;
@@ -115,7 +151,7 @@ QVector<KoEpisode> KoFraKatalog(const Katalog& k) {
                 navn =
                     EpisodeNavn(k.tittel, s, e, sifre, n == 1 ? e.id : e.id + QStringLiteral("-%1").arg(n));
             brukt.insert(Nokkel(navn));
-            ko << KoEpisode{e.adresse, navn};
+            ko << KoEpisode{e.adresse, navn, QString(), EpisodeData(k, s, e)};
         }
     }
     return ko;

@@ -3,6 +3,7 @@
 // final name that sorts in season order.
 
 #include "analysis/Katalog.h"
+#include "download/Bibliotek.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,9 @@ namespace vmt {
 
 struct KoEpisode {
     QString adresse;
-    QString navn; // the final file's name without extension
+    QString navn;   // the final file's name without extension
+    QString mappe;  // the naming rule's folder below the output folder; empty = the output folder
+    Mediedata meta; // what the catalogue tells about the episode
 };
 
 // The most bytes of UTF-8 a queue's name takes: with the longest extension
@@ -29,9 +32,13 @@ inline constexpr qsizetype MaksNavnBytes = 255 - 4;
 // series' name and the title, never of the season and episode part or merke.
 QString EpisodeNavn(const QString& serie, const KatalogSesong& s, const KatalogEpisode& e, int sifre,
                     const QString& merke = QString());
+// What the catalogue tells about an episode, for a naming rule, the .nfo
+// files and the tags.
+Mediedata EpisodeData(const Katalog& k, const KatalogSesong& s, const KatalogEpisode& e);
 // Every available episode of the catalogue, in season order, each with a
 // file name of its own: an episode whose name an earlier one has already
-// taken gets its identifier added.
-QVector<KoEpisode> KoFraKatalog(const Katalog& k);
+// taken gets its identifier added. With a naming rule (the "Filnavn"
+// setting) the rule names the file and its folder.
+QVector<KoEpisode> KoFraKatalog(const Katalog& k, const QString& regel = QString());
 
 } // namespace vmt

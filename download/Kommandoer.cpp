@@ -158,6 +158,12 @@ Kommando KapittelKommando(const QString& mkvpropedit, const QString& mkv, const 
     return k;
 }
 
+Kommando MerkeKommando(const QString& mkvpropedit, const QString& mkv, const QString& merker) {
+    Kommando k(mkvpropedit);
+    k.sitert(mkv).valg(QStringLiteral("--tags")).sitert(QStringLiteral("global:"), merker);
+    return k;
+}
+
 Kommando RemuxKommando(const LydRemux& r) {
     Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg, r.vern);
     int inndata = 1;

@@ -82,6 +82,9 @@ int TekstsporUt(const VideoRemux& r);
 
 // Chapters from the two-lines-per-chapter file into the finished MKV.
 Kommando KapittelKommando(const QString& mkvpropedit, const QString& mkv, const QString& kapitler);
+// Global tags from a Matroska tags XML file into the finished MKV
+// ("--tags global:FILE", the file's path in the same argument).
+Kommando MerkeKommando(const QString& mkvpropedit, const QString& mkv, const QString& merker);
 
 struct LydRemux {
     QString ffmpeg;

@@ -31,7 +31,7 @@ void nedlastingFeilet(Jobb& j) {
     const QString endelse = j.ErVideo                ? QStringLiteral(".mkv")
                             : j.valg(Valg::RekodAAC) ? QStringLiteral(".mp3")
                                                      : QStringLiteral(".m4a");
-    j.UtFilnavn = Sluttfil(j.oppsett.ut, j.Tittel, endelse, !j.ErVideo);
+    j.UtFilnavn = Sluttfil(j.utMappe(), j.Tittel, endelse, !j.ErVideo);
     BeholdEtterFeil(j, QString(), Kildefiler(j));
     LoggUtfall(j, j.UtFilnavn, false);
     AvsluttJobb(j, false, true);

@@ -68,9 +68,9 @@ void PodkastNedlasting(Jobb& j, const QString& adresse, const QString& navn) {
         if (j.avbrutt) return;
     }
 
-    QString sluttfil = Sluttfil(j.oppsett.ut, navn, QStringLiteral(".mp3"), false);
+    QString sluttfil = Sluttfil(j.utMappe(), navn, QStringLiteral(".mp3"), false);
     // Written under a name of its own until it is checked.
-    const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, navn, QStringLiteral(".mp3"), false);
+    const QString uferdig = RyddetUferdigNavn(j.utMappe(), navn, QStringLiteral(".mp3"), false);
     j.UtFilnavn = uferdig;
     // The final MP3 is written with or without a cover.
     const bool medBilde = !j.program.BildeFilnavn.isEmpty() && QFileInfo::exists(j.program.BildeFilnavn);
@@ -89,6 +89,7 @@ void PodkastNedlasting(Jobb& j, const QString& adresse, const QString& navn) {
                QStringLiteral(" feilet: ") + u.grunn());
 
     bool laget = !StegFeilet(u) && SluttfilLaget(uferdig);
+    if (laget) SkrivMerker(j, uferdig, false);
     if (laget) {
         // The episode as it came is the measure of the saved one.
         const QString ffprobe = FfprobeSti(j.oppsett.ffmpeg);
@@ -102,6 +103,7 @@ void PodkastNedlasting(Jobb& j, const QString& adresse, const QString& navn) {
     j.UtFilnavn = sluttfil;
 
     if (laget) {
+        SkrivBibliotek(j, j.UtFilnavn);
         j.logg(QStringLiteral("Nedlasting og remuxing fullført - ") + j.UtFilnavn +
                QStringLiteral(" opprettet"));
         j.ferdigFil = j.UtFilnavn;

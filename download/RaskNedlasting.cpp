@@ -120,6 +120,7 @@ void fullfor(Jobb& j, const QString& uferdig, QString sluttfil) {
         return;
     }
     j.UtFilnavn = sluttfil;
+    SkrivBibliotek(j, sluttfil);
     LoggUtfall(j, sluttfil, true);
     AvsluttJobb(j, true);
 }
@@ -260,8 +261,8 @@ void fjernSegmenter(Jobb& j, Segmenthenting& h) {
 }
 
 void raskVideo(Jobb& j) {
-    const QString sluttfil = Sluttfil(j.oppsett.ut, j.Tittel, QStringLiteral(".mkv"), false);
-    const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, j.Tittel, QStringLiteral(".mkv"), false);
+    const QString sluttfil = Sluttfil(j.utMappe(), j.Tittel, QStringLiteral(".mkv"), false);
+    const QString uferdig = RyddetUferdigNavn(j.utMappe(), j.Tittel, QStringLiteral(".mkv"), false);
     // The fetch runs while the subtitles are made ready.
     QStringList adresser{j.StreamLenke, j.LydLenke};
     for (const RemuxSpor& s : j.lydspor)
@@ -300,6 +301,9 @@ void raskVideo(Jobb& j) {
         if (j.avbrutt) return stoppet(uferdig);
         if (!j.sluttFeil.isEmpty()) return passFeilet(j, uferdig, sluttfil);
     }
+    SkrivMerker(j, uferdig, true);
+    if (j.avbrutt) return stoppet(uferdig);
+    if (!j.sluttFeil.isEmpty()) return passFeilet(j, uferdig, sluttfil);
     const bool erHel = ErHel(j, uferdig, true, LydsporUt(r), TekstsporUt(r));
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(j, uferdig, sluttfil);
@@ -329,8 +333,8 @@ void replayGain(Jobb& j, const QString& fil, bool mp3) {
 
 void raskLyd(Jobb& j) {
     const QString endelse = j.valg(Valg::RekodAAC) ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
-    const QString sluttfil = Sluttfil(j.oppsett.ut, j.Tittel, endelse, true);
-    const QString uferdig = RyddetUferdigNavn(j.oppsett.ut, j.Tittel, endelse, true);
+    const QString sluttfil = Sluttfil(j.utMappe(), j.Tittel, endelse, true);
+    const QString uferdig = RyddetUferdigNavn(j.utMappe(), j.Tittel, endelse, true);
     if (!j.program.KapFilnavn.isEmpty()) kapittelMeta(j);
 
     Henting he;
@@ -352,6 +356,7 @@ void raskLyd(Jobb& j) {
         replayGain(j, uferdig, r.rekodAAC);
         if (j.avbrutt) return stoppet(uferdig);
     }
+    SkrivMerker(j, uferdig, false);
     fullfor(j, uferdig, sluttfil);
 }
 

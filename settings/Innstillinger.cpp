@@ -251,6 +251,7 @@ Oppsett LesOppsett(const QString& gammelFil, const QString& nyFil, const Oppsett
     if (const auto v = p.verdi(kValg, NokkelRaskNedlasting)) o.raskNedlasting = heltall(*v).value_or(0) != 0;
     if (const auto v = p.verdi(kValg, NokkelSamtidigeNedlastinger))
         o.samtidigeNedlastinger = std::clamp(heltall(*v).value_or(standard.samtidigeNedlastinger), 1, 16);
+    if (const auto v = p.verdi(kValg, QStringLiteral("Filnavn"))) o.filnavn = v->trimmed();
     o.x = tall(kPos, "X", standard.x);
     o.y = tall(kPos, "Y", standard.y);
     o.b = tall(kPos, "B", standard.b);
@@ -286,6 +287,8 @@ bool LagreOppsett(const QString& fil, const Oppsett& o) {
         p.skriv(kValg, NokkelRaskNedlasting, o.raskNedlasting ? QStringLiteral("1") : QStringLiteral("0"));
     if (o.samtidigeNedlastinger != 6 || p.verdi(kValg, NokkelSamtidigeNedlastinger))
         p.skriv(kValg, NokkelSamtidigeNedlastinger, QString::number(o.samtidigeNedlastinger));
+    if (!o.filnavn.isEmpty() || p.verdi(kValg, QStringLiteral("Filnavn")))
+        p.skriv(kValg, QStringLiteral("Filnavn"), o.filnavn);
     p.skriv(kPos, QStringLiteral("X"), QString::number(o.x));
     p.skriv(kPos, QStringLiteral("Y"), QString::number(o.y));
     p.skriv(kPos, QStringLiteral("B"), QString::number(o.b));

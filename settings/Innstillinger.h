@@ -16,7 +16,11 @@ struct Oppsett {
     Sporvalg spor;                       // in [Valg] beside the options
     bool raskNedlasting = false;         // in [Valg], written once turned on
     int samtidigeNedlastinger = 6;       // in [Valg], 1..16, written once changed
-    int x = 0, y = 0, b = 0, h = 0;      // window left, top, outer width, outer height
+    // The final file's naming rule ("Filnavn" in [Valg], written once set):
+    // empty keeps the title as the name, "Mediebibliotek" is the media servers'
+    // layout, anything else a rule of fields (download/Bibliotek.h).
+    QString filnavn;
+    int x = 0, y = 0, b = 0, h = 0; // window left, top, outer width, outer height
 
     // The settings start at their defaults.
     Oppsett();

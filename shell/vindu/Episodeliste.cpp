@@ -51,7 +51,7 @@ QString EpisodeTekst(const KatalogEpisode& e) {
     return deler.join(QStringLiteral(", "));
 }
 
-Episodeliste::Episodeliste(const Katalog& k, QWidget* forelder) : QDialog(forelder) {
+Episodeliste::Episodeliste(const Katalog& k, QWidget* forelder, const QString& regel) : QDialog(forelder) {
     setObjectName(QStringLiteral("Episodeliste"));
     setWindowTitle(k.tittel);
     auto* ytre = new QVBoxLayout(this);
@@ -59,7 +59,7 @@ Episodeliste::Episodeliste(const Katalog& k, QWidget* forelder) : QDialog(foreld
     rull->setWidgetResizable(true);
     auto* innhold = new QWidget(rull);
     auto* liste = new QVBoxLayout(innhold);
-    const QVector<KoEpisode> navngitt = KoFraKatalog(k);
+    const QVector<KoEpisode> navngitt = KoFraKatalog(k, regel);
     int neste = 0; // KoFraKatalog names the available episodes in this same order
     for (int si = 0; si < k.sesonger.size(); ++si) {
         const KatalogSesong& s = k.sesonger[si];
@@ -110,7 +110,7 @@ void Episodeliste::accept() {
 
 // The list is not modal: the window stays in use while the user chooses.
 bool TForm1::visEpisodeliste(const Katalog& katalog) {
-    auto* liste = new Episodeliste(katalog, this);
+    auto* liste = new Episodeliste(katalog, this, m_styring->oppsett().filnavn);
     liste->setAttribute(Qt::WA_DeleteOnClose);
     // One queue at a time; a second list waits, open, for the first to end.
     liste->kanStarte = [this] {

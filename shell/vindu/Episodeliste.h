@@ -18,7 +18,8 @@ namespace vmt {
 
 class Episodeliste : public QDialog {
   public:
-    Episodeliste(const Katalog& k, QWidget* forelder);
+    // regel: the naming rule ("Filnavn") the episodes' files are named by.
+    Episodeliste(const Katalog& k, QWidget* forelder, const QString& regel = QString());
     // The checked episodes, in list order, named for the queue.
     QVector<KoEpisode> valgte() const;
     // Every check box, in list order (for tests).

@@ -109,6 +109,25 @@ TEST_F(InnstillingerTest, OverskrivFilerSkrivesForstNarDenErPa) {
     EXPECT_FALSE(lesNy().valg[int(Valg::OverskrivFiler)]);
 }
 
+// The naming rule is written once set, and read back as it stands, with
+// its braces and the letter å; an emptied rule stays in the file, empty.
+TEST_F(InnstillingerTest, FilnavnSkrivesForstNarDetErSatt) {
+    Oppsett o = standard();
+    ASSERT_TRUE(LagreOppsett(ny, o));
+    EXPECT_FALSE(les(ny).contains("Filnavn"));
+    EXPECT_EQ(lesNy().filnavn, QString());
+    o.filnavn = QStringLiteral("{serie} ({år})/{serie} S{sesong}E{episode}");
+    ASSERT_TRUE(LagreOppsett(ny, o));
+    EXPECT_EQ(lesNy().filnavn, o.filnavn);
+    o.filnavn = QStringLiteral("Mediebibliotek");
+    ASSERT_TRUE(LagreOppsett(ny, o));
+    EXPECT_TRUE(les(ny).contains("Filnavn=Mediebibliotek\n")) << les(ny).toStdString();
+    o.filnavn.clear();
+    ASSERT_TRUE(LagreOppsett(ny, o));
+    EXPECT_TRUE(les(ny).contains("Filnavn=\n"));
+    EXPECT_EQ(lesNy().filnavn, QString());
+}
+
 TEST_F(InnstillingerTest, TallformerOgUgyldigeVerdier) {
     struct T {
         const char* verdi;

@@ -17,12 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -382,6 +384,79 @@ void ForventHeleFiler(const TestVisning& w, const QStringList& slutter, const st
     }
 }
 } // namespace
+
+namespace {
+QString Nfofelt(const QString& fil, const QString& felt) {
+    QFile f(fil);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("(mangler)");
+    QXmlStreamReader r(&f);
+    QString verdi;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == felt) verdi = r.readElementText();
+    }
+    EXPECT_FALSE(r.hasError()) << fil.toStdString() << ": " << r.errorString().toStdString();
+    return verdi;
+}
+} // namespace
+
+// "Mediebibliotek": a season lands in the series' and season's folders with
+// the .nfo files a media server reads, and tags that ffprobe reads back; a
+// second run finds the episode there and skips it.
+TEST(Ko, Mediebibliotek) {
+    TestVisning forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
+    TestVisning w;
+    ASSERT_FALSE(w.mkvpropedit.isEmpty());
+    w.oppsett().filnavn = QStringLiteral("Mediebibliotek");
+    const QString adresse =
+        tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/fjordlys");
+    w.args = {adresse};
+    w.settUrl(adresse);
+    EXPECT_EQ(w.avsluttKode, 0) << Feilmelding(w).toStdString();
+
+    const QString sesong = w.ut + QStringLiteral("/Fjordlys/Season 01");
+    const QString mkv = sesong + QStringLiteral("/Fjordlys S01E01 - Lys.mkv");
+    ASSERT_TRUE(QFile::exists(mkv)) << Feilmelding(w).toStdString();
+    EXPECT_EQ(QDir(w.ut).entryList(QDir::Files), QStringList());
+    const QString nfo = sesong + QStringLiteral("/Fjordlys S01E01 - Lys.nfo");
+    EXPECT_EQ(Nfofelt(nfo, "title"), "Lys");
+    EXPECT_EQ(Nfofelt(nfo, "showtitle"), "Fjordlys");
+    EXPECT_EQ(Nfofelt(nfo, "season"), "1");
+    EXPECT_EQ(Nfofelt(nfo, "episode"), "1");
+    EXPECT_TRUE(Nfofelt(nfo, "plot").startsWith("Når mørketiden kommer til fjorden"))
+        << Nfofelt(nfo, "plot").toStdString();
+    EXPECT_EQ(Nfofelt(nfo, "uniqueid"), "KOSP10000212");
+    EXPECT_EQ(Nfofelt(nfo, "studio"), "VMT");
+    EXPECT_EQ(Nfofelt(nfo, "aired"), QString()); // the catalogue gives no date
+    EXPECT_EQ(Nfofelt(sesong + "/season.nfo", "seasonnumber"), "1");
+    EXPECT_EQ(Nfofelt(w.ut + "/Fjordlys/tvshow.nfo", "title"), "Fjordlys");
+
+    const QJsonObject info = Ffprobe(mkv);
+    const QJsonObject tags = info.value("format").toObject().value("tags").toObject();
+    // ffprobe names each tag by its target: the series, the season, the episode.
+    EXPECT_EQ(tags.value("COLLECTION/TITLE").toString(), "Fjordlys")
+        << QJsonDocument(tags).toJson().toStdString();
+    EXPECT_EQ(tags.value("SEASON/PART_NUMBER").toString(), "1");
+    EXPECT_EQ(tags.value("EPISODE/TITLE").toString(), "Lys");
+    EXPECT_EQ(tags.value("EPISODE/PART_NUMBER").toString(), "1");
+    EXPECT_EQ(tags.value("EPISODE/PUBLISHER").toString(), "VMT");
+    EXPECT_TRUE(tags.value("EPISODE/DESCRIPTION").toString().startsWith("Når mørketiden"));
+    EXPECT_TRUE(tags.value("EPISODE/URL").toString().endsWith("/program/KOSP10000212"));
+    EXPECT_FALSE(tags.contains("EPISODE/DATE_RELEASED")); // the catalogue gives no date
+
+    TestVisning igjen;
+    igjen.ut = w.ut;
+    igjen.oppsett().ut = w.ut;
+    igjen.oppsett().filnavn = QStringLiteral("Mediebibliotek");
+    igjen.args = {adresse};
+    igjen.settUrl(adresse);
+    EXPECT_EQ(igjen.avsluttKode, 0) << Feilmelding(igjen).toStdString();
+    EXPECT_TRUE(igjen.loggHar(QStringLiteral("Fjordlys S01E01 - Lys finnes fra før, hopper over")))
+        << Feilmelding(igjen).toStdString();
+}
 
 // Series the queue once got wrong, each from the command line: every episode
 // gets a file of its own, and the status tells whether the whole catalogue

@@ -356,6 +356,57 @@ TEST_F(Nedlasting, FiendtligeTitlerBlirIUtmappen) {
               (QStringList{"prog", "temp", "ut"}));
 }
 
+// A naming rule puts a programme in a folder of its own below the output
+// folder, "Mediebibliotek" with its .nfo file, poster and tags; a hostile
+// title or rule never writes beside the output folder.
+TEST_F(Nedlasting, NavneregelForEttProgram) {
+    v.oppsett().filnavn = QStringLiteral("Mediebibliotek");
+    v.program().BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
+    v.settValgtStrom(1);
+    Button6Click(v);
+    const QString mappe = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle";
+    const QString m4a = mappe + "/Dagsrevyen 21 - Fjernsyn for alle.m4a";
+    ASSERT_TRUE(QFileInfo::exists(m4a)) << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + m4a + " opprettet"));
+    EXPECT_EQ(QDir(mappe).entryList(QDir::Files),
+              (QStringList{"Dagsrevyen 21 - Fjernsyn for alle.m4a", "Dagsrevyen 21 - Fjernsyn for alle.nfo",
+                           "poster.jpg"}));
+    QFile nfo(mappe + "/Dagsrevyen 21 - Fjernsyn for alle.nfo");
+    ASSERT_TRUE(nfo.open(QIODevice::ReadOnly));
+    const QByteArray xml = nfo.readAll();
+    EXPECT_TRUE(xml.contains("<movie>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<title>Dagsrevyen 21 - Fjernsyn for alle</title>")) << xml.constData();
+    QFile kilde(Testmedier::hent().bilde), poster(mappe + "/poster.jpg");
+    ASSERT_TRUE(kilde.open(QIODevice::ReadOnly) && poster.open(QIODevice::ReadOnly));
+    EXPECT_EQ(poster.readAll(), kilde.readAll());
+    const QJsonObject info = Ffprobe(m4a);
+    EXPECT_EQ(tag(info.value("format").toObject(), "title"), "Dagsrevyen 21 - Fjernsyn for alle");
+    EXPECT_EQ(utFiler(), QStringList());
+
+    v.oppsett().filnavn = QStringLiteral("../{tittel}/../{id}/{tittel}");
+    for (const QString& tittel :
+         {QStringLiteral("../../utenfor"), QStringLiteral("/tmp/x"), QStringLiteral("..")}) {
+        v.tittelTekst = tittel;
+        v.taAdresse(QStringLiteral("https://tv.vmt.localhost/program/A"));
+        settStromliste(v, base());
+        v.settValgtStrom(1);
+        Button6Click(v);
+        EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført")) << tittel.toStdString();
+        v.logg.clear();
+    }
+    EXPECT_EQ(QDir(v.rot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"prog", "temp", "ut"}));
+    QStringList laget;
+    for (QDirIterator it(v.ut, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        laget << QDir(v.ut).relativeFilePath(it.next());
+    laget.sort();
+    EXPECT_EQ(laget,
+              (QStringList{"Dagsrevyen 21 - Fjernsyn for alle/Dagsrevyen 21 - Fjernsyn for alle.m4a",
+                           "Dagsrevyen 21 - Fjernsyn for alle/Dagsrevyen 21 - Fjernsyn for alle.nfo",
+                           "Dagsrevyen 21 - Fjernsyn for alle/poster.jpg", "___.._utenfor/___.._utenfor.m4a",
+                           "_tmp_x/_tmp_x.m4a", "uten tittel.m4a"}));
+}
+
 // A final file already there stays; the new one is saved beside it and the
 // log names that one, in both download modes; "Overskriv filer som finnes"
 // replaces it instead.
