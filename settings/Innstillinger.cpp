@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace vmt {
 
@@ -252,6 +253,9 @@ Oppsett LesOppsett(const QString& gammelFil, const QString& nyFil, const Oppsett
     if (const auto v = p.verdi(kValg, NokkelSamtidigeNedlastinger))
         o.samtidigeNedlastinger = std::clamp(heltall(*v).value_or(standard.samtidigeNedlastinger), 1, 16);
     if (const auto v = p.verdi(kValg, QStringLiteral("Filnavn"))) o.filnavn = v->trimmed();
+    if (const auto v = p.verdi(kValg, NokkelOmslagIVideo)) o.omslagIVideo = heltall(*v).value_or(0) != 0;
+    if (const auto v = p.verdi(kValg, NokkelNyeEpisoderVedOppstart))
+        o.nyeEpisoderVedOppstart = heltall(*v).value_or(0) != 0;
     o.x = tall(kPos, "X", standard.x);
     o.y = tall(kPos, "Y", standard.y);
     o.b = tall(kPos, "B", standard.b);
@@ -289,6 +293,10 @@ bool LagreOppsett(const QString& fil, const Oppsett& o) {
         p.skriv(kValg, NokkelSamtidigeNedlastinger, QString::number(o.samtidigeNedlastinger));
     if (!o.filnavn.isEmpty() || p.verdi(kValg, QStringLiteral("Filnavn")))
         p.skriv(kValg, QStringLiteral("Filnavn"), o.filnavn);
+    for (const auto& [nokkel, pa] : {std::pair{NokkelOmslagIVideo, o.omslagIVideo},
+                                     std::pair{NokkelNyeEpisoderVedOppstart, o.nyeEpisoderVedOppstart}})
+        if (pa || p.verdi(kValg, nokkel))
+            p.skriv(kValg, nokkel, pa ? QStringLiteral("1") : QStringLiteral("0"));
     p.skriv(kPos, QStringLiteral("X"), QString::number(o.x));
     p.skriv(kPos, QStringLiteral("Y"), QString::number(o.y));
     p.skriv(kPos, QStringLiteral("B"), QString::number(o.b));

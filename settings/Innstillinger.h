@@ -20,7 +20,9 @@ struct Oppsett {
     // empty keeps the title as the name, "Mediebibliotek" is the media servers'
     // layout, anything else a rule of fields (download/Bibliotek.h).
     QString filnavn;
-    int x = 0, y = 0, b = 0, h = 0; // window left, top, outer width, outer height
+    bool omslagIVideo = false;           // in [Valg], written once turned on
+    bool nyeEpisoderVedOppstart = false; // in [Valg], written once turned on
+    int x = 0, y = 0, b = 0, h = 0;      // window left, top, outer width, outer height
 
     // The settings start at their defaults.
     Oppsett();

@@ -128,6 +128,41 @@ TEST_F(InnstillingerTest, FilnavnSkrivesForstNarDetErSatt) {
     EXPECT_EQ(lesNy().filnavn, QString());
 }
 
+// The library's on/off settings reach the file once turned on, stay there
+// (as 0) once they were, read back on their own, and take "ja" as off.
+TEST_F(InnstillingerTest, BibliotekvalgSkrivesForstNarDeErPa) {
+    struct Sak {
+        const char* nokkel;
+        bool Oppsett::*felt;
+    } const saker[] = {
+        {"OmslagIVideofiler", &Oppsett::omslagIVideo},
+        {"NyeEpisoderVedOppstart", &Oppsett::nyeEpisoderVedOppstart},
+    };
+    for (const Sak& sak : saker) {
+        SCOPED_TRACE(sak.nokkel);
+        QFile::remove(ny);
+        const QString nokkel = QString::fromUtf8(sak.nokkel);
+        Oppsett o = standard();
+        EXPECT_FALSE(o.*sak.felt);
+        ASSERT_TRUE(LagreOppsett(ny, o));
+        EXPECT_FALSE(les(ny).contains(nokkel.toUtf8()));
+        o.*sak.felt = true;
+        ASSERT_TRUE(LagreOppsett(ny, o));
+        EXPECT_TRUE(les(ny).contains((nokkel + "=1\n").toUtf8())) << les(ny).toStdString();
+        const Oppsett lest = lesNy();
+        EXPECT_TRUE(lest.*sak.felt);
+        // The other one is not touched.
+        for (const Sak& annen : saker)
+            if (annen.felt != sak.felt) EXPECT_FALSE(lest.*annen.felt);
+        o.*sak.felt = false;
+        ASSERT_TRUE(LagreOppsett(ny, o));
+        EXPECT_TRUE(les(ny).contains((nokkel + "=0\n").toUtf8()));
+        EXPECT_FALSE(lesNy().*sak.felt);
+        skrivFil(ny, "[Valg]\n" + nokkel.toUtf8() + "=ja\n");
+        EXPECT_FALSE(lesNy().*sak.felt);
+    }
+}
+
 TEST_F(InnstillingerTest, TallformerOgUgyldigeVerdier) {
     struct T {
         const char* verdi;
