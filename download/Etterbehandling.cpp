@@ -204,6 +204,50 @@ Mediedata jobbensData(const Jobb& j) {
     return d;
 }
 
+void skrivMkvMerker(Jobb& j, const QString& fil, const Mediedata& d);
+
+} // namespace
+
+Omslagstype OmslagstypeFra(const QByteArray& start) {
+    if (start.startsWith("\xFF\xD8\xFF")) return {QStringLiteral("cover.jpg"), QStringLiteral("image/jpeg")};
+    if (start.startsWith("\x89PNG\r\n\x1A\n"))
+        return {QStringLiteral("cover.png"), QStringLiteral("image/png")};
+    return {};
+}
+
+namespace {
+
+Omslagstype lesOmslagstype(const QString& bilde) {
+    QFile f(bilde);
+    return f.open(QIODevice::ReadOnly) ? OmslagstypeFra(f.read(8)) : Omslagstype{};
+}
+
+// The cover as the MKV's attachment, when the setting asks for it.
+void leggVedOmslag(Jobb& j, const QString& fil) {
+    const QString bilde = j.program.BildeFilnavn;
+    if (!j.oppsett.omslagIVideo || j.oppsett.mkvpropedit.isEmpty() || bilde.isEmpty() ||
+        !QFileInfo(bilde).isFile())
+        return;
+    QString vedlegg = bilde;
+    Omslagstype type = lesOmslagstype(bilde);
+    QString jpeg;
+    if (type.navn.isEmpty()) {
+        jpeg = j.tempFil(QStringLiteral("-omslag.jpg"));
+        KjorSteg(j, JpegKommando(j.oppsett.ffmpeg, bilde, jpeg));
+        if (j.avbrutt) return;
+        type = lesOmslagstype(jpeg);
+        vedlegg = jpeg;
+    }
+    if (type.navn.isEmpty()) {
+        j.logg(QStringLiteral("Info: Omslaget %1 er ikke et bilde som kan leses; filen lagres uten omslag")
+                   .arg(bilde));
+    } else {
+        j.logg(QStringLiteral("Starter mkvpropedit.exe for å legge inn omslag..."));
+        KjorSteg(j, OmslagKommando(j.oppsett.mkvpropedit, fil, vedlegg, type.navn, type.mime), fil);
+    }
+    if (!jpeg.isEmpty()) SlettMedMindreBeholdt(j, jpeg);
+}
+
 } // namespace
 
 void SkrivMerker(Jobb& j, const QString& fil, bool video) {
@@ -212,6 +256,14 @@ void SkrivMerker(Jobb& j, const QString& fil, bool video) {
         if (!SkrivLydmerker(fil, d)) j.logg(QStringLiteral("Feil! Greide ikke å skrive merker i ") + fil);
         return;
     }
+    skrivMkvMerker(j, fil, d);
+    if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
+    leggVedOmslag(j, fil);
+}
+
+namespace {
+
+void skrivMkvMerker(Jobb& j, const QString& fil, const Mediedata& d) {
     const QByteArray xml = MatroskaMerker(d);
     if (xml.isEmpty() || j.oppsett.mkvpropedit.isEmpty()) return;
     const QString merker = j.tempFil(QStringLiteral("-merker.xml"));
@@ -225,6 +277,8 @@ void SkrivMerker(Jobb& j, const QString& fil, bool video) {
     KjorSteg(j, MerkeKommando(j.oppsett.mkvpropedit, fil, merker), fil);
     SlettMedMindreBeholdt(j, merker);
 }
+
+} // namespace
 
 void SkrivBibliotek(Jobb& j, const QString& sluttfil) {
     if (!ErMediebibliotek(j.oppsett.filnavn)) return;

@@ -57,7 +57,19 @@ void LoggUtfall(Jobb& j, const QString& sluttfil, bool finnes);
 // (a failure fails the file, as the chapters' step does), an M4A or MP3 with
 // TagLib (a failure is logged; the file stays). Nothing when the documents
 // give nothing, or for an MKV without mkvpropedit.
+// With "Omslag i videofiler" an MKV also gets the cover as its attachment
+// "cover.jpg" (image/jpeg) or "cover.png" (image/png), the form players
+// read; a picture in another format is made a JPEG first, and one that
+// cannot be read is left out with a line in the log.
 void SkrivMerker(Jobb& j, const QString& fil, bool video);
+
+// The attachment's name and MIME type for the picture's first bytes:
+// {"cover.jpg", "image/jpeg"}, {"cover.png", "image/png"}, or empty ones for
+// any other format.
+struct Omslagstype {
+    QString navn, mime;
+};
+Omslagstype OmslagstypeFra(const QByteArray& start);
 // With the "Mediebibliotek" naming rule: the .nfo files and pictures beside
 // the saved file. A file that could not be written is named in the log.
 void SkrivBibliotek(Jobb& j, const QString& sluttfil);

@@ -164,6 +164,26 @@ Kommando MerkeKommando(const QString& mkvpropedit, const QString& mkv, const QSt
     return k;
 }
 
+Kommando OmslagKommando(const QString& mkvpropedit, const QString& mkv, const QString& bilde,
+                        const QString& navn, const QString& mime) {
+    Kommando k(mkvpropedit);
+    k.sitert(mkv)
+        .valg(QStringLiteral("--attachment-name"))
+        .sitert(navn)
+        .valg(QStringLiteral("--attachment-mime-type"))
+        .sitert(mime)
+        .valg(QStringLiteral("--add-attachment"))
+        .sitert(bilde);
+    return k;
+}
+
+Kommando JpegKommando(const QString& ffmpeg, const QString& bilde, const QString& jpeg) {
+    Kommando k = ffmpegMed(ffmpeg, bilde);
+    k.valg(QStringLiteral("-frames:v 1 -q:v 2"));
+    ut(k, jpeg);
+    return k;
+}
+
 Kommando RemuxKommando(const LydRemux& r) {
     Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg, r.vern);
     int inndata = 1;

@@ -85,6 +85,11 @@ Kommando KapittelKommando(const QString& mkvpropedit, const QString& mkv, const 
 // Global tags from a Matroska tags XML file into the finished MKV
 // ("--tags global:FILE", the file's path in the same argument).
 Kommando MerkeKommando(const QString& mkvpropedit, const QString& mkv, const QString& merker);
+// The cover attached to the finished MKV under navn ("cover.jpg") with its MIME type.
+Kommando OmslagKommando(const QString& mkvpropedit, const QString& mkv, const QString& bilde,
+                        const QString& navn, const QString& mime);
+// A picture in another format (WebP, GIF, ...) as one JPEG frame.
+Kommando JpegKommando(const QString& ffmpeg, const QString& bilde, const QString& jpeg);
 
 struct LydRemux {
     QString ffmpeg;
