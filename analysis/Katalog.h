@@ -39,7 +39,8 @@ struct KatalogAdresse {
 };
 
 struct Katalog {
-    QString tittel; // the series' title, else its name
+    QString tittel;  // the series' title, else its name
+    QString adresse; // the address it was read for (the reader leaves it to the caller)
     QList<KatalogSesong> sesonger;
     bool ok = false; // at least the series document was read
     // What was not read (a page, a season, an episode), each named in the log

@@ -613,10 +613,11 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
         const QString teller = QStringLiteral("Episode %1 av %2").arg(i + 1).arg(antall);
         const QString mappe = KoMappe(m_oppsett.ut, e);
         const QStringList fra = Ferdigfiler(mappe, e.navn);
-        if (!sjekk.hel(m_v, m_oppsett.ffmpeg, fra).isEmpty()) {
+        if (const QString hel = sjekk.hel(m_v, m_oppsett.ffmpeg, fra); !hel.isEmpty()) {
             m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn +
                           QStringLiteral(" finnes fra før, hopper over"));
             ++r.fantes;
+            if (vedEpisodeLagret) vedEpisodeLagret(e, hel, false);
             continue;
         }
         if (fra.isEmpty())
@@ -640,10 +641,11 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
         const QStringList etter = Ferdigfiler(mappe, e.navn);
         const bool ny = Merker(etter) != for_;
         // Without ffprobe a file the episode made or replaced is taken on trust.
-        const bool laget = sjekk.ffprobe.isEmpty() ? ny && !etter.isEmpty()
-                                                   : !sjekk.hel(m_v, m_oppsett.ffmpeg, etter).isEmpty();
-        if (laget) {
+        const QString hel = sjekk.ffprobe.isEmpty() ? (ny ? etter.value(0) : QString())
+                                                    : sjekk.hel(m_v, m_oppsett.ffmpeg, etter);
+        if (!hel.isEmpty()) {
             ++r.laget;
+            if (vedEpisodeLagret) vedEpisodeLagret(e, hel, true);
         } else if (ny && !etter.isEmpty() && !m_koAvbrutt && !m_v.lukkes()) {
             r.feilet << e.navn;
             m_v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble lagret, men filen er uleselig eller "
@@ -683,8 +685,8 @@ bool Styring::KjorSerieAdresse(const QString& adresse) {
     if (a.slag == KatalogSlag::Ingen) return false;
     const bool kommandolinje = fraKommandolinjen();
     m_v.settFase(Fase::Analyserer);
-    const Katalog k =
-        LesKatalog(Steg{m_v, valg(Valg::Debug), m_program.adresse, m_oppsett.temp, m_tittel}, a);
+    Katalog k = LesKatalog(Steg{m_v, valg(Valg::Debug), m_program.adresse, m_oppsett.temp, m_tittel}, a);
+    k.adresse = adresse;
     if (!k.ok) {
         // A series page without a catalogue document: the page itself is
         // analysed, as any programme page (it may name its newest episode).

@@ -134,6 +134,23 @@ class Styring {
     // Asks the running queue to stop after the current episode.
     void AvbrytKo() { m_koAvbrutt = true; }
     bool koKjorer() const { return m_koKjorer; }
+    // Told of each queue episode whose whole final file is there at its end,
+    // with that file: laget when the queue made it, false when it was found.
+    std::function<void(const KoEpisode&, const QString& fil, bool laget)> vedEpisodeLagret;
+
+    // --- Followed series (Fulgteserier.cpp)
+    // "Følg serien": the series, season or podcast at adresse is kept among
+    // the followed series in the data folder. False, with the reason in the
+    // log, when the file could not be read or written.
+    bool FolgSerie(const QString& adresse, const QString& tittel);
+    // "Se etter nye episoder": every followed series' catalogue is read, and
+    // each available episode whose identifier is not among the saved ones
+    // runs in one queue; each episode saved (or found whole) is noted as
+    // saved by its identifier at once. vedLinje gets one line per episode
+    // ("Lagret: FIL", "Fantes fra før: FIL", "Feilet: NAVN") and per series
+    // that could not be read ("Ikke lest: ADRESSE"). True when every new
+    // episode was saved, or there was none.
+    bool SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedLinje = {});
 
     // --- The download list
     // A row for every address taken, its state, progress and file.

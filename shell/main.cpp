@@ -1,3 +1,4 @@
+#include "app/Konsollvisning.h"
 #include "platform/Signaler.h"
 #include "shell/vindu/Ikon.h"
 #include "shell/vindu/Oversettelser.h"
@@ -25,6 +26,9 @@ const char* const Bruk = "Bruk: vmt-strimhent [ADRESSE [TITTEL]]\n"
                          "En serie-, sesong- eller podkastadresse lagrer alle episodene.\n"
                          "TITTEL legges til tittelen når \"Legg til sessong/episode info i tittel\" er på.\n"
                          "\n"
+                         "  --oppdater-fulgte  se etter nye episoder av seriene du følger og lagre\n"
+                         "                 dem, uten vindu; én linje per episode, status 0 når alle\n"
+                         "                 nye ble lagret eller det ikke var noen, ellers 1\n"
                          "  -h, --help     vis denne hjelpen og avslutt\n"
                          "  --version      vis versjonen og avslutt\n"
                          "\n"
@@ -42,6 +46,14 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("vmt-strimhent %s\n", VMT_VERSJON);
         return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
+    // The followed series are checked without a window: a timer starts it
+    // where there may be no display at all.
+    if (argc > 1 && std::strcmp(argv[1], "--oppdater-fulgte") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("VMT strimhent"));
+        return vmt::OppdaterFulgte();
     }
 
     QApplication app(argc, argv);

@@ -87,6 +87,18 @@ Episodeliste::Episodeliste(const Katalog& k, QWidget* forelder, const QString& r
     ytre->addWidget(rull, 1);
     ytre->addLayout(velgKnapper(this, QStringLiteral("Alle"), m_bokser));
     auto* knapper = new QDialogButtonBox(this);
+    // Its new episodes are fetched by "Se etter nye episoder", also on later days.
+    auto* folgKnapp = knapper->addButton(QStringLiteral("Følg serien"), QDialogButtonBox::ActionRole);
+    folgKnapp->setObjectName(QStringLiteral("FolgSerien"));
+    folgKnapp->setToolTip(
+        QStringLiteral("Nye episoder lastes ned når du velger «Se etter nye episoder» (eller ved oppstart)"));
+    folgKnapp->setEnabled(!k.adresse.isEmpty());
+    connect(folgKnapp, &QPushButton::clicked, this, [this, folgKnapp] {
+        if (folg && folg()) {
+            folgKnapp->setText(QStringLiteral("Følger serien"));
+            folgKnapp->setEnabled(false);
+        }
+    });
     auto* last = knapper->addButton(QStringLiteral("Last ned valgte"), QDialogButtonBox::AcceptRole);
     last->setObjectName(QStringLiteral("LastNedValgte"));
     knapper->addButton(QStringLiteral("Avbryt"), QDialogButtonBox::RejectRole);
@@ -120,6 +132,9 @@ bool TForm1::visEpisodeliste(const Katalog& katalog) {
     };
     // The queue runs from the event loop, once the list has closed and gone:
     // it lets events run for minutes, and the list is deleted on close.
+    liste->folg = [this, adresse = katalog.adresse, tittel = katalog.tittel] {
+        return m_styring->FolgSerie(adresse, tittel);
+    };
     connect(liste, &QDialog::accepted, this, [this, liste] {
         const QVector<KoEpisode> ko = liste->valgte();
         m_koVenter = true;
@@ -130,6 +145,22 @@ bool TForm1::visEpisodeliste(const Katalog& katalog) {
     });
     liste->show();
     return true;
+}
+
+void TForm1::seEtterNyeEpisoder() {
+    if (m_koKjorer || m_koVenter || m_styring->jobbKjorer()) {
+        LoggLinje(
+            QStringLiteral("Feil! En nedlasting eller kø kjører allerede; se etter nye episoder når den "
+                           "er ferdig."));
+        return;
+    }
+    // Like a chosen list's queue, the check runs from the event loop: it
+    // lets events run for minutes.
+    m_koVenter = true;
+    QTimer::singleShot(0, this, [this] {
+        m_koVenter = false;
+        if (!m_lukkes) m_styring->SeEtterNyeEpisoder();
+    });
 }
 
 } // namespace vmt

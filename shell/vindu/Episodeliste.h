@@ -2,7 +2,7 @@
 // The episode list a series, season or podcast address opens: a heading per
 // season, a check box per episode (title, number or date, length; episodes
 // that cannot be saved are shown but cannot be checked), "Velg alle" and
-// "Velg ingen" per season and for all, and "Last ned valgte".
+// "Velg ingen" per season and for all, "Følg serien" and "Last ned valgte".
 
 #include "analysis/Katalog.h"
 #include "download/Ko.h"
@@ -26,6 +26,8 @@ class Episodeliste : public QDialog {
     const QVector<QCheckBox*>& bokser() const { return m_bokser; }
     // Asked when "Last ned valgte" is pressed; false keeps the list open.
     std::function<bool()> kanStarte;
+    // "Følg serien" was pressed; true when the series is followed now.
+    std::function<bool()> folg;
 
     void accept() override;
 

@@ -5,6 +5,7 @@
 #include "platform/NavneLaas.h"
 #include "platform/desktop/Skrivebord.h"
 #include "settings/Innstillinger.h"
+#include "shell/vindu/Bibliotekvalg.h"
 #include "shell/vindu/Elidert.h"
 #include "shell/vindu/Ikon.h"
 #include "shell/vindu/Nedlastinger.h"
@@ -210,6 +211,8 @@ void TForm1::FormCreate() {
 
     QDir().mkpath(LabeledEditUt->text());
     QDir().mkpath(LabeledEditTemp->text());
+    // A run for one address from the command line does only that.
+    if (oppsett().nyeEpisoderVedOppstart && m_argumenter.value(0).isEmpty()) seEtterNyeEpisoder();
 
     if (valg(Valg::Debug)) {
         LoggLinje(QStringLiteral("Debug: Ut-katalog: ") + LabeledEditUt->text());
@@ -283,6 +286,7 @@ void TForm1::lesOppsettInnIVinduet() {
         m_bokser[i]->setChecked(o.valg[i]);
     m_styring->oppsett() = o;
     m_sporvalg->vis();
+    m_bibliotek->vis();
     m_raskNedlasting->setChecked(o.raskNedlasting);
     move(o.x, o.y);
     const QSize storrelse = FormCanResize(QSize(o.b, o.h));
@@ -589,6 +593,7 @@ void TForm1::SettOppsettAktiv(bool aktiv) {
                    Valg::ReplayGain, Valg::DebugFiler, Valg::OverskrivFiler})
         boks(v)->setEnabled(aktiv);
     m_sporvalg->setEnabled(aktiv);
+    m_bibliotek->setEnabled(aktiv);
     m_raskNedlasting->setEnabled(aktiv);
     const Qt::CursorShape peker = aktiv ? Qt::ArrowCursor : Qt::BusyCursor;
     LinkLabel5->setCursor(peker);

@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace vmt {
 
+class Bibliotekvalg;
 class SporvalgBoks;
 
 class TForm1 final : public QMainWindow, public Visning {
@@ -53,6 +54,9 @@ class TForm1 final : public QMainWindow, public Visning {
     void visKoSlutt(const QString& oppsummering, const QString& sisteFil,
                     bool iFilbehandler) override;          // in TForm1Ko.cpp
     bool visEpisodeliste(const Katalog& katalog) override; // in Episodeliste.cpp
+    // "Se etter nye episoder": the followed series checked, their new episodes
+    // queued from the event loop; refused while a job or a queue runs.
+    void seEtterNyeEpisoder(); // in Episodeliste.cpp
     void visFerdigFil(const QString& fil, bool iFilbehandler) override;
     void visMelding(const QString& tekst) override;
     void tilForgrunn() override;
@@ -262,6 +266,7 @@ class TForm1 final : public QMainWindow, public Visning {
     QLabel* LinkLabel6 = nullptr;
     QCheckBox* m_bokser[AntallValg] = {};
     SporvalgBoks* m_sporvalg = nullptr;
+    Bibliotekvalg* m_bibliotek = nullptr;  // "Filnavn", the cover in video files, the followed series
     QCheckBox* m_raskNedlasting = nullptr; // edits the settings model's raskNedlasting
 
     QListWidget* ListBox1 = nullptr;

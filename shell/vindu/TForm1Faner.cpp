@@ -2,6 +2,7 @@
 // and the handlers of the "  Oppsett  " tab. Moved out of TForm1.cpp.
 #include "shell/vindu/TForm1.h"
 
+#include "shell/vindu/Bibliotekvalg.h"
 #include "shell/vindu/Programsjekk.h"
 #include "shell/vindu/SporvalgBoks.h"
 
@@ -302,7 +303,12 @@ void TForm1::byggOppsettFane(QWidget* side) {
     rad->addWidget(avansert);
     layout->addLayout(rad, 1);
     m_sporvalg = new SporvalgBoks(m_styring->oppsett().spor, fane);
-    layout->addWidget(m_sporvalg);
+    m_bibliotek = new Bibliotekvalg(m_styring->oppsett(), fane);
+    m_bibliotek->seEtterNye = [this] { seEtterNyeEpisoder(); };
+    auto* under = new QHBoxLayout;
+    under->addWidget(m_sporvalg);
+    under->addWidget(m_bibliotek, 1);
+    layout->addLayout(under);
 
     // The settings model follows the fields.
     const auto folg = [this](QLineEdit* felt, QString Oppsett::*verdi) {

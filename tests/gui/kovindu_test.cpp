@@ -206,6 +206,42 @@ class KoVinduTest : public QObject {
                                                      "1 av 2 episoder lagret, 1 feilet")});
     }
 
+    // "Følg serien" in the series' list keeps it; "Se etter nye episoder" on
+    // the settings tab then saves its episode without any list; a window
+    // opened with "Se etter nye episoder ved oppstart" checks at once and
+    // finds nothing new (the episode was noted as saved).
+    void folgSerienIVinduet() {
+        qputenv("XDG_DATA_HOME", (rot->path() + QStringLiteral("/data")).toUtf8());
+        const QString fulgte = rot->path() + QStringLiteral("/data/vmt-strimhent/fulgte.json");
+        {
+            auto w = lag();
+            QGuiApplication::clipboard()->setText(adresse(QStringLiteral("/serie/helserie")));
+            QTRY_VERIFY(w->findChild<Episodeliste*>());
+            auto* liste = w->findChild<Episodeliste*>();
+            auto* folg = finn<QPushButton>(*liste, "FolgSerien");
+            QCOMPARE(folg->text(), QStringLiteral("Følg serien"));
+            folg->click();
+            QCOMPARE(folg->text(), QStringLiteral("Følger serien"));
+            QVERIFY(!folg->isEnabled());
+            QFile f(fulgte);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll().contains("/serie/helserie"));
+            liste->reject();
+
+            ventTilAnalysenErFerdig(*w);
+            finn<QPushButton>(*w, "SeEtterNyeEpisoder")->click(); // runs from the event loop
+            QTRY_VERIFY_WITH_TIMEOUT(loggHar(*w, QStringLiteral("Køen er ferdig")), 120000);
+            QVERIFY2(QFile::exists(ut + QStringLiteral("/Helserien - sesong 1, episode 01 - Hel.mkv")),
+                     qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
+            QVERIFY(loggHar(*w, QStringLiteral("Køen er ferdig: 1 lagret")));
+            w->styring().oppsett().nyeEpisoderVedOppstart = true;
+        }
+        tjener->tomLogg();
+        auto igjen = lag();
+        QTRY_VERIFY_WITH_TIMEOUT(loggHar(*igjen, QStringLiteral("Ingen nye episoder av Helserien")), 30000);
+        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/playback/manifest/program/KOSP10000112")), 0);
+    }
+
     // One bar for the whole job: its share, speed and time left in the bar's
     // text and beside the size text, which keeps its own words; the share
     // only grows from the video's download through the audio's to the remux.

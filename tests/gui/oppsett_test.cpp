@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -210,6 +211,50 @@ class OppsettTest : public QObject {
         QVERIFY(ini.readAll().contains("OverskrivFiler=1"));
         TForm1 igjen({});
         QVERIFY(igjen.valg(Valg::OverskrivFiler));
+    }
+
+    // The media library's settings: "Filnavn" typed or set by its ready
+    // choice, the two boxes off at first; all locked during a job, written to
+    // the settings file and shown again by the next window.
+    void bibliotekvalgLagres() {
+        {
+            TForm1 w({});
+            auto* filnavn = w.findChild<QLineEdit*>(QStringLiteral("Filnavn"));
+            auto* ferdig = w.findChild<QPushButton*>(QStringLiteral("FilnavnMediebibliotek"));
+            auto* omslag = w.findChild<QCheckBox*>(QStringLiteral("OmslagIVideofiler"));
+            auto* oppstart = w.findChild<QCheckBox*>(QStringLiteral("NyeEpisoderVedOppstart"));
+            QVERIFY(filnavn && ferdig && omslag && oppstart);
+            QCOMPARE(omslag->text(), QStringLiteral("Omslag i videofiler"));
+            QCOMPARE(oppstart->text(), QStringLiteral("Se etter nye episoder ved oppstart"));
+            QVERIFY(filnavn->text().isEmpty() && !omslag->isChecked() && !oppstart->isChecked());
+            QVERIFY(!w.oppsett().omslagIVideo && !w.oppsett().nyeEpisoderVedOppstart);
+            w.SettOppsettAktiv(false);
+            for (QWidget* felt : std::initializer_list<QWidget*>{filnavn, ferdig, omslag, oppstart})
+                QVERIFY2(!felt->isEnabled(), qPrintable(felt->objectName()));
+            w.SettOppsettAktiv(true);
+            filnavn->setText(QStringLiteral("{serie}/{tittel}"));
+            QCOMPARE(w.oppsett().filnavn, QStringLiteral("{serie}/{tittel}"));
+            QTest::mouseClick(ferdig, Qt::LeftButton);
+            QCOMPARE(filnavn->text(), QStringLiteral("Mediebibliotek"));
+            QCOMPARE(w.oppsett().filnavn, QStringLiteral("Mediebibliotek"));
+            omslag->setChecked(true);
+            oppstart->setChecked(true);
+            QVERIFY(w.oppsett().omslagIVideo && w.oppsett().nyeEpisoderVedOppstart);
+            // Nothing to check at start in this test's data folder.
+            oppstart->setChecked(false);
+        }
+        QFile ini(config + QStringLiteral("/VMT-strimhent.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray tekst = ini.readAll();
+        QVERIFY2(tekst.contains("Filnavn=Mediebibliotek\n") && tekst.contains("OmslagIVideofiler=1\n") &&
+                     !tekst.contains("NyeEpisoderVedOppstart"),
+                 tekst.constData());
+        TForm1 igjen({});
+        QCOMPARE(igjen.findChild<QLineEdit*>(QStringLiteral("Filnavn"))->text(),
+                 QStringLiteral("Mediebibliotek"));
+        QVERIFY(igjen.findChild<QCheckBox*>(QStringLiteral("OmslagIVideofiler"))->isChecked());
+        QVERIFY(igjen.oppsett().omslagIVideo);
+        QCOMPARE(igjen.oppsett().filnavn, QStringLiteral("Mediebibliotek"));
     }
 };
 

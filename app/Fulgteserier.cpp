@@ -1,0 +1,118 @@
+// Followed series: "Følg serien" keeps a series in the data folder, and "Se
+// etter nye episoder" reads each followed series' catalogue and runs what was
+// never saved as one queue, noting every saved episode by its identifier.
+#include "app/Styring.h"
+
+#include "analysis/Katalog.h"
+#include "download/Fulgte.h"
+#include "download/Ko.h"
+#include "web/Steg.h"
+
+#include <QSet>
+
+#include <utility>
+
+namespace vmt {
+
+bool Styring::FolgSerie(const QString& adresse, const QString& tittel) {
+    if (TolkKatalogAdresse(adresse).slag == KatalogSlag::Ingen) {
+        m_v.LoggLinje(QStringLiteral("Feil! %1 er ingen serie-, sesong- eller podkastadresse som kan følges")
+                          .arg(adresse),
+                      true);
+        return false;
+    }
+    QString feil;
+    if (!Folg(FulgteFil(), FulgtSerie{adresse, tittel}, &feil)) {
+        m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å følge serien: ") + feil, true);
+        return false;
+    }
+    m_v.LoggLinje(QStringLiteral("Følger serien %1 (%2)").arg(tittel.isEmpty() ? adresse : tittel, adresse));
+    return true;
+}
+
+bool Styring::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedLinje) {
+    const auto linje = [&](const QString& t) {
+        if (vedLinje) vedLinje(t);
+    };
+    if (m_jobb || m_koKjorer) {
+        m_v.LoggLinje(QStringLiteral("Feil! En nedlasting eller kø kjører allerede; se etter nye episoder "
+                                     "når den er ferdig."));
+        return false;
+    }
+    QString feil;
+    const QList<FulgtSerie> serier = LesFulgte(FulgteFil(), &feil);
+    if (!feil.isEmpty()) {
+        m_v.LoggLinje(QStringLiteral("Feil! ") + feil, true);
+        return false;
+    }
+    // Without the record of what was saved every episode would be fetched
+    // again, also those whose files were moved: nothing is queued then.
+    LagredeEpisoder lagret(LagretFil());
+    if (!lagret.feil().isEmpty()) {
+        m_v.LoggLinje(QStringLiteral("Feil! ") + lagret.feil() +
+                          QStringLiteral("; ser ikke etter nye episoder før den kan leses"),
+                      true);
+        return false;
+    }
+    if (serier.isEmpty()) {
+        m_v.LoggLinje(QStringLiteral("Følger ingen serier; velg «Følg serien» i episodelisten til en serie."));
+        return true;
+    }
+
+    m_v.settFase(Fase::Analyserer);
+    QVector<KoEpisode> nye;
+    QStringList ulest;
+    QSet<QString> tatt; // an episode of two followed addresses (a series and its season) runs once
+    for (const FulgtSerie& s : serier) {
+        const KatalogAdresse a = TolkKatalogAdresse(s.adresse);
+        Katalog k;
+        if (a.slag != KatalogSlag::Ingen)
+            k = LesKatalog(Steg{m_v, valg(Valg::Debug), s.adresse, m_oppsett.temp, s.tittel}, a);
+        const QString navn = s.tittel.isEmpty() ? s.adresse : s.tittel;
+        if (!k.ok) {
+            m_v.LoggLinje(
+                QStringLiteral("Feil! Greide ikke å lese episodelisten til %1 (%2)").arg(navn, s.adresse), true);
+            ulest << s.adresse;
+            linje(QStringLiteral("Ikke lest: ") + s.adresse);
+            continue;
+        }
+        int antall = 0;
+        for (const KoEpisode& e : KoFraKatalog(k, m_oppsett.filnavn)) {
+            if (lagret.har(e.meta.id) || (!e.meta.id.isEmpty() && tatt.contains(e.meta.id))) continue;
+            tatt.insert(e.meta.id);
+            nye << e;
+            ++antall;
+        }
+        // What the catalogue could not give makes the check incomplete.
+        ulest << k.feil;
+        m_v.LoggLinje(antall == 0 ? QStringLiteral("Ingen nye episoder av %1").arg(navn)
+                                  : QStringLiteral("%1 nye episoder av %2").arg(antall).arg(navn));
+    }
+    m_v.settFase(Fase::Ledig);
+    if (nye.isEmpty()) {
+        for (const QString& u : ulest)
+            m_v.LoggLinje(QStringLiteral("Ikke lest fra episodelisten: ") + u);
+        return ulest.isEmpty();
+    }
+
+    // Each episode is noted the moment it is there, so a run stopped half-way
+    // keeps what it saved.
+    bool notert = true;
+    auto forrige = std::exchange(vedEpisodeLagret, [&](const KoEpisode& e, const QString& fil, bool laget) {
+        linje((laget ? QStringLiteral("Lagret: ") : QStringLiteral("Fantes fra før: ")) + fil);
+        if (e.meta.id.isEmpty()) return;
+        lagret.noter(e.meta.id, fil);
+        if (!lagret.lagre()) {
+            m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å notere episoden som lagret: ") + lagret.feil(),
+                          true);
+            notert = false;
+        }
+    });
+    const KoResultat r = KjorKo(nye, ulest);
+    vedEpisodeLagret = std::move(forrige);
+    for (const QString& navn : r.feilet)
+        linje(QStringLiteral("Feilet: ") + navn);
+    return r.alleOk() && notert;
+}
+
+} // namespace vmt

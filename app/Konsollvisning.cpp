@@ -1,0 +1,100 @@
+#include "app/Konsollvisning.h"
+
+#include "app/Styring.h"
+#include "platform/Signaler.h"
+#include "settings/Innstillinger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTime>
+
+#include <cstdio>
+#include <memory>
+
+namespace vmt {
+
+Konsollvisning::Konsollvisning() {
+    m_timer2.setInterval(500);
+    QObject::connect(&m_timer2, &QTimer::timeout, [this] {
+        if (styring) styring->Timer2Timer();
+    });
+}
+
+void Konsollvisning::LoggLinje(const QString& tekst, bool) {
+    if (vedLogg) {
+        vedLogg(tekst);
+    } else {
+        const QString linje =
+            QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral("  ") + tekst;
+        std::fprintf(stderr, "%s\n", linje.toLocal8Bit().constData());
+    }
+    pump();
+}
+
+void Konsollvisning::pump() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Konsollvisning::stopp() {
+    m_lukkes = true;
+    if (styring) styring->AvbrytJobb();
+}
+
+void Konsollvisning::settFase(Fase fase) {
+    if (fase == Fase::LasterNed)
+        m_timer2.start();
+    else
+        m_timer2.stop();
+}
+
+void Konsollvisning::visKoSlutt(const QString& oppsummering, const QString&, bool) {
+    LoggLinje(oppsummering);
+}
+
+int OppdaterFulgte() {
+    Konsollvisning v;
+    // The settings as the window would start with them.
+    Oppsett standard;
+    const QString filmer = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    standard.ut = QDir::toNativeSeparators(filmer.isEmpty() ? QDir::homePath() : filmer);
+    standard.temp = StandardTempmappe();
+    standard.ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    standard.mkvpropedit = QStandardPaths::findExecutable(QStringLiteral("mkvpropedit"));
+    Oppsett o = LesOppsett(QString(), innstillingsfil(), standard);
+    o.temp = BruktTempmappe(o.temp);
+
+    Styring s(v, QStringList(), QCoreApplication::applicationDirPath());
+    v.styring = &s;
+    s.oppsett() = o;
+    QDir().mkpath(o.ut);
+    QDir().mkpath(o.temp);
+
+    // A timer's stop (SIGTERM) or Ctrl+C ends the job at hand in order.
+    std::unique_ptr<QSocketNotifier> signaler;
+    const int ror = FangAvslutningssignaler();
+    if (ror >= 0) {
+        signaler = std::make_unique<QSocketNotifier>(ror, QSocketNotifier::Read);
+        QObject::connect(signaler.get(), &QSocketNotifier::activated, [&v, ror] {
+            if (const int sig = LesSignal(ror)) {
+                v.LoggLinje(QStringLiteral("Fikk %1, avslutter").arg(SignalNavn(sig)));
+                v.stopp();
+            }
+        });
+    }
+
+    int linjer = 0;
+    const auto skriv = [&linjer](const QString& linje) {
+        std::fprintf(stdout, "%s\n", linje.toLocal8Bit().constData());
+        std::fflush(stdout);
+        ++linjer;
+    };
+    const bool ok = s.SeEtterNyeEpisoder(skriv);
+    if (ok && linjer == 0) skriv(QStringLiteral("Ingen nye episoder"));
+    v.styring = nullptr;
+    const bool skrevet = std::fflush(stdout) == 0;
+    return ok && skrevet && !v.lukkes() ? 0 : 1;
+}
+
+} // namespace vmt
