@@ -55,7 +55,8 @@ bool Styring::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedL
         return false;
     }
     if (serier.isEmpty()) {
-        m_v.LoggLinje(QStringLiteral("Følger ingen serier; velg «Følg serien» i episodelisten til en serie."));
+        m_v.LoggLinje(
+            QStringLiteral("Følger ingen serier; velg «Følg serien» i episodelisten til en serie."));
         return true;
     }
 
@@ -71,7 +72,8 @@ bool Styring::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedL
         const QString navn = s.tittel.isEmpty() ? s.adresse : s.tittel;
         if (!k.ok) {
             m_v.LoggLinje(
-                QStringLiteral("Feil! Greide ikke å lese episodelisten til %1 (%2)").arg(navn, s.adresse), true);
+                QStringLiteral("Feil! Greide ikke å lese episodelisten til %1 (%2)").arg(navn, s.adresse),
+                true);
             ulest << s.adresse;
             linje(QStringLiteral("Ikke lest: ") + s.adresse);
             continue;

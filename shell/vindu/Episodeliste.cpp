@@ -155,11 +155,12 @@ void TForm1::seEtterNyeEpisoder() {
         return;
     }
     // Like a chosen list's queue, the check runs from the event loop: it
-    // lets events run for minutes.
+    // lets events run for minutes. It counts as waiting until it has ended,
+    // also while the catalogues are read, so a second press is refused.
     m_koVenter = true;
     QTimer::singleShot(0, this, [this] {
-        m_koVenter = false;
         if (!m_lukkes) m_styring->SeEtterNyeEpisoder();
+        m_koVenter = false;
     });
 }
 

@@ -62,17 +62,20 @@ class FolgTest : public testing::Test {
                         QStringLiteral(KILDEMAPPE "/tests/fake/katalog"), verden.path()});
         ASSERT_TRUE(tjener->kjorer());
         tjener->brukSomEndepunkter();
-        serieAdresse = tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/folgserie");
+        serieAdresse =
+            tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/folgserie");
     }
     void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
 
     void settEpisoder(const QList<QByteArray>& episoder) {
-        const QString mappe = verden.path() + QStringLiteral("/psapi.vmt.localhost/tv/catalog/series/folgserie");
+        const QString mappe =
+            verden.path() + QStringLiteral("/psapi.vmt.localhost/tv/catalog/series/folgserie");
         ASSERT_TRUE(Skriv(mappe + QStringLiteral("/index.html"), Serie));
         QByteArray liste;
         for (const QByteArray& e : episoder)
             liste += (liste.isEmpty() ? "" : ",\n") + e;
-        ASSERT_TRUE(Skriv(mappe + QStringLiteral("/seasons/1"), R"({"_embedded":{"episodes":[)" + liste + "]}}"));
+        ASSERT_TRUE(
+            Skriv(mappe + QStringLiteral("/seasons/1"), R"({"_embedded":{"episodes":[)" + liste + "]}}"));
     }
 
     // The episodes whose stream was fetched since the log was emptied.
@@ -143,18 +146,21 @@ TEST_F(FolgTest, AndreKjoringLagrerBareDenNye) {
 TEST_F(FolgTest, FeilGirUsannOgTaperIngenting) {
     struct Sak {
         const char* hva;
-        QByteArray lagret;   // the record's content; empty: none
-        QString adresse;     // followed besides; empty: none
-        QStringList linjer;  // what the run tells per episode and series
-        const char* logg;    // a piece of the log
-        bool hentes;         // the followed series' episode is fetched
+        QByteArray lagret;  // the record's content; empty: none
+        QString adresse;    // followed besides; empty: none
+        QStringList linjer; // what the run tells per episode and series
+        const char* logg;   // a piece of the log
+        bool hentes;        // the followed series' episode is fetched
     };
     const QString api = QStringLiteral("/serie/finnesikke");
     const QList<Sak> saker = {
         {"uleselig lagret", "{ikke json", {}, {}, "lagret.json er ikke lesbar", false},
-        {"serie uten katalog", {}, tjener->adresse(QStringLiteral("tv.vmt.localhost")) + api,
+        {"serie uten katalog",
+         {},
+         tjener->adresse(QStringLiteral("tv.vmt.localhost")) + api,
          {QStringLiteral("Ikke lest: ") + tjener->adresse(QStringLiteral("tv.vmt.localhost")) + api},
-         "Greide ikke å lese episodelisten", true},
+         "Greide ikke å lese episodelisten",
+         true},
     };
     for (const Sak& sak : saker) {
         SCOPED_TRACE(sak.hva);
@@ -236,7 +242,8 @@ TEST_F(FolgTest, OppdaterFulgteUtenSkjerm) {
     EXPECT_EQ(u.status, 0) << u.feil.toStdString();
     EXPECT_EQ(u.ut, QStringLiteral("Ingen nye episoder\n"));
 
-    const QString borte = tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/borte");
+    const QString borte =
+        tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/borte");
     ASSERT_TRUE(Folg(FulgteFil(), FulgtSerie{borte, QStringLiteral("Borte")}));
     u = kjor();
     EXPECT_EQ(u.status, 1) << u.feil.toStdString();

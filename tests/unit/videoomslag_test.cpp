@@ -85,8 +85,8 @@ TEST(Videoomslag, LeggesVedMkvOgLesesTilbake) {
         const QString mkv = rot + QStringLiteral("/ut/film%1.mkv").arg(++n);
         ASSERT_TRUE(Kjor(w.ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                    QStringLiteral("testsrc=duration=1:size=64x48:rate=5"), QStringLiteral("-y"),
-                                    mkv}));
+                                    QStringLiteral("testsrc=duration=1:size=64x48:rate=5"),
+                                    QStringLiteral("-y"), mkv}));
         w.oppsett().omslagIVideo = sak.pa;
         Jobb j(w, w.oppsett());
         j.tempTittel = QStringLiteral("Film");
