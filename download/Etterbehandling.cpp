@@ -234,7 +234,10 @@ void leggVedOmslag(Jobb& j, const QString& fil) {
     if (type.navn.isEmpty()) {
         jpeg = j.tempFil(QStringLiteral("-omslag.jpg"));
         KjorSteg(j, JpegKommando(j.oppsett.ffmpeg, bilde, jpeg));
-        if (j.avbrutt) return;
+        if (j.avbrutt) {
+            SlettMedMindreBeholdt(j, jpeg);
+            return;
+        }
         type = lesOmslagstype(jpeg);
         vedlegg = jpeg;
     }
