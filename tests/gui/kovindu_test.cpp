@@ -236,6 +236,8 @@ class KoVinduTest : public QObject {
             QVERIFY(loggHar(*w, QStringLiteral("Køen er ferdig: 1 lagret")));
             w->styring().oppsett().nyeEpisoderVedOppstart = true;
         }
+        // Only the check at start, no address from the clipboard.
+        QGuiApplication::clipboard()->clear();
         tjener->tomLogg();
         auto igjen = lag();
         QTRY_VERIFY_WITH_TIMEOUT(loggHar(*igjen, QStringLiteral("Ingen nye episoder av Helserien")), 30000);
