@@ -4,6 +4,7 @@
 
 #include "download/Etterbehandling.h"
 #include "download/Jobb.h"
+#include "support/FalskTjener.h"
 #include "support/TestVisning.h"
 #include "support/Testmedier.h"
 
@@ -107,4 +108,39 @@ TEST(Videoomslag, LeggesVedMkvOgLesesTilbake) {
     EXPECT_TRUE(w.loggHar(QStringLiteral("er ikke et bilde som kan leses; filen lagres uten omslag")));
     // The JPEG made of the BMP is not left in the temporary folder.
     EXPECT_TRUE(QDir(w.temp).entryList({QStringLiteral("*omslag*")}, QDir::Files).isEmpty());
+}
+
+// A whole job with the setting on, in both download modes: the programme's
+// poster (a JPEG from its metadata) is in the saved MKV as cover.jpg; off,
+// the file has no attachment.
+TEST(Videoomslag, HeleJobbenBeggeModuser) {
+    TestVisning forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    FalskTjener tjener({Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag")});
+    ASSERT_TRUE(tjener.kjorer());
+    tjener.brukSomEndepunkter();
+    const QString adresse = tjener.adresse(QStringLiteral("tv.vmt.localhost")) +
+                            QStringLiteral("/serie/dagsnytt/sesong/1/episode/3/DAGS24000103");
+    struct Sak {
+        const char* hva;
+        bool rask, pa;
+    } const saker[] = {{"remux", false, true}, {"rask nedlasting", true, true}, {"av", false, false}};
+    for (const Sak& sak : saker) {
+        SCOPED_TRACE(sak.hva);
+        TestVisning w;
+        w.oppsett().raskNedlasting = sak.rask;
+        w.oppsett().omslagIVideo = sak.pa;
+        w.args = {adresse};
+        w.settUrl(adresse);
+        EXPECT_EQ(w.avsluttKode, 0) << w.logg.join('\n').toStdString();
+        ASSERT_EQ(w.varslet.size(), 1) << w.logg.join('\n').toStdString();
+        const QJsonArray vedlegg = Vedlegg(w.varslet[0]);
+        if (!sak.pa) {
+            EXPECT_TRUE(vedlegg.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(vedlegg.size(), 1) << w.logg.join('\n').toStdString();
+        EXPECT_EQ(vedlegg.first().toObject().value("file_name").toString(), QStringLiteral("cover.jpg"));
+        EXPECT_EQ(vedlegg.first().toObject().value("content_type").toString(), QStringLiteral("image/jpeg"));
+    }
 }
