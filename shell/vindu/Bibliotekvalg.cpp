@@ -45,10 +45,12 @@ Bibliotekvalg::Bibliotekvalg(Oppsett& oppsett, QWidget* forelder)
     naa->setObjectName(QStringLiteral("SeEtterNyeEpisoder"));
     naa->setToolTip(QStringLiteral("Les seriene du følger nå, og last ned episodene som ikke er lagret"));
     naa->setAutoDefault(false);
+    // One below the other: beside the track settings the box stays narrow
+    // enough for the tab's width at 788 pixels.
+    skjema->addRow(m_vedOppstart);
     auto* nederst = new QHBoxLayout;
-    nederst->addWidget(m_vedOppstart);
-    nederst->addStretch(1);
     nederst->addWidget(naa);
+    nederst->addStretch(1);
     skjema->addRow(nederst);
 
     connect(m_filnavn, &QLineEdit::textChanged, this, [this](const QString& t) { m_oppsett.filnavn = t; });

@@ -108,6 +108,10 @@ class OppsettTest : public QObject {
         }
         // Sideways everything fits; at 1366 x 768 nothing needs to scroll.
         QVERIFY(!rulle->horizontalScrollBar()->isVisible());
+        QVERIFY2(innhold->minimumSizeHint().width() <= rulle->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 px wide in %2")
+                                .arg(innhold->minimumSizeHint().width())
+                                .arg(rulle->viewport()->width())));
         if (storrelse.height() >= 768) QVERIFY(!rulle->verticalScrollBar()->isVisible());
     }
 
