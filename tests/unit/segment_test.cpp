@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,6 +18,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -372,23 +372,31 @@ TEST_F(Segment, FlereSamtidigOverGjenbrukteTilkoblingerOgVinduetLever) {
         sist = na;
     });
     ping.start();
-    QElapsedTimer ur;
-    ur.start();
     Segmenthenting h(v, valg(4));
     ASSERT_TRUE(h.hent(lister("ts"))) << v.logg.join('\n').toStdString();
-    const qint64 ms = ur.elapsed();
     ping.stop();
     const int antall = h.fremdrift().totalt;
-    // One after another they would take antall * 80 ms.
-    EXPECT_LT(ms, antall * 80 / 2) << ms;
     QSet<int> porter;
     int gjenbrukt = 0;
+    QVector<double> starter;
     for (const QJsonObject& f : tjener->foresporsler()) {
         if (!f.value("path").toString().startsWith(sti("ts")) || f.value("path").toString().endsWith(".m3u8"))
             continue;
         porter.insert(f.value("client_port").toInt());
         if (f.value("on_connection").toInt() > 1) ++gjenbrukt;
+        starter << f.value("time").toDouble();
     }
+    // Each answer waits 80 ms at the server: transfers that run at once
+    // start within one such wait of each other. Counted at the server, so
+    // a busy machine does not change the answer the way a stopwatch would.
+    std::sort(starter.begin(), starter.end());
+    int flestSamtidig = 0;
+    for (qsizetype i = 0, j = 0; i < starter.size(); ++i) {
+        while (starter[i] - starter[j] >= 0.08)
+            ++j;
+        flestSamtidig = std::max(flestSamtidig, int(i - j + 1));
+    }
+    EXPECT_GE(flestSamtidig, 3) << flestSamtidig;
     EXPECT_LE(porter.size(), 4);
     EXPECT_GE(gjenbrukt, antall - 4);
     EXPECT_LT(storstePause, 100);
