@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
@@ -210,6 +211,33 @@ class OppsettTest : public QObject {
         QVERIFY(ini.readAll().contains("OverskrivFiler=1"));
         TForm1 igjen({});
         QVERIFY(igjen.valg(Valg::OverskrivFiler));
+    }
+
+    // "Samtidige nedlastinger": 6 at first, 1 to 16, locked during a job,
+    // the settings model and the settings file following the field.
+    void samtidigeNedlastingerLagres() {
+        {
+            TForm1 w({});
+            auto* felt = w.findChild<QSpinBox*>(QStringLiteral("SamtidigeNedlastinger"));
+            QVERIFY(felt);
+            QCOMPARE(felt->value(), 6);
+            QCOMPARE(felt->minimum(), 1);
+            QCOMPARE(felt->maximum(), 16);
+            w.SettOppsettAktiv(false);
+            QVERIFY(!felt->isEnabled());
+            w.SettOppsettAktiv(true);
+            QVERIFY(felt->isEnabled());
+            felt->setValue(20);
+            QCOMPARE(w.oppsett().samtidigeNedlastinger, 16);
+            felt->setValue(3);
+            QCOMPARE(w.oppsett().samtidigeNedlastinger, 3);
+        }
+        QFile ini(config + QStringLiteral("/VMT-strimhent.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(ini.readAll().contains("SamtidigeNedlastinger=3"));
+        TForm1 igjen({});
+        QCOMPARE(igjen.findChild<QSpinBox*>(QStringLiteral("SamtidigeNedlastinger"))->value(), 3);
+        QCOMPARE(igjen.oppsett().samtidigeNedlastinger, 3);
     }
 };
 

@@ -22,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -150,6 +152,19 @@ TEST_P(SammeSomToPass, EttPassGirSammeSporSomNedlastingOgRemux) {
 
     const QStringList ettPass = spor(mkv);
     EXPECT_EQ(ettPass, spor(forventet));
+    // The chapters' ends too: the pass writes them (the last one with the
+    // length the playlists promise), mkvpropedit leaves them to the player.
+    const QJsonArray slutter = Ffprobe(mkv).value("chapters").toArray();
+    const QJsonArray toPassSlutter = Ffprobe(forventet).value("chapters").toArray();
+    ASSERT_EQ(slutter.size(), toPassSlutter.size());
+    for (qsizetype i = 0; i < slutter.size(); ++i)
+        EXPECT_NEAR(slutter[i].toObject().value("end_time").toString().toDouble(),
+                    toPassSlutter[i].toObject().value("end_time").toString().toDouble(), 0.15)
+            << i;
+    // Subtitles and chapters went in with the pass: no conversion, no mkvpropedit.
+    EXPECT_FALSE(v.loggHar("Konvertering i ffmpeg.exe av teksting"));
+    EXPECT_FALSE(v.loggHar("Starter mkvpropedit.exe for å legge inn kapitler"));
+    EXPECT_TRUE(v.loggHar("-f ffmetadata -i \"")) << v.logg.join('\n').toStdString();
     const double lengde = Ffprobe(mkv).value("format").toObject().value("duration").toString().toDouble();
     const double toPassLengde =
         Ffprobe(forventet).value("format").toObject().value("duration").toString().toDouble();
