@@ -188,7 +188,7 @@ void lydGren(Jobb& j, Gren& g) {
 
     // The MP4 muxer keeps no free-form tags; MP3 has them from ffmpeg already.
     if (!r.rekodAAC && rg.funnet && QFileInfo::exists(g.uferdig) &&
-        !SkrivM4aReplayGain(g.uferdig, rg.gain, rg.peak))
+        !IBakgrunnen(j.rapport, [&] { return SkrivM4aReplayGain(g.uferdig, rg.gain, rg.peak); }))
         j.logg(QStringLiteral("Feil! Greide ikke å skrive Replay Gain-merker i ") + g.sluttfil);
     if (QFileInfo::exists(g.uferdig)) SkrivMerker(j, g.uferdig, false);
 }
@@ -231,7 +231,8 @@ Mediedata jobbensData(const Jobb& j) {
 void SkrivMerker(Jobb& j, const QString& fil, bool video) {
     const Mediedata d = jobbensData(j);
     if (!video) {
-        if (!SkrivLydmerker(fil, d)) j.logg(QStringLiteral("Feil! Greide ikke å skrive merker i ") + fil);
+        if (!IBakgrunnen(j.rapport, [&] { return SkrivLydmerker(fil, d); }))
+            j.logg(QStringLiteral("Feil! Greide ikke å skrive merker i ") + fil);
         return;
     }
     const QByteArray xml = MatroskaMerker(d);

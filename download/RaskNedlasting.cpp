@@ -328,7 +328,7 @@ void raskVideo(Jobb& j) {
     SkrivMerker(j, uferdig, true);
     if (j.avbrutt) return stoppet(uferdig);
     if (!j.sluttFeil.isEmpty()) return passFeilet(j, uferdig, sluttfil);
-    const bool erHel = ErHel(j, uferdig, true, LydsporUt(r), TekstsporUt(r));
+    const bool erHel = ErHel(j, uferdig, true, LydsporUt(r), TekstsporUt(r), true);
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(j, uferdig, sluttfil);
     fjernSegmenter(j, *he.h);
@@ -351,8 +351,9 @@ void replayGain(Jobb& j, const QString& fil, bool mp3) {
     j.UtFilnavn.clear(); // the measurement writes nothing to watch
     const ReplayGainVerdier rg = ReplayGainMaling(j, fil);
     if (j.avbrutt || !rg.funnet) return;
-    const bool skrevet =
-        mp3 ? SkrivMp3ReplayGain(fil, rg.gain, rg.peak) : SkrivM4aReplayGain(fil, rg.gain, rg.peak);
+    const bool skrevet = IBakgrunnen(j.rapport, [&] {
+        return mp3 ? SkrivMp3ReplayGain(fil, rg.gain, rg.peak) : SkrivM4aReplayGain(fil, rg.gain, rg.peak);
+    });
     if (!skrevet) j.logg(QStringLiteral("Feil! Greide ikke å skrive Replay Gain-merker i ") + fil);
 }
 
