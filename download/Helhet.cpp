@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace vmt {
 
@@ -56,6 +57,14 @@ bool SjekkKilder(Jobb& j, const QStringList& lister) {
         j.vern.proxy = j.vakt->adresse();
     }
     QSet<QString> stolerPa;
+    // The one-pass download fetches the playlists at once; each is still
+    // taken, checked and read in turn below.
+    std::optional<Forhandshenting> forhand;
+    if (j.oppsett.raskNedlasting) {
+        forhand.emplace(j.rapport);
+        for (const QString& liste : lister)
+            if (AdresseFeil(liste, http).isEmpty()) forhand->hent(liste, QString(), false);
+    }
     for (const QString& liste : lister) {
         const QString feil = AdresseFeil(liste, http);
         if (!feil.isEmpty()) {
