@@ -1083,6 +1083,9 @@ void Segmenthenting::Indre::mat(int spor) {
     }
     if (ut < 0) return;
     fcntl(ut, F_SETFL, fcntl(ut, F_GETFL) & ~O_NONBLOCK);
+    // A larger pipe than the 64 kB the system gives: the reader and this
+    // thread wake each other far less often. Left as it is where refused.
+    fcntl(ut, F_SETPIPE_SZ, 1 << 20);
     std::vector<char> buffer(size_t(256) * 1024);
     const Segmentplan& p = planer[spor];
     bool ok = true;
