@@ -36,11 +36,17 @@ QString medEndelse(const QString& sti, const QString& endelse) {
 }
 
 // Every offered subtitle track to SRT; a track that fails is left out. The
-// default track is chosen by the preferred kind among those made.
-QVector<RemuxSpor> tekstspor(Jobb& j) {
+// default track is chosen by the preferred kind among those made. With
+// direkte a WebVTT file ffmpeg can read goes to the remux as it is.
+QVector<RemuxSpor> tekstspor(Jobb& j, bool direkte) {
     QVector<UndertekstSpor> laget;
     QVector<RemuxSpor> spor;
     for (const UndertekstSpor& u : j.program.undertekstspor) {
+        if (direkte && LesbarWebVtt(u.VttFilnavn)) {
+            laget << u;
+            spor << RemuxSpor{u.VttFilnavn, u.sprak, u.navn, false};
+            continue;
+        }
         j.logg(QStringLiteral("Konvertering i ffmpeg.exe av teksting fra .vtt til .srt..."));
         const QString srt = medEndelse(u.VttFilnavn, QStringLiteral(".srt"));
         KjorSteg(j, SrtKommando(j.oppsett.ffmpeg, u.VttFilnavn, srt));
@@ -114,9 +120,25 @@ void videoGren(Jobb& j, Gren& g) {
 
 } // namespace
 
-QVector<RemuxSpor> ForberedUndertekster(Jobb& j) {
-    QVector<RemuxSpor> flereTekster = tekstspor(j);
+bool LesbarWebVtt(const QString& fil) {
+    QFile f(fil);
+    if (fil.isEmpty() || !f.open(QIODevice::ReadOnly)) return false;
+    QByteArray start = f.read(16);
+    if (start.startsWith("\xEF\xBB\xBF")) start.remove(0, 3);
+    // "WEBVTT" alone on its line or followed by a blank or a tab.
+    return start.startsWith("WEBVTT") &&
+           (start.size() == 6 || start[6] == ' ' || start[6] == '\t' || start[6] == '\n' || start[6] == '\r');
+}
+
+QVector<RemuxSpor> ForberedUndertekster(Jobb& j, QString* direkteVtt) {
+    QVector<RemuxSpor> flereTekster = tekstspor(j, direkteVtt != nullptr);
     if (j.avbrutt) return {};
+    if (direkteVtt && !j.program.VttFilnavn.isEmpty() && j.program.SrtFilnavn.isEmpty() &&
+        LesbarWebVtt(j.program.VttFilnavn)) {
+        *direkteVtt = j.program.VttFilnavn;
+        j.program.VttFilnavn.clear(); // as after a conversion: the file itself stays
+        return flereTekster;
+    }
     if (!j.program.VttFilnavn.isEmpty() && j.program.SrtFilnavn.isEmpty()) {
         j.logg(QStringLiteral("Konvertering i ffmpeg.exe av teksting fra .vtt til .srt..."));
         j.program.SrtFilnavn = medEndelse(j.program.VttFilnavn, QStringLiteral(".srt"));
@@ -166,7 +188,7 @@ void lydGren(Jobb& j, Gren& g) {
 
     // The MP4 muxer keeps no free-form tags; MP3 has them from ffmpeg already.
     if (!r.rekodAAC && rg.funnet && QFileInfo::exists(g.uferdig) &&
-        !SkrivM4aReplayGain(g.uferdig, rg.gain, rg.peak))
+        !IBakgrunnen(j.rapport, [&] { return SkrivM4aReplayGain(g.uferdig, rg.gain, rg.peak); }))
         j.logg(QStringLiteral("Feil! Greide ikke å skrive Replay Gain-merker i ") + g.sluttfil);
     if (QFileInfo::exists(g.uferdig)) SkrivMerker(j, g.uferdig, false);
 }
@@ -256,7 +278,8 @@ void leggVedOmslag(Jobb& j, const QString& fil) {
 void SkrivMerker(Jobb& j, const QString& fil, bool video) {
     const Mediedata d = jobbensData(j);
     if (!video) {
-        if (!SkrivLydmerker(fil, d)) j.logg(QStringLiteral("Feil! Greide ikke å skrive merker i ") + fil);
+        if (!IBakgrunnen(j.rapport, [&] { return SkrivLydmerker(fil, d); }))
+            j.logg(QStringLiteral("Feil! Greide ikke å skrive merker i ") + fil);
         return;
     }
     skrivMkvMerker(j, fil, d);

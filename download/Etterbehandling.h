@@ -40,8 +40,13 @@ ProsessUtfall KjorSteg(Jobb& j, const Kommando& k, const QString& sluttfil = QSt
 
 // The subtitles ready for the remux: with several offered tracks each one
 // converted to SRT (returned, the default marked); with one, the WebVTT file
-// converted into j.program.SrtFilnavn unless an SRT file came with it.
-QVector<RemuxSpor> ForberedUndertekster(Jobb& j);
+// converted into j.program.SrtFilnavn unless an SRT file came with it. Given
+// direkteVtt, a WebVTT file ffmpeg can read is not converted: the remux reads
+// it as it is (the one file named in *direkteVtt, several as the returned
+// tracks' files), and only one it cannot read is converted as above.
+QVector<RemuxSpor> ForberedUndertekster(Jobb& j, QString* direkteVtt = nullptr);
+// A WebVTT file that begins as one ("WEBVTT", after a byte-order mark).
+bool LesbarWebVtt(const QString& fil);
 // The video remux's tracks, codecs, languages and flags for the job; inputs
 // and output are the caller's.
 VideoRemux VideoRemuxFor(const Jobb& j, const QVector<RemuxSpor>& flereTekster);

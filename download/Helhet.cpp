@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace vmt {
 
@@ -56,6 +57,14 @@ bool SjekkKilder(Jobb& j, const QStringList& lister) {
         j.vern.proxy = j.vakt->adresse();
     }
     QSet<QString> stolerPa;
+    // The one-pass download fetches the playlists at once; each is still
+    // taken, checked and read in turn below.
+    std::optional<Forhandshenting> forhand;
+    if (j.oppsett.raskNedlasting) {
+        forhand.emplace(j.rapport);
+        for (const QString& liste : lister)
+            if (AdresseFeil(liste, http).isEmpty()) forhand->hent(liste, QString(), false);
+    }
     for (const QString& liste : lister) {
         const QString feil = AdresseFeil(liste, http);
         if (!feil.isEmpty()) {
@@ -150,14 +159,20 @@ bool LastNedMedForsok(Jobb& j, const Kommando& k, const QString& fil) {
     }
 }
 
-QString SjekkHelhet(const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor) {
-    const QString ffprobe = FfprobeSti(j.oppsett.ffmpeg);
-    if (!QFileInfo(ffprobe).isFile()) {
-        j.logg(QStringLiteral(
-            "Info: Fant ikke ffprobe ved siden av ffmpeg, kan ikke kontrollere at filen er hel"));
-        return QString();
+QString SjekkHelhet(const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor,
+                    bool matroskaSelv) {
+    // A Matroska file's headers say as much as ffprobe would, without its start-up.
+    Medieinnhold m;
+    if (matroskaSelv) m = LesMatroska(fil);
+    if (!m.lest) {
+        const QString ffprobe = FfprobeSti(j.oppsett.ffmpeg);
+        if (!QFileInfo(ffprobe).isFile()) {
+            j.logg(QStringLiteral(
+                "Info: Fant ikke ffprobe ved siden av ffmpeg, kan ikke kontrollere at filen er hel"));
+            return QString();
+        }
+        m = LesMedieinnhold(j.rapport, ffprobe, fil);
     }
-    const Medieinnhold m = LesMedieinnhold(j.rapport, ffprobe, fil);
     const QString start = QStringLiteral("Feil! Filen er ufullstendig: ");
     if (!m.lest) return start + QStringLiteral("ffprobe kan ikke lese den");
     if (video && m.antall(QStringLiteral("video")) == 0) return start + QStringLiteral("bildesporet mangler");
@@ -178,9 +193,9 @@ QString SjekkHelhet(const Jobb& j, const QString& fil, bool video, int lydspor, 
     return QString();
 }
 
-bool ErHel(Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor) {
+bool ErHel(Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor, bool matroskaSelv) {
     j.sluttfilUnderArbeid = uferdig;
-    const QString feil = SjekkHelhet(j, uferdig, video, lydspor, tekstspor);
+    const QString feil = SjekkHelhet(j, uferdig, video, lydspor, tekstspor, matroskaSelv);
     j.sluttfilUnderArbeid.clear();
     if (j.avbrutt) return false;
     if (!feil.isEmpty()) j.logg(feil, true);

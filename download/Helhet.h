@@ -47,13 +47,17 @@ bool LastNedMedForsok(Jobb& j, const Kommando& k, const QString& fil);
 // ("Feil! Filen er ufullstendig: 0:35 av 3:00 …"). Whole means every audio
 // and video track at most max(2 s, 1 %) short of what the playlists
 // promised, a video track in a video file, and at least lydspor audio and
-// tekstspor subtitle tracks. Without ffprobe it says so and passes.
-QString SjekkHelhet(const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor);
+// tekstspor subtitle tracks. Without ffprobe it says so and passes. With
+// matroskaSelv a Matroska file is read by the program itself (LesMatroska),
+// ffprobe only where that cannot read it.
+QString SjekkHelhet(const Jobb& j, const QString& fil, bool video, int lydspor, int tekstspor,
+                    bool matroskaSelv = false);
 
 // SjekkHelhet on the unfinished final file, which a closing window removes
 // meanwhile: true when it is whole and the job goes on; otherwise the
 // message is logged (unless the job was stopped).
-bool ErHel(Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor);
+bool ErHel(Jobb& j, const QString& uferdig, bool video, int lydspor, int tekstspor,
+           bool matroskaSelv = false);
 // The checked file under its final name; false after "Feil! Greide ikke å
 // gi … navnet …". Without overskriv a file already there keeps its name and
 // sluttfil comes back as the free name used beside it ("Tittel (2).mkv").

@@ -83,6 +83,13 @@ void sporMerker(Kommando& k, const QString& slag, int i, const RemuxSpor& s, con
     k.valg(QStringLiteral("-disposition") + strom.mid(2) + QLatin1Char(' ') + flagg);
 }
 
+// The chapters' ffmetadata file as input number nr, its chapters the output's.
+void kapittelInn(Kommando& k, const QString& kapitler, int nr) {
+    if (kapitler.isEmpty()) return;
+    k.valg(QStringLiteral("-f ffmetadata -i")).sitert(kapitler);
+    k.valg(QStringLiteral("-map_chapters %1").arg(nr));
+}
+
 Kommando FlersporKommando(const VideoRemux& r) {
     Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg, r.vern);
     QVector<RemuxSpor> lyd = r.lydspor;
@@ -94,6 +101,7 @@ Kommando FlersporKommando(const VideoRemux& r) {
     if (tekstspor.isEmpty() && !r.srt.isEmpty()) tekstspor << RemuxSpor{r.srt, r.sprak, {}, true};
     for (const RemuxSpor& s : tekstspor)
         k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(s.fil);
+    kapittelInn(k, r.kapitler, 1 + int(lyd.size() + tekstspor.size()));
     k.valg(QStringLiteral("-map 0:v:0"));
     if (lyd.isEmpty()) k.valg(QStringLiteral("-map 0:a:0?"));
     int inndata = 1;
@@ -128,6 +136,7 @@ Kommando RemuxKommando(const VideoRemux& r) {
     Kommando k = ffmpegMed(r.ffmpeg, r.nedlastet, r.nettInnValg, r.vern);
     if (!r.lyd.isEmpty()) nettInn(k, r.nettInnValg, r.vern, r.lyd);
     if (!r.srt.isEmpty()) k.valg(QStringLiteral("-sub_charenc UTF-8 -i")).sitert(r.srt);
+    kapittelInn(k, r.kapitler, 1 + (r.lyd.isEmpty() ? 0 : 1) + (r.srt.isEmpty() ? 0 : 1));
     k.valg(QStringLiteral("-vcodec copy"));
     k.valg(r.rekodAAC ? QStringLiteral("-codec:a libmp3lame -qscale:a 2") : QStringLiteral("-acodec copy"));
     // Without the flags the muxer copies the inputs' "not default", which

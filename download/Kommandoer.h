@@ -73,6 +73,9 @@ struct VideoRemux {
     Nettvern vern; // for the stream and its audio, when they are web addresses
     // Further output options, last before the output.
     Biter utValg;
+    // The chapters as an ffmetadata file, read as the last input; empty
+    // when the chapters come another way.
+    QString kapitler;
 };
 Kommando RemuxKommando(const VideoRemux& r);
 // The audio and subtitle tracks the remux writes (its one-track form takes

@@ -36,6 +36,13 @@ Medieinnhold TolkFfprobe(const QByteArray& json);
 // false) when ffprobe is missing or cannot read the file.
 Medieinnhold LesMedieinnhold(Rapport& r, const QString& ffprobe, const QString& fil);
 
+// A Matroska file's tracks and durations read by the program itself, from
+// its Info, Tracks and Tags (the clusters passed over), as ffprobe gives
+// them for such a file: a track's length from its DURATION tag. Not read
+// (lest false) when the file is no Matroska file, its headers are cut, or
+// it does not give its duration.
+Medieinnhold LesMatroska(const QString& fil);
+
 // Seconds as "m:ss", or "t:mm:ss" from one hour.
 QString Klokketid(double sekunder);
 

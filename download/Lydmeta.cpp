@@ -143,6 +143,76 @@ QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kapIn
     return linjer;
 }
 
+namespace {
+
+// ffmetadata's special characters with a backslash in front.
+QString metaTekst(const QString& t) {
+    QString ut;
+    ut.reserve(t.size());
+    for (const QChar c : t) {
+        if (c == QLatin1Char('=') || c == QLatin1Char(';') || c == QLatin1Char('#') ||
+            c == QLatin1Char('\\') || c == QLatin1Char('\n'))
+            ut += QLatin1Char('\\');
+        ut += c;
+    }
+    return ut;
+}
+
+} // namespace
+
+QStringList VideoKapittelMeta(const QStringList& kap, qint64 lengdeMs) {
+    struct Kapittel {
+        qint64 start;
+        QString navn;
+    };
+    QVector<Kapittel> liste;
+    if (kap.isEmpty() || kap.size() % 2 != 0) return {};
+    for (qsizetype i = 0; i + 1 < kap.size(); i += 2) {
+        const qsizetype er = kap[i].indexOf(QLatin1Char('='));
+        const qsizetype n = kap[i + 1].indexOf(QLatin1String("NAME="));
+        if (er < 0 || n < 0) return {};
+        const auto ms = MillisFraKlokke(kap[i].mid(er + 1).trimmed().toLatin1());
+        if (!ms || *ms < 0) return {};
+        liste << Kapittel{*ms, kap[i + 1].mid(n + 5)};
+    }
+    // A player's reader of Matroska takes a chapter only when it starts after
+    // every one before it (any number may start at 0): the others go here.
+    qint64 storst = 0;
+    QVector<Kapittel> tatt;
+    for (const Kapittel& k : liste)
+        if (storst == 0 || k.start > storst) {
+            tatt << k;
+            storst = k.start;
+        }
+    liste = std::move(tatt);
+    // The ends as a player works them out where the file gives none: in
+    // order of start, up to the next later start, else the programme's end
+    // (only chapters at 0 can be out of order now).
+    QVector<qsizetype> orden(liste.size());
+    for (qsizetype i = 0; i < orden.size(); ++i)
+        orden[i] = i;
+    std::stable_sort(orden.begin(), orden.end(),
+                     [&](qsizetype a, qsizetype b) { return liste[a].start < liste[b].start; });
+    QVector<qint64> slutt(liste.size());
+    constexpr qint64 ingen = std::numeric_limits<qint64>::max();
+    for (qsizetype i = 0; i < orden.size(); ++i) {
+        const qint64 start = liste[orden[i]].start;
+        qint64 s = lengdeMs > 0 ? lengdeMs : ingen;
+        if (i + 1 < orden.size()) {
+            const qint64 neste = liste[orden[i + 1]].start;
+            if (neste > start && neste < s) s = neste;
+        }
+        slutt[orden[i]] = s == ingen || s < start ? start : s;
+    }
+    QStringList ut{QStringLiteral(";FFMETADATA1")};
+    for (qsizetype i = 0; i < liste.size(); ++i)
+        ut << QStringLiteral("[CHAPTER]") << QStringLiteral("TIMEBASE=1/1000")
+           << QStringLiteral("START=") + QString::number(liste[i].start)
+           << QStringLiteral("END=") + QString::number(slutt[i])
+           << QStringLiteral("title=") + metaTekst(liste[i].navn);
+    return ut;
+}
+
 qint64 LydLengdeMs(Rapport& r, const QString& ffmpeg, const QString& lyd) {
     const Medieinnhold m = LesMedieinnhold(r, FfprobeSti(ffmpeg), lyd);
     // The sound's own length: the audio track's, or the file's.

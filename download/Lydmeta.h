@@ -22,6 +22,14 @@ struct Jobb;
 QStringList MetaMedKapitler(const QStringList& eksport, const QStringList& kapittelLinjer, qint64 lydMs,
                             QStringList* utelatt = nullptr);
 
+// The chapter file's lines as an ffmetadata file for a video file's own
+// pass (TIMEBASE 1/1000, titles escaped), the chapters as a player reads
+// them from a file mkvpropedit gave the chapter file to: only those that
+// start after every one before them, each ending where the next later one
+// begins, the last with the programme (lengdeMs; at its start when unknown or
+// already past). Empty when a time or a name cannot be read.
+QStringList VideoKapittelMeta(const QStringList& kapittelLinjer, qint64 lengdeMs);
+
 // The length of the sound in a file or at an address, read with ffprobe;
 // 0 when it cannot be read.
 qint64 LydLengdeMs(Rapport& r, const QString& ffmpeg, const QString& lyd);

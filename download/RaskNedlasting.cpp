@@ -260,6 +260,26 @@ void fjernSegmenter(Jobb& j, Segmenthenting& h) {
     if (!h.fjern()) j.logg(QStringLiteral("Info: Greide ikke å fjerne mappen ") + h.mappe());
 }
 
+// The chapter file as an ffmetadata file the pass reads (j.MetaFilnavn, which
+// the job's end removes), so that no step after it has to add them. Empty
+// when there are none or the file cannot be read that way: then mkvpropedit
+// adds them after the pass, as in the two-pass download.
+QString videoKapittelMeta(Jobb& j) {
+    if (j.program.KapFilnavn.isEmpty()) return {};
+    const QStringList linjer =
+        VideoKapittelMeta(LesLinjerUtf8(j.program.KapFilnavn), qint64(j.forventetSek * 1000.0));
+    if (linjer.isEmpty()) return {};
+    const QString fil = j.tempFil(QStringLiteral("-meta.txt"));
+    QFile f(fil);
+    const QByteArray tekst = linjer.join(QLatin1Char('\n')).toUtf8() + '\n';
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(tekst) != tekst.size()) {
+        f.remove();
+        return {};
+    }
+    j.MetaFilnavn = fil;
+    return fil;
+}
+
 void raskVideo(Jobb& j) {
     const QString sluttfil = Sluttfil(j.utMappe(), j.Tittel, QStringLiteral(".mkv"), false);
     const QString uferdig = RyddetUferdigNavn(j.utMappe(), j.Tittel, QStringLiteral(".mkv"), false);
@@ -270,7 +290,9 @@ void raskVideo(Jobb& j) {
     Henting he;
     if (!startHenting(j, adresser, he)) return passFeilet(j, uferdig, sluttfil);
     j.UtFilnavn = uferdig;
-    const QVector<RemuxSpor> flereTekster = ForberedUndertekster(j);
+    // The pass reads the WebVTT files as they are, and the chapters.
+    QString vtt;
+    const QVector<RemuxSpor> flereTekster = ForberedUndertekster(j, &vtt);
     if (j.avbrutt) {
         he.h->avbryt();
         ventHenting(j, *he.h);
@@ -278,6 +300,8 @@ void raskVideo(Jobb& j) {
     }
 
     VideoRemux r = VideoRemuxFor(j, flereTekster);
+    if (!vtt.isEmpty()) r.srt = vtt;
+    r.kapitler = videoKapittelMeta(j);
     r.nedlastet = j.StreamLenke;
     r.lyd = j.LydLenke;
     r.utfil = uferdig;
@@ -295,7 +319,7 @@ void raskVideo(Jobb& j) {
     if (pass == Pass::Stoppet) return stoppet(uferdig);
     if (pass == Pass::Feilet) return passFeilet(j, uferdig, sluttfil);
 
-    if (!j.program.KapFilnavn.isEmpty() && !j.oppsett.mkvpropedit.isEmpty()) {
+    if (r.kapitler.isEmpty() && !j.program.KapFilnavn.isEmpty() && !j.oppsett.mkvpropedit.isEmpty()) {
         j.logg(QStringLiteral("Starter mkvpropedit.exe for å legge inn kapitler..."));
         KjorSteg(j, KapittelKommando(j.oppsett.mkvpropedit, uferdig, j.program.KapFilnavn), uferdig);
         if (j.avbrutt) return stoppet(uferdig);
@@ -304,13 +328,14 @@ void raskVideo(Jobb& j) {
     SkrivMerker(j, uferdig, true);
     if (j.avbrutt) return stoppet(uferdig);
     if (!j.sluttFeil.isEmpty()) return passFeilet(j, uferdig, sluttfil);
-    const bool erHel = ErHel(j, uferdig, true, LydsporUt(r), TekstsporUt(r));
+    const bool erHel = ErHel(j, uferdig, true, LydsporUt(r), TekstsporUt(r), true);
     if (j.avbrutt) return stoppet(uferdig);
     if (!erHel) return passFeilet(j, uferdig, sluttfil);
     fjernSegmenter(j, *he.h);
     SlettMedMindreBeholdt(j, j.program.SrtFilnavn);
+    // The SRT files made; the WebVTT files stay.
     for (const RemuxSpor& s : flereTekster)
-        SlettMedMindreBeholdt(j, s.fil);
+        if (!s.fil.endsWith(QLatin1String(".vtt"), Qt::CaseInsensitive)) SlettMedMindreBeholdt(j, s.fil);
     fullfor(j, uferdig, sluttfil);
 }
 
@@ -326,8 +351,9 @@ void replayGain(Jobb& j, const QString& fil, bool mp3) {
     j.UtFilnavn.clear(); // the measurement writes nothing to watch
     const ReplayGainVerdier rg = ReplayGainMaling(j, fil);
     if (j.avbrutt || !rg.funnet) return;
-    const bool skrevet =
-        mp3 ? SkrivMp3ReplayGain(fil, rg.gain, rg.peak) : SkrivM4aReplayGain(fil, rg.gain, rg.peak);
+    const bool skrevet = IBakgrunnen(j.rapport, [&] {
+        return mp3 ? SkrivMp3ReplayGain(fil, rg.gain, rg.peak) : SkrivM4aReplayGain(fil, rg.gain, rg.peak);
+    });
     if (!skrevet) j.logg(QStringLiteral("Feil! Greide ikke å skrive Replay Gain-merker i ") + fil);
 }
 

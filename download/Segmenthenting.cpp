@@ -1083,6 +1083,9 @@ void Segmenthenting::Indre::mat(int spor) {
     }
     if (ut < 0) return;
     fcntl(ut, F_SETFL, fcntl(ut, F_GETFL) & ~O_NONBLOCK);
+    // A larger pipe than the 64 kB the system gives: the reader and this
+    // thread wake each other far less often. Left as it is where refused.
+    fcntl(ut, F_SETPIPE_SZ, 1 << 20);
     std::vector<char> buffer(size_t(256) * 1024);
     const Segmentplan& p = planer[spor];
     bool ok = true;
@@ -1095,7 +1098,23 @@ void Segmenthenting::Indre::mat(int spor) {
         const QByteArray fil = QFile::encodeName(QDir(mappe).filePath(p.deler[i].fil));
         const int inn = ::open(fil.constData(), O_RDONLY | O_CLOEXEC);
         if (inn < 0) break;
+        // The file's pages go into the pipe without a copy through this
+        // process; where the system cannot do that, read and write.
+        bool kopier = false;
         for (;;) {
+            const ssize_t n =
+                ::splice(inn, nullptr, ut, nullptr, buffer.size(), SPLICE_F_MOVE | SPLICE_F_MORE);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                kopier = true;
+                break;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+        }
+        for (; kopier;) {
             const ssize_t n = ::read(inn, buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {

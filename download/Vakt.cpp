@@ -5,7 +5,9 @@
 
 #include <QLocale>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace vmt {
 
@@ -35,6 +37,20 @@ bool StegFeilet(const ProsessUtfall& u) {
             l.startsWith(QLatin1String("Error closing file")))
             return true;
     return false;
+}
+
+bool IBakgrunnen(Rapport& r, const std::function<bool()>& arbeid) {
+    std::atomic<bool> ferdig{false};
+    bool resultat = false;
+    std::thread t([&] {
+        resultat = arbeid();
+        ferdig = true;
+        VekkVenter();
+    });
+    VentMensPumper(r, [&] { return ferdig.load(); });
+    // A wait that gave up (the window closing) still lets the work finish.
+    t.join();
+    return resultat;
 }
 
 ProsessUtfall KjorMedVakt(Jobb& j, const Kommando& k) {

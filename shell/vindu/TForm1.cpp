@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -288,6 +289,7 @@ void TForm1::lesOppsettInnIVinduet() {
     m_sporvalg->vis();
     m_bibliotek->vis();
     m_raskNedlasting->setChecked(o.raskNedlasting);
+    m_samtidige->setValue(o.samtidigeNedlastinger);
     move(o.x, o.y);
     const QSize storrelse = FormCanResize(QSize(o.b, o.h));
     resize(storrelse);
@@ -595,6 +597,7 @@ void TForm1::SettOppsettAktiv(bool aktiv) {
     m_sporvalg->setEnabled(aktiv);
     m_bibliotek->setEnabled(aktiv);
     m_raskNedlasting->setEnabled(aktiv);
+    m_samtidige->setEnabled(aktiv);
     const Qt::CursorShape peker = aktiv ? Qt::ArrowCursor : Qt::BusyCursor;
     LinkLabel5->setCursor(peker);
     LinkLabel6->setCursor(peker);

@@ -21,6 +21,7 @@ class QMimeData;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
@@ -268,6 +269,7 @@ class TForm1 final : public QMainWindow, public Visning {
     SporvalgBoks* m_sporvalg = nullptr;
     Bibliotekvalg* m_bibliotek = nullptr;  // "Filnavn", the cover in video files, the followed series
     QCheckBox* m_raskNedlasting = nullptr; // edits the settings model's raskNedlasting
+    QSpinBox* m_samtidige = nullptr;       // edits the settings model's samtidigeNedlastinger
 
     QListWidget* ListBox1 = nullptr;
     QTimer* Timer1 = nullptr;

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -288,6 +289,21 @@ void TForm1::byggOppsettFane(QWidget* side) {
     connect(m_raskNedlasting, &QCheckBox::toggled, this,
             [this](bool pa) { m_styring->oppsett().raskNedlasting = pa; });
     valgLayout->addWidget(m_raskNedlasting);
+    // How many segments the fast download fetches at once.
+    auto* samtidigeRad = new QHBoxLayout;
+    auto* samtidigeTekst = new QLabel(u("Samtidige nedlastinger"), valgGruppe);
+    m_samtidige = new QSpinBox(valgGruppe);
+    m_samtidige->setObjectName(NokkelSamtidigeNedlastinger);
+    m_samtidige->setRange(1, 16);
+    m_samtidige->setValue(oppsett().samtidigeNedlastinger);
+    m_samtidige->setToolTip(u("Så mange segmenter henter rask nedlasting samtidig (1–16)"));
+    samtidigeTekst->setBuddy(m_samtidige);
+    connect(m_samtidige, &QSpinBox::valueChanged, this,
+            [this](int n) { m_styring->oppsett().samtidigeNedlastinger = n; });
+    samtidigeRad->addWidget(samtidigeTekst);
+    samtidigeRad->addWidget(m_samtidige);
+    samtidigeRad->addStretch(1);
+    valgLayout->addLayout(samtidigeRad);
     auto* overskriv = new QCheckBox(u("Overskriv filer som finnes"), valgGruppe);
     overskriv->setObjectName(valgNokkel(Valg::OverskrivFiler));
     overskriv->setToolTip(u("En ferdig fil med samme navn blir erstattet. Ellers blir den liggende, og den "

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
@@ -259,6 +260,33 @@ class OppsettTest : public QObject {
         QVERIFY(igjen.findChild<QCheckBox*>(QStringLiteral("OmslagIVideofiler"))->isChecked());
         QVERIFY(igjen.oppsett().omslagIVideo);
         QCOMPARE(igjen.oppsett().filnavn, QStringLiteral("Mediebibliotek"));
+    }
+
+    // "Samtidige nedlastinger": 6 at first, 1 to 16, locked during a job,
+    // the settings model and the settings file following the field.
+    void samtidigeNedlastingerLagres() {
+        {
+            TForm1 w({});
+            auto* felt = w.findChild<QSpinBox*>(QStringLiteral("SamtidigeNedlastinger"));
+            QVERIFY(felt);
+            QCOMPARE(felt->value(), 6);
+            QCOMPARE(felt->minimum(), 1);
+            QCOMPARE(felt->maximum(), 16);
+            w.SettOppsettAktiv(false);
+            QVERIFY(!felt->isEnabled());
+            w.SettOppsettAktiv(true);
+            QVERIFY(felt->isEnabled());
+            felt->setValue(20);
+            QCOMPARE(w.oppsett().samtidigeNedlastinger, 16);
+            felt->setValue(3);
+            QCOMPARE(w.oppsett().samtidigeNedlastinger, 3);
+        }
+        QFile ini(config + QStringLiteral("/VMT-strimhent.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(ini.readAll().contains("SamtidigeNedlastinger=3"));
+        TForm1 igjen({});
+        QCOMPARE(igjen.findChild<QSpinBox*>(QStringLiteral("SamtidigeNedlastinger"))->value(), 3);
+        QCOMPARE(igjen.oppsett().samtidigeNedlastinger, 3);
     }
 };
 

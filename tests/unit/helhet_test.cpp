@@ -4,6 +4,7 @@
 
 #include "analysis/Strommer.h"
 #include "download/Helhet.h"
+#include "download/Kontroll.h"
 #include "download/Nedlasting.h"
 #include "download/Segmenthenting.h"
 #include "platform/Prosess.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,101 @@ using namespace vmt;
 namespace {
 
 const QString Tittel = QStringLiteral("Helhet");
+
+// The one-pass download reads its Matroska file's tracks and lengths itself:
+// what it reads is what ffprobe reads, for a file as ffmpeg leaves it, one
+// mkvpropedit gave chapters and tags to, and one cut in the middle; a file
+// whose headers are cut or that is no Matroska file is not read (ffprobe
+// then judges it).
+TEST(LesMatroska, LeserSomFfprobe) {
+    TestVisning v;
+    ASSERT_FALSE(v.ffmpeg.isEmpty());
+    ASSERT_FALSE(v.mkvpropedit.isEmpty());
+    const auto kjor = [](const QString& program, const QStringList& a) {
+        QProcess p;
+        p.start(program, a);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    const QString mkv = v.temp + QStringLiteral("/hel.mkv");
+    ASSERT_TRUE(kjor(v.ffmpeg, {"-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "testsrc=d=5:s=64x48:r=10",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=d=5",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=d=4",
+                                "-i",
+                                Testmedier::hent().vtt,
+                                "-map",
+                                "0",
+                                "-map",
+                                "1",
+                                "-map",
+                                "2",
+                                "-map",
+                                "3",
+                                "-c:v",
+                                "mpeg4",
+                                "-c:a",
+                                "aac",
+                                "-c:s",
+                                "srt",
+                                mkv}));
+    const QString merket = v.temp + QStringLiteral("/merket.mkv");
+    ASSERT_TRUE(QFile::copy(mkv, merket));
+    const QString merker = v.temp + QStringLiteral("/merker.xml");
+    QFile x(merker);
+    ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+    x.write("<?xml version=\"1.0\"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>"
+            "<Simple><Name>DESCRIPTION</Name><String>" +
+            QByteArray(5000, 'a') + "</String></Simple></Tag></Tags>");
+    x.close();
+    ASSERT_TRUE(
+        kjor(v.mkvpropedit, {merket, "-c", Testmedier::hent().kapitler, "--tags", "global:" + merker}));
+    const QByteArray hel = [&] {
+        QFile f(mkv);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const auto kuttet = [&](const QString& navn, qsizetype byte) {
+        const QString fil = v.temp + QLatin1Char('/') + navn;
+        QFile f(fil);
+        if (f.open(QIODevice::WriteOnly)) f.write(hel.left(byte));
+        return fil;
+    };
+    const QString ffprobe = FfprobeSti(v.ffmpeg);
+    for (const QString& fil : {mkv, merket, kuttet("halv.mkv", hel.size() / 2)}) {
+        const Medieinnhold egen = LesMatroska(fil);
+        const Medieinnhold fasit = LesMedieinnhold(v.jobb().rapport, ffprobe, fil);
+        ASSERT_TRUE(egen.lest) << fil.toStdString();
+        ASSERT_TRUE(fasit.lest) << fil.toStdString();
+        EXPECT_NEAR(egen.sekunder, fasit.sekunder, 0.0005) << fil.toStdString();
+        QStringList typer;
+        ASSERT_EQ(egen.spor.size(), fasit.spor.size()) << fil.toStdString();
+        for (qsizetype i = 0; i < egen.spor.size(); ++i) {
+            typer << egen.spor[i].type;
+            EXPECT_EQ(egen.spor[i].type, fasit.spor[i].type) << fil.toStdString() << " " << i;
+            // The lengths that count, of sound and picture, to within a frame
+            // (ffprobe gives some tracks the file's length instead of their own).
+            if (egen.spor[i].type != QLatin1String("subtitle"))
+                EXPECT_NEAR(egen.spor[i].sekunder, fasit.spor[i].sekunder, 0.05)
+                    << fil.toStdString() << " " << i;
+        }
+        EXPECT_EQ(typer, (QStringList{"video", "audio", "audio", "subtitle"}));
+        // The shorter audio track is told apart.
+        EXPECT_NEAR(egen.spor[2].sekunder, 4.0, 0.1);
+    }
+    for (const QString& fil : {kuttet("hode.mkv", 60), kuttet("tom.mkv", 0), Testmedier::hent().vtt,
+                               v.temp + QStringLiteral("/finnes-ikke.mkv")})
+        EXPECT_FALSE(LesMatroska(fil).lest) << fil.toStdString();
+}
 
 // The two download modes: ffmpeg into temporary files and a remux, or one pass.
 class Helhet : public Medietest, public testing::WithParamInterface<bool> {

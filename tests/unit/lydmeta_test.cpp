@@ -6,6 +6,7 @@
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -171,6 +172,85 @@ TEST(KapittelKonvertering, M4aFarLengdenFraLyden) {
     ASSERT_EQ(kapitler.size(), 2);
     EXPECT_DOUBLE_EQ(kapitler[1].toObject().value("start_time").toString().toDouble(), 3.0);
     EXPECT_LE(kapitler[1].toObject().value("end_time").toString().toDouble(), lengde);
+}
+
+// A video file's chapters in its own pass: ffprobe sees the same chapters
+// (start, end, title) as in the same file given the chapter file by
+// mkvpropedit, for chapters out of order, at the same time, past the end,
+// with milliseconds, and with ffmetadata's special characters in the titles.
+// A chapter file that cannot be read so gives nothing (mkvpropedit then adds it).
+TEST(VideoKapittelMeta, SammeKapitlerSomMkvpropedit) {
+    TestVisning v;
+    ASSERT_FALSE(v.ffmpeg.isEmpty());
+    ASSERT_FALSE(v.mkvpropedit.isEmpty());
+    const auto kjor = [](const QString& program, const QStringList& a) {
+        QProcess p;
+        p.start(program, a);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    const QString kilde = v.temp + QStringLiteral("/kilde.mkv");
+    ASSERT_TRUE(
+        kjor(v.ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=d=6:s=64x48:r=10", "-f", "lavfi",
+                        "-i", "sine=d=6", "-c:v", "mpeg4", "-c:a", "aac", "-shortest", kilde}));
+    const auto kapitler = [](const QString& fil) {
+        QStringList ut;
+        for (const QJsonValue& k : Ffprobe(fil).value("chapters").toArray()) {
+            const QJsonObject o = k.toObject();
+            ut << o.value("start_time").toString() + QLatin1Char(' ') + o.value("end_time").toString() +
+                      QLatin1Char(' ') + o.value("tags").toObject().value("title").toString();
+        }
+        return ut;
+    };
+    const double lengde = Ffprobe(kilde).value("format").toObject().value("duration").toString().toDouble();
+    struct Tilfelle {
+        const char* navn;
+        QStringList linjer;
+    };
+    const Tilfelle tilfeller[] = {
+        {"to",
+         {"CHAPTER01=00:00:00.000", "CHAPTER01NAME=Intro", "CHAPTER02=00:00:02.500", "CHAPTER02NAME=Slutt"}},
+        {"millisekunder og tegn",
+         {"CHAPTER01=00:00:00.000", "CHAPTER01NAME=A=b; c #d \\e", "CHAPTER02=00:00:01.234",
+          "CHAPTER02NAME=Ærlig talt", "CHAPTER03=00:00:04.567", "CHAPTER03NAME=Tre"}},
+        {"ute av orden",
+         {"CHAPTER01=00:00:03.000", "CHAPTER01NAME=Tre", "CHAPTER02=00:00:01.000", "CHAPTER02NAME=En",
+          "CHAPTER03=00:00:05.000", "CHAPTER03NAME=Fem"}},
+        {"tilbake i tiden",
+         {"CHAPTER01=00:00:02.000", "CHAPTER01NAME=To", "CHAPTER02=00:00:05.000", "CHAPTER02NAME=Fem",
+          "CHAPTER03=00:00:03.000", "CHAPTER03NAME=Tre"}},
+        {"samme start",
+         {"CHAPTER01=00:00:01.000", "CHAPTER01NAME=A", "CHAPTER02=00:00:01.000", "CHAPTER02NAME=B"}},
+        {"etter slutten",
+         {"CHAPTER01=00:00:00.000", "CHAPTER01NAME=Start", "CHAPTER02=00:00:09.000", "CHAPTER02NAME=Etter"}},
+    };
+    for (const Tilfelle& t : tilfeller) {
+        const QString kap = v.temp + QStringLiteral("/kap.txt");
+        ASSERT_TRUE(SkrivLinjerUtf8(kap, t.linjer));
+        const QString mkv = v.temp + QStringLiteral("/mkvpropedit.mkv");
+        QFile::remove(mkv);
+        ASSERT_TRUE(QFile::copy(kilde, mkv));
+        ASSERT_TRUE(kjor(v.mkvpropedit, {mkv, "-c", kap})) << t.navn;
+
+        const QStringList meta = VideoKapittelMeta(LesLinjerUtf8(kap), qint64(lengde * 1000));
+        ASSERT_FALSE(meta.isEmpty()) << t.navn;
+        const QString metafil = v.temp + QStringLiteral("/meta.txt");
+        QFile f(metafil);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(meta.join('\n').toUtf8() + '\n');
+        f.close();
+        const QString pass = v.temp + QStringLiteral("/pass.mkv");
+        ASSERT_TRUE(kjor(v.ffmpeg, {"-v", "error", "-y", "-i", kilde, "-f", "ffmetadata", "-i", metafil,
+                                    "-map_chapters", "1", "-c", "copy", pass}))
+            << t.navn;
+        EXPECT_EQ(kapitler(pass), kapitler(mkv)) << t.navn;
+        EXPECT_FALSE(kapitler(mkv).isEmpty()) << t.navn;
+    }
+    // Nothing where a time or a name cannot be read.
+    for (const QStringList& linjer :
+         {QStringList{}, QStringList{"CHAPTER01=00:00:00.000"}, QStringList{"CHAPTER01=x", "CHAPTER01NAME=A"},
+          QStringList{"CHAPTER01=00:00:01.000", "CHAPTER01=B"},
+          QStringList{"CHAPTER01=-00:00:01.000", "CHAPTER01NAME=A"}})
+        EXPECT_TRUE(VideoKapittelMeta(linjer, 6000).isEmpty()) << linjer.join('|').toStdString();
 }
 
 TEST(LesReplayGain, VerdieneMedEnhet) {

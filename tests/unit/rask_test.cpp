@@ -22,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -150,6 +152,19 @@ TEST_P(SammeSomToPass, EttPassGirSammeSporSomNedlastingOgRemux) {
 
     const QStringList ettPass = spor(mkv);
     EXPECT_EQ(ettPass, spor(forventet));
+    // The chapters' ends too: the pass writes them (the last one with the
+    // length the playlists promise), mkvpropedit leaves them to the player.
+    const QJsonArray slutter = Ffprobe(mkv).value("chapters").toArray();
+    const QJsonArray toPassSlutter = Ffprobe(forventet).value("chapters").toArray();
+    ASSERT_EQ(slutter.size(), toPassSlutter.size());
+    for (qsizetype i = 0; i < slutter.size(); ++i)
+        EXPECT_NEAR(slutter[i].toObject().value("end_time").toString().toDouble(),
+                    toPassSlutter[i].toObject().value("end_time").toString().toDouble(), 0.15)
+            << i;
+    // Subtitles and chapters went in with the pass: no conversion, no mkvpropedit.
+    EXPECT_FALSE(v.loggHar("Konvertering i ffmpeg.exe av teksting"));
+    EXPECT_FALSE(v.loggHar("Starter mkvpropedit.exe for å legge inn kapitler"));
+    EXPECT_TRUE(v.loggHar("-f ffmetadata -i \"")) << v.logg.join('\n').toStdString();
     const double lengde = Ffprobe(mkv).value("format").toObject().value("duration").toString().toDouble();
     const double toPassLengde =
         Ffprobe(forventet).value("format").toObject().value("duration").toString().toDouble();
@@ -385,7 +400,21 @@ TEST_P(RaskLyd, LydBlirFilMedOmslagKapitlerOgReplayGain) {
     v.settValg(Valg::ReplayGain, true);
     v.settValg(Valg::FfmpegHack2, true);
     v.settValgtStrom(1);
+    // The window's events run every 10 ms through the whole job, the
+    // replay-gain measurement and the tags written into the file included.
+    qint64 storstePause = 0;
+    qint64 sist = MonotonMs();
+    QTimer ping;
+    ping.setInterval(10);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        const qint64 na = MonotonMs();
+        storstePause = std::max(storstePause, na - sist);
+        sist = na;
+    });
+    ping.start();
     Button6Click(v);
+    ping.stop();
+    EXPECT_LT(storstePause, 100);
 
     const QString fil = v.ut + QLatin1Char('/') + Tittel + GetParam().endelse;
     ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();

@@ -119,6 +119,36 @@ TEST_F(Vakt, ManglendeFilVerkenVisesEllerStoppes) {
     EXPECT_FALSE(v.label1Synlig);
 }
 
+// Work on a file in the background: the window's events run every 10 ms
+// all the while (no gap over 100 ms), and the result comes back.
+TEST(IBakgrunnen, VinduetLeverMensArbeidetGar) {
+    TestVisning v;
+    qint64 storstePause = 0;
+    qint64 sist = MonotonMs();
+    QTimer ping;
+    ping.setInterval(10);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        const qint64 na = MonotonMs();
+        storstePause = std::max(storstePause, na - sist);
+        sist = na;
+    });
+    ping.start();
+    QElapsedTimer ur;
+    ur.start();
+    for (const bool svar : {true, false}) {
+        sist = MonotonMs();
+        EXPECT_EQ(IBakgrunnen(v.jobb().rapport,
+                              [svar] {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                                  return svar;
+                              }),
+                  svar);
+    }
+    ping.stop();
+    EXPECT_GE(ur.elapsed(), 800);
+    EXPECT_LT(storstePause, 100);
+}
+
 TEST(FilStorrelse, StorrelseEllerMinusEn) {
     TestVisning v;
     const QString f = v.temp + "/f.bin";
