@@ -106,7 +106,6 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     m_nedlastinger = new Nedlastinger(m_styring->liste());
     m_nedlastinger->setObjectName(QStringLiteral("TabNedlastinger"));
     PageControl1->addTab(m_nedlastinger, QStringLiteral("  Nedlastinger  "));
-    m_nedlastinger->ledig = [this] { return m_fase == Fase::Ledig && !m_koKjorer; };
     m_nedlastinger->avbryt = [this] { m_styring->AvbrytNedlasting(); };
     m_nedlastinger->provIgjen = [this](int id) {
         if (m_styring->provIgjen(id)) PageControl1->setCurrentIndex(0);
@@ -429,7 +428,7 @@ void TForm1::settFase(Fase fase) {
     if (jobb) {
         visAvbryt(true);
         SettOppsettAktiv(false);
-        settUrlAktiv(false);
+        // The URL field stays open: an address taken there waits its turn.
         settTittelAktiv(false);
         Timer2->start();
     } else if (forrige == Fase::LasterNed) {
@@ -624,11 +623,19 @@ void TForm1::Timer1Timer() {
         if (tekst) holdAdresse(*tekst, false);
         return;
     }
+    if (m_styring->opptatt()) {
+        // An analysis or job runs: what is copied now waits its turn as a row.
+        m_urlTimer.nyKopi = tekst && std::exchange(m_utklippEndret, false);
+        m_styring->Timer1Timer(tekst, m_urlTimer);
+        return;
+    }
     if (!m_urlTimerPa || taHoldtAdresse()) return;
     if (tekst && m_utklippEndret) {
         m_utklippEndret = false;
         m_koFra.clear();
         taSammeAdresseIgjen(*tekst);
+        // A real copy: the same address is taken again.
+        m_urlTimer.nyKopi = true;
     }
     // The address the last queue came from opens its list again only when
     // copied again, not because a held address was taken after the queue.
@@ -645,14 +652,18 @@ void TForm1::DropURLTarget1Drop(const QString& adresse) {
     m_styring->DropURLTarget1Drop(adresse);
 }
 
+bool TForm1::tarSlipp() const {
+    // While a queue runs a dropped link is held for the queue's end; while an
+    // analysis or job runs it waits its turn in the download list.
+    return !m_nedlagt && (m_slippAktiv || m_koKjorer || m_styring->opptatt());
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* e) {
-    // While a queue runs a dropped link is held for the queue's end.
-    if ((m_slippAktiv || m_koKjorer) && (e->mimeData()->hasUrls() || e->mimeData()->hasText()))
-        e->acceptProposedAction();
+    if (tarSlipp() && (e->mimeData()->hasUrls() || e->mimeData()->hasText())) e->acceptProposedAction();
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* e) {
-    if (m_slippAktiv || m_koKjorer) e->acceptProposedAction();
+    if (tarSlipp()) e->acceptProposedAction();
 }
 
 QString TForm1::adresseFraSlipp(const QMimeData* data) {
@@ -662,7 +673,7 @@ QString TForm1::adresseFraSlipp(const QMimeData* data) {
 }
 
 void TForm1::dropEvent(QDropEvent* e) {
-    if (!m_slippAktiv && !m_koKjorer) return;
+    if (!tarSlipp()) return;
     const QString adresse = adresseFraSlipp(e->mimeData());
     e->acceptProposedAction();
     if (!adresse.isEmpty()) DropURLTarget1Drop(adresse);
