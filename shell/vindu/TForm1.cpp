@@ -108,7 +108,9 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     PageControl1->addTab(m_nedlastinger, QStringLiteral("  Nedlastinger  "));
     m_nedlastinger->avbryt = [this] { m_styring->AvbrytNedlasting(); };
     m_nedlastinger->provIgjen = [this](int id) {
-        if (m_styring->provIgjen(id)) PageControl1->setCurrentIndex(0);
+        // Taken now, the programme is shown; put in line, the list stays.
+        const bool ledig = !m_styring->opptatt();
+        if (m_styring->provIgjen(id) && ledig) PageControl1->setCurrentIndex(0);
     };
     m_nedlastinger->visFil = [this](const QString& fil) { visIFilbehandler(fil); };
     m_nedlastinger->apneMappe = [this](const QString& mappe) {
@@ -618,6 +620,8 @@ void TForm1::Timer1Timer() {
     // address has anything to do.
     const bool argumentVenter = !m_urlTimer.argumentTatt && !m_argumenter.value(0).isEmpty();
     if (!kanLeseUtklipp() && !argumentVenter) return;
+    // While an analysis or job runs only a new copy is read: it waits its turn.
+    if (!m_koKjorer && m_styring->opptatt() && !m_utklippEndret) return;
     const std::optional<QString> tekst = kanLeseUtklipp() ? utklippTekst() : std::nullopt;
     if (m_koKjorer) {
         if (tekst) holdAdresse(*tekst, false);

@@ -137,7 +137,8 @@ class NedlastingerTest : public QObject {
                 QTimer::singleShot(0, w.get(), [b] { QGuiApplication::clipboard()->setText(b); });
             } else if (linje == QStringLiteral("Venter på tur i nedlastingslisten: ") + b) {
                 // The job's own address, copied again.
-                QTimer::singleShot(0, w.get(), [a] { QGuiApplication::clipboard()->setText(a + QStringLiteral("\n")); });
+                QTimer::singleShot(0, w.get(),
+                                   [a] { QGuiApplication::clipboard()->setText(a + QStringLiteral("\n")); });
             }
         });
         finn<QPushButton>(*w, "Button6")->click(); // returns when the waiting rows have run too
@@ -185,16 +186,17 @@ class NedlastingerTest : public QObject {
         auto* hent = finn<QPushButton>(*w, "ButtonHent");
         const QString a = adresse("/serie/dagsnytt/sesong/1/episode/3/DAGS24000103");
         const QString b = adresse("/program/dagens-film");
-        const QString c =
-            tjener->adresse(QStringLiteral("radio.vmt.localhost")) + QStringLiteral("/serie/dagsradio/DAGR24000101");
+        const QString c = tjener->adresse(QStringLiteral("radio.vmt.localhost")) +
+                          QStringLiteral("/serie/dagsradio/DAGR24000101");
 
         url->setFocus();
         QTest::keyClicks(url, QStringLiteral("dagsnytt i går"));
         QTest::keyClick(url, Qt::Key_Return);
-        QCOMPARE(loggtekster(*w).last(),
-                 QStringLiteral("Feil! «dagsnytt i går» er ingen programadresse programmet kan laste ned fra. "
-                                "Adressen må begynne med http:// eller https:// og høre til en tjeneste "
-                                "programmet støtter."));
+        QCOMPARE(
+            loggtekster(*w).last(),
+            QStringLiteral("Feil! «dagsnytt i går» er ingen programadresse programmet kan laste ned fra. "
+                           "Adressen må begynne med http:// eller https:// og høre til en tjeneste "
+                           "programmet støtter."));
         QCOMPARE(url->text(), QStringLiteral("dagsnytt i går")); // kept, to be mended
         QCOMPARE(w->nedlastinger()->tabell()->rowCount(), 0);
 
@@ -238,8 +240,10 @@ class NedlastingerTest : public QObject {
         finn<QPushButton>(*w, "Button6")->click();
         QCOMPARE(tilstander(*w), QStringLiteral("avbrutt,ferdig,ferdig,ferdig"));
         QCOMPARE(QDir(ut).entryList(QDir::Files).size(), 3);
-        QVERIFY2(loggHar(*w, QStringLiteral("Venter på tur i nedlastingslisten: ") + a), qPrintable(logg(*w)));
-        QVERIFY2(loggHar(*w, QStringLiteral("Venter på tur i nedlastingslisten: ") + c), qPrintable(logg(*w)));
+        QVERIFY2(loggHar(*w, QStringLiteral("Venter på tur i nedlastingslisten: ") + a),
+                 qPrintable(logg(*w)));
+        QVERIFY2(loggHar(*w, QStringLiteral("Venter på tur i nedlastingslisten: ") + c),
+                 qPrintable(logg(*w)));
     }
 };
 

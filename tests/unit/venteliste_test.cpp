@@ -105,7 +105,8 @@ TEST_F(Venteliste, KopierUnderJobbKjorerEtterHverandre) {
     EXPECT_FALSE(w.loggHar(QStringLiteral("En annen kopi"))) << logg(w);
     int cSide = 0;
     for (const QJsonObject& f : tjener->foresporsler())
-        cSide += f.value(QStringLiteral("path")).toString() == QStringLiteral("/serie/dagsradio/DAGR24000101");
+        cSide +=
+            f.value(QStringLiteral("path")).toString() == QStringLiteral("/serie/dagsradio/DAGR24000101");
     EXPECT_EQ(cSide, 0) << "the removed row ran:\n" << logg(w);
     // The first job's file, then the waiting rows' in turn: the same title
     // again is saved beside the first.
@@ -121,11 +122,13 @@ TEST_F(Venteliste, KopierUnderJobbKjorerEtterHverandre) {
     // only after the one before it had ended.
     ASSERT_FALSE(forlop.isEmpty());
     for (const QString& f : std::as_const(forlop)) {
-        const int iArbeid = int(f.count(QStringLiteral("analyserer")) + f.count(QStringLiteral("laster ned")));
+        const int iArbeid =
+            int(f.count(QStringLiteral("analyserer")) + f.count(QStringLiteral("laster ned")));
         EXPECT_LE(iArbeid, 1) << f.toStdString();
         const QStringList s = f.split(QLatin1Char(','));
         for (int i = 1; i < s.size(); ++i)
-            if (s[i] != QLatin1String("venter")) EXPECT_EQ(s[i - 1], QStringLiteral("ferdig")) << f.toStdString();
+            if (s[i] != QLatin1String("venter"))
+                EXPECT_EQ(s[i - 1], QStringLiteral("ferdig")) << f.toStdString();
     }
     // Given back at the end, nothing left in line.
     EXPECT_EQ(w.fase, Fase::Ledig);
@@ -184,7 +187,8 @@ TEST_F(Venteliste, SkrevetAdresse) {
         {"", "Feil! Adressefeltet er tomt"},
         {"   ", "Feil! Adressefeltet er tomt"},
         {"tv.vmt.no/program/ABC", "Feil! «tv.vmt.no/program/ABC» er ingen programadresse"},
-        {"se https://tv.vmt.no/program/ABC", "Feil! «se https://tv.vmt.no/program/ABC» er ingen programadresse"},
+        {"se https://tv.vmt.no/program/ABC",
+         "Feil! «se https://tv.vmt.no/program/ABC» er ingen programadresse"},
         {"https://example.com/video/1", "Feil! «https://example.com/video/1» er ingen programadresse"},
         {"ftp://tv.vmt.no/program/ABC", "Feil! «ftp://tv.vmt.no/program/ABC» er ingen programadresse"},
     };
