@@ -174,6 +174,38 @@ TEST_F(Venteliste, SammeAdresseKopiertIgjenGirNyKjoring) {
     EXPECT_FALSE(w.loggHar(QStringLiteral("En annen kopi"))) << logg(w);
 }
 
+// The waiting rows go on however the row before ended: the first job
+// stopped with "Avbryt", a waiting address whose page is not there fails its
+// analysis, and the next one is saved all the same.
+TEST_F(Venteliste, NesteRadEtterAvbruddOgFeil) {
+    TestVisning w;
+    const QString a = adr("tv.vmt.localhost", Programside);
+    const QString mangler = adr("tv.vmt.localhost", "/program/finnes-ikke");
+    const QString b = adr("tv.vmt.localhost", "/program/dagens-film");
+    w.settUrl(a);
+    ASSERT_FALSE(w.strommer.isEmpty()) << logg(w);
+    UrlTimerTilstand t;
+    bool avbrutt = false;
+    w.vedLogg = [&](const QString& linje) {
+        if (avbrutt || !linje.startsWith(QLatin1String("Starter nedlasting av KUN VIDEO"))) return;
+        avbrutt = true;
+        for (const QString& x : {mangler, b}) {
+            t.nyKopi = true;
+            Timer1Timer(w, x, t);
+        }
+        AvbrytNedlasting(w);
+    };
+    Button6Click(w);
+
+    ASSERT_TRUE(avbrutt);
+    EXPECT_EQ(tilstander(w), QStringLiteral("avbrutt,feilet,ferdig")) << logg(w);
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Nedlastingen ble avbrutt."))) << logg(w);
+    ASSERT_EQ(filer(w).size(), 1) << logg(w);
+    EXPECT_EQ(QDir(w.ut).filePath(filer(w)[0]), w.styring().liste().rader()[2].fil);
+    EXPECT_EQ(w.fase, Fase::Ledig);
+    EXPECT_FALSE(w.opptatt);
+}
+
 // The address field: text that is no programme address is named in the log in
 // Norwegian and takes nothing; the address at hand typed again is taken anew.
 TEST_F(Venteliste, SkrevetAdresse) {
