@@ -301,15 +301,16 @@ bool Styring::hentAdresse(const QString& tekst) {
 
 int Styring::leggIVenteliste(const QString& adresse) {
     const int rad = m_liste.leggTil(adresse);
-    m_venter << rad;
+    m_venter << Ventende{rad, {}};
     m_v.LoggLinje(QStringLiteral("Venter på tur i nedlastingslisten: ") + adresse);
     return rad;
 }
 
 QVector<int> Styring::ventende() const {
     QVector<int> ut;
-    for (int rad : m_venter)
-        if (const Nedlastingsrad* r = m_liste.rad(rad); r && r->tilstand == Radtilstand::Venter) ut << rad;
+    for (const Ventende& v : m_venter)
+        if (const Nedlastingsrad* r = m_liste.rad(v.rad); r && r->tilstand == Radtilstand::Venter)
+            ut << v.rad;
     return ut;
 }
 
@@ -320,10 +321,14 @@ void Styring::kjorVentende() {
     // A programme at hand with its streams waits for Start; the rows wait for its job.
     while (!m_venter.isEmpty() && !opptatt() && !m_v.lukkes() && !m_v.avslutningBedt() &&
            (m_url.isEmpty() || m_program.strommer.isEmpty())) {
-        const int rad = m_venter.takeFirst();
+        const Ventende v = m_venter.takeFirst();
+        if (v.rad == 0) {
+            KjorKo(v.ko);
+            continue;
+        }
         // Removed from the list meanwhile: gone from the line too.
-        if (const Nedlastingsrad* r = m_liste.rad(rad); r && r->tilstand == Radtilstand::Venter)
-            startVentende(rad);
+        if (const Nedlastingsrad* r = m_liste.rad(v.rad); r && r->tilstand == Radtilstand::Venter)
+            startVentende(v.rad);
     }
     m_kjorerVentende = false;
 }
@@ -726,6 +731,18 @@ void Styring::kjorEpisode(const KoEpisode& e, const std::function<bool()>& filer
     if (p.adresse == e.adresse && p.forhandsvalg >= 0 && p.forhandsvalg < p.strommer.size())
         lastNed(p.forhandsvalg, e.navn, m_tittel);
     m_koNavn.clear();
+}
+
+void Styring::KjorKoNarLedig(const QVector<KoEpisode>& ko) {
+    if (!opptatt()) {
+        KjorKo(ko);
+        // What was put in line while the queue ran goes next.
+        kjorVentende();
+        return;
+    }
+    // Inside a running job a queue would start a second job beside it.
+    m_venter << Ventende{0, ko};
+    m_v.LoggLinje(QStringLiteral("Køen med %1 episoder venter på tur i nedlastingslisten.").arg(ko.size()));
 }
 
 KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ulest) {

@@ -149,6 +149,9 @@ class Styring {
     // finds it whole; any other is downloaded again. ulest (what the
     // catalogue could not give) is named at the end and makes the queue fail.
     KoResultat KjorKo(const QVector<KoEpisode>& ko, const QStringList& ulest = QStringList());
+    // The queue the episode list chose: run now, or, while an analysis, job
+    // or queue runs, after what waits before it in the download list.
+    void KjorKoNarLedig(const QVector<KoEpisode>& ko);
     // Asks the running queue to stop after the current episode.
     void AvbrytKo() { m_koAvbrutt = true; }
     bool koKjorer() const { return m_koKjorer; }
@@ -224,7 +227,13 @@ class Styring {
     Nedlastingsliste m_liste;
     int m_rad = 0;             // the row of the address at hand; 0 = none
     bool m_analyserer = false; // an analysis runs (a job it starts may run inside it)
-    QVector<int> m_venter;     // rows taken while busy, in the order they came
+    // What was taken while busy, in the order it came: a row, or (rad 0) a
+    // queue the episode list chose.
+    struct Ventende {
+        int rad = 0;
+        QVector<KoEpisode> ko;
+    };
+    QVector<Ventende> m_venter;
     bool m_kjorerVentende = false;
     // The clipboard text the URL timer took last: not taken again by itself.
     QString m_sisteUtklipp;

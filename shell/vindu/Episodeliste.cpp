@@ -125,10 +125,8 @@ bool TForm1::visEpisodeliste(const Katalog& katalog) {
         m_koVenter = true;
         QTimer::singleShot(0, this, [this, ko] {
             m_koVenter = false;
-            if (m_lukkes) return;
-            m_styring->KjorKo(ko);
-            // What was put in line while the queue ran goes next.
-            m_styring->kjorVentende();
+            // While a job runs the queue waits its turn.
+            if (!m_lukkes) m_styring->KjorKoNarLedig(ko);
         });
     });
     liste->show();

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace vmt;
@@ -204,6 +206,40 @@ TEST_F(Venteliste, NesteRadEtterAvbruddOgFeil) {
     EXPECT_EQ(QDir(w.ut).filePath(filer(w)[0]), w.styring().liste().rader()[2].fil);
     EXPECT_EQ(w.fase, Fase::Ledig);
     EXPECT_FALSE(w.opptatt);
+}
+
+// The episode list's queue chosen while a job runs starts no second job
+// beside it: it waits its turn, then saves its episode under the queue's name.
+TEST_F(Venteliste, KoFraEpisodelistenVenterPaJobben) {
+    TestVisning w;
+    const QString a = adr("tv.vmt.localhost", Programside);
+    KoEpisode e;
+    e.adresse = adr("tv.vmt.localhost", "/program/dagens-film");
+    e.navn = QStringLiteral("Fra køen");
+    w.settUrl(a);
+    ASSERT_FALSE(w.strommer.isEmpty()) << logg(w);
+    bool valgt = false;
+    int jobberSamtidig = 0;
+    w.vedLogg = [&](const QString& linje) {
+        if (!linje.startsWith(QLatin1String("Starter nedlasting av KUN VIDEO"))) return;
+        // The first job is still running when the queue is chosen.
+        if (!valgt) {
+            valgt = true;
+            w.styring().KjorKoNarLedig({e});
+        } else {
+            jobberSamtidig = std::max(
+                jobberSamtidig, w.styring().liste().rader()[0].tilstand == Radtilstand::LasterNed ? 2 : 1);
+        }
+    };
+    Button6Click(w);
+
+    ASSERT_TRUE(valgt);
+    EXPECT_EQ(jobberSamtidig, 1) << logg(w);
+    EXPECT_TRUE(w.loggHar(QStringLiteral("Køen med 1 episoder venter på tur i nedlastingslisten.")))
+        << logg(w);
+    EXPECT_EQ(tilstander(w), QStringLiteral("ferdig,ferdig")) << logg(w);
+    EXPECT_TRUE(filer(w).contains(QStringLiteral("Fra køen.mkv"))) << filer(w).join(' ').toStdString();
+    EXPECT_EQ(w.koSlutt, QStringList{QStringLiteral("1 av 1 episoder lagret")});
 }
 
 // The address field: text that is no programme address is named in the log in
