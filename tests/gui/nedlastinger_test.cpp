@@ -105,8 +105,8 @@ class NedlastingerTest : public QObject {
         tjener.reset();
     }
 
-    // Two addresses copied while the first job runs (the second is the job's
-    // own address again) wait as rows and run one after the other by
+    // Addresses copied while the first job runs (one taken again with Ctrl+V,
+    // then the job's own address) wait as rows and run one after the other by
     // themselves with the pre-selected stream; every file lands. Afterwards
     // the clipboard, polled, gives nothing more; the same address copied once
     // more is a new run that waits for Start.
@@ -130,47 +130,54 @@ class NedlastingerTest : public QObject {
             if (sett.isEmpty() || sett.last() != t.join(QLatin1Char(','))) sett << t.join(QLatin1Char(','));
         };
         bool urlAktivUnderJobb = false;
+        int bIKo = 0;
         Loggvakt vakt(*w, [&](const QString& linje) {
             if (linje == QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe...") &&
                 w->styring().liste().rader().size() == 1) {
                 urlAktivUnderJobb = w->urlAktiv();
                 QTimer::singleShot(0, w.get(), [b] { QGuiApplication::clipboard()->setText(b); });
             } else if (linje == QStringLiteral("Venter på tur i nedlastingslisten: ") + b) {
-                // The job's own address, copied again.
-                QTimer::singleShot(0, w.get(),
-                                   [a] { QGuiApplication::clipboard()->setText(a + QStringLiteral("\n")); });
+                if (++bIKo == 1)
+                    // Ctrl+V takes the clipboard's address once more on purpose.
+                    QTimer::singleShot(0, w.get(), [&] {
+                        QTest::keyClick(finn<QWidget>(*w, "TabSheet1"), Qt::Key_V, Qt::ControlModifier);
+                    });
+                else
+                    // The job's own address, copied again.
+                    QTimer::singleShot(
+                        0, w.get(), [a] { QGuiApplication::clipboard()->setText(a + QStringLiteral("\n")); });
             }
         });
         finn<QPushButton>(*w, "Button6")->click(); // returns when the waiting rows have run too
 
-        QCOMPARE(tilstander(*w), QStringLiteral("ferdig,ferdig,ferdig"));
-        QCOMPARE(tabell->rowCount(), 3);
+        QCOMPARE(tilstander(*w), QStringLiteral("ferdig,ferdig,ferdig,ferdig"));
+        QCOMPARE(tabell->rowCount(), 4);
         QVERIFY(urlAktivUnderJobb);
         const auto& rader = w->styring().liste().rader();
         QCOMPARE(rader[1].adresse, b);
-        QCOMPARE(rader[2].adresse, a);
+        QCOMPARE(rader[2].adresse, b);
+        QCOMPARE(rader[3].adresse, a);
         for (const Nedlastingsrad& r : rader)
             QVERIFY2(QFile::exists(r.fil), qPrintable(r.fil + QLatin1Char('\n') + logg(*w)));
-        QCOMPARE(QDir(ut).entryList(QDir::Files).size(), 3);
+        QCOMPARE(QDir(ut).entryList(QDir::Files).size(), 4);
         // Seen waiting while the first downloaded, then one at a time.
-        QVERIFY2(sett.contains(QStringLiteral("laster ned,venter")), qPrintable(sett.join(QLatin1Char('|'))));
-        QVERIFY2(sett.contains(QStringLiteral("laster ned,venter,venter")),
-                 qPrintable(sett.join(QLatin1Char('|'))));
-        QVERIFY2(sett.contains(QStringLiteral("ferdig,laster ned,venter")),
-                 qPrintable(sett.join(QLatin1Char('|'))));
-        QVERIFY2(sett.contains(QStringLiteral("ferdig,ferdig,laster ned")),
-                 qPrintable(sett.join(QLatin1Char('|'))));
+        const QString forlop = sett.join(QLatin1Char('|'));
+        for (const char* trinn : {"laster ned,venter", "laster ned,venter,venter",
+                                  "laster ned,venter,venter,venter", "ferdig,laster ned,venter,venter",
+                                  "ferdig,ferdig,laster ned,venter", "ferdig,ferdig,ferdig,laster ned"})
+            QVERIFY2(sett.contains(QLatin1String(trinn)),
+                     qPrintable(QLatin1String(trinn) + QStringLiteral(": ") + forlop));
         QVERIFY2(!loggHar(*w, QStringLiteral("Feil!")), qPrintable(logg(*w)));
         QVERIFY(!w->styring().opptatt());
 
         // Still on the clipboard: not taken again by the timer.
         QTest::qWait(300);
-        QCOMPARE(tabell->rowCount(), 3);
+        QCOMPARE(tabell->rowCount(), 4);
         // Copied once more: a new row, analysed, waiting for Start.
         QGuiApplication::clipboard()->setText(a);
-        QTRY_COMPARE(tabell->rowCount(), 4);
+        QTRY_COMPARE(tabell->rowCount(), 5);
         ventTilAnalysenErFerdig(*w);
-        QCOMPARE(tilstander(*w), QStringLiteral("ferdig,ferdig,ferdig,venter"));
+        QCOMPARE(tilstander(*w), QStringLiteral("ferdig,ferdig,ferdig,ferdig,venter"));
         QCOMPARE(w->url(), a);
         QVERIFY(w->startAktiv());
     }
