@@ -242,6 +242,28 @@ TEST_F(Venteliste, KoFraEpisodelistenVenterPaJobben) {
     EXPECT_EQ(w.koSlutt, QStringList{QStringLiteral("1 av 1 episoder lagret")});
 }
 
+// Polled, the clipboard's text is taken once: a link dropped after it stays
+// the address at hand, and the old copy still on the clipboard does not
+// replace it; copied anew, it does.
+TEST_F(Venteliste, GammelKopiTarIkkeOverForSlipp) {
+    TestVisning w;
+    w.kjorAnalyse = false;
+    const QString a = adr("tv.vmt.localhost", "/program/KOPI");
+    const QString b = adr("tv.vmt.localhost", "/program/SLIPP");
+    UrlTimerTilstand t;
+    Timer1Timer(w, a, t);
+    ASSERT_EQ(w.urlTekst, a);
+    DropURLTarget1Drop(w, b);
+    ASSERT_EQ(w.urlTekst, b);
+    for (int i = 0; i < 3; ++i)
+        Timer1Timer(w, a, t);
+    EXPECT_EQ(w.urlTekst, b);
+    t.nyKopi = true;
+    Timer1Timer(w, a, t);
+    EXPECT_EQ(w.urlTekst, a);
+    EXPECT_EQ(tilstander(w), QStringLiteral("avbrutt,avbrutt,venter"));
+}
+
 // The address field: text that is no programme address is named in the log in
 // Norwegian and takes nothing; the address at hand typed again is taken anew.
 TEST_F(Venteliste, SkrevetAdresse) {
