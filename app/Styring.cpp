@@ -215,10 +215,24 @@ bool Styring::GyldigUrl(QString& url) {
 void Styring::Timer1Timer(const std::optional<QString>& utklipp, UrlTimerTilstand& t) {
     // Many copy actions add a line break or blanks around the address.
     const QString tekst = utklipp.value_or(QString()).trimmed();
-    const bool nyTekst = !tekst.isEmpty() && tekst != m_url && tekst != m_sisteUrl;
+    const bool nyKopi = std::exchange(t.nyKopi, false) && !tekst.isEmpty();
+    if (opptatt()) {
+        // While something runs only a real copy counts; it waits its turn.
+        if (!nyKopi) return;
+        const QString adresse = StottetAdresse(tekst);
+        if (adresse.isEmpty()) return;
+        m_sisteUtklipp = tekst;
+        leggIVenteliste(adresse);
+        return;
+    }
+    // Polled, the same text is taken once: not the address at hand, not the
+    // last analysed, not what the timer took last. A real copy is taken again.
+    const bool nyTekst =
+        !tekst.isEmpty() && tekst != m_url && (nyKopi || (tekst != m_sisteUrl && tekst != m_sisteUtklipp));
     if (nyTekst) {
         QString kandidat = tekst;
         if (GyldigUrl(kandidat)) {
+            m_sisteUtklipp = tekst;
             settAdresse(kandidat, Kilde::Utklipp);
             return;
         }
@@ -239,17 +253,117 @@ void Styring::Timer1Timer(const std::optional<QString>& utklipp, UrlTimerTilstan
 
 void Styring::DropURLTarget1Drop(const QString& adresse) {
     QString url = adresse.trimmed();
+    if (opptatt()) {
+        const QString stottet = StottetAdresse(url);
+        if (stottet.isEmpty()) return;
+        leggIVenteliste(stottet);
+        if (valg(Valg::Debug)) m_v.LoggLinje(QStringLiteral("Debug: DragAndDrop - ") + stottet);
+        return;
+    }
     if (!GyldigUrl(url)) return;
     settAdresse(url, Kilde::Slipp);
     if (valg(Valg::Debug)) m_v.LoggLinje(QStringLiteral("Debug: DragAndDrop - ") + url);
 }
 
+bool Styring::hentAdresse(const QString& tekst) {
+    const QString adresse = StottetAdresse(tekst);
+    if (adresse.isEmpty()) {
+        const QString t = tekst.trimmed();
+        m_v.LoggLinje(t.isEmpty() ? QStringLiteral("Feil! Adressefeltet er tomt; skriv eller lim inn "
+                                                   "adressen til en programside.")
+                                  : QStringLiteral("Feil! «%1» er ingen programadresse programmet kan laste "
+                                                   "ned fra. Adressen må begynne med http:// eller https:// "
+                                                   "og høre til en tjeneste programmet støtter.")
+                                        .arg(t));
+        return false;
+    }
+    if (opptatt()) {
+        leggIVenteliste(adresse);
+        return true;
+    }
+    // Taken on purpose: anew, also when it is the address at hand.
+    glemAdresse();
+    QString url = adresse;
+    const QString forrige = std::exchange(m_sisteUrl, QString());
+    if (!GyldigUrl(url)) {
+        // Saved by another copy moments ago: said so, and the address noted.
+        if (m_sisteUrl != url) {
+            m_sisteUrl = forrige;
+            m_v.LoggLinje(QStringLiteral("Feil! En annen kopi av programmet holder på med ") + url +
+                          QStringLiteral("; prøv igjen når den er ferdig."));
+        }
+        return false;
+    }
+    m_sisteUrl = forrige;
+    settAdresse(url, Kilde::Utklipp);
+    return true;
+}
+
+int Styring::leggIVenteliste(const QString& adresse) {
+    const int rad = m_liste.leggTil(adresse);
+    m_venter << Ventende{rad, {}};
+    m_v.LoggLinje(QStringLiteral("Venter på tur i nedlastingslisten: ") + adresse);
+    return rad;
+}
+
+QVector<int> Styring::ventende() const {
+    QVector<int> ut;
+    for (const Ventende& v : m_venter)
+        if (const Nedlastingsrad* r = m_liste.rad(v.rad); r && r->tilstand == Radtilstand::Venter)
+            ut << v.rad;
+    return ut;
+}
+
+void Styring::kjorVentende() {
+    // One run of the rows at a time; the run further out takes the next row.
+    if (m_kjorerVentende) return;
+    m_kjorerVentende = true;
+    // A programme at hand with its streams waits for Start; the rows wait for its job.
+    while (!m_venter.isEmpty() && !opptatt() && !m_v.lukkes() && !m_v.avslutningBedt() &&
+           (m_url.isEmpty() || m_program.strommer.isEmpty())) {
+        const Ventende v = m_venter.takeFirst();
+        if (v.rad == 0) {
+            KjorKo(v.ko);
+            continue;
+        }
+        // Removed from the list meanwhile: gone from the line too.
+        if (const Nedlastingsrad* r = m_liste.rad(v.rad); r && r->tilstand == Radtilstand::Venter)
+            startVentende(v.rad);
+    }
+    m_kjorerVentende = false;
+}
+
+void Styring::startVentende(int rad) {
+    QString url = m_liste.rad(rad)->adresse;
+    glemAdresse();
+    // The lock is taken now: the address may have been saved again meanwhile.
+    const QString forrige = std::exchange(m_sisteUrl, QString());
+    if (!GyldigUrl(url)) {
+        const bool lagret = m_sisteUrl == url; // by another copy, moments ago
+        if (!lagret) {
+            m_sisteUrl = forrige;
+            m_v.LoggLinje(QStringLiteral("Feil! En annen kopi av programmet holder på med ") + url +
+                          QStringLiteral("; den blir ikke lastet ned her."));
+        }
+        m_liste.settTilstand(rad, lagret ? Radtilstand::Avbrutt : Radtilstand::Feilet);
+        if (!historikk.isEmpty() && !m_liste.lagre(historikk))
+            m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å lagre nedlastingslisten til ") + historikk);
+        return;
+    }
+    m_sisteUrl = forrige;
+    settAdresse(url, Kilde::Venteliste, rad);
+}
+
 void Styring::settAdresse(const QString& adresse, Kilde kilde) {
+    settAdresse(adresse, kilde, 0);
+}
+
+void Styring::settAdresse(const QString& adresse, Kilde kilde, int rad) {
     if (adresse == m_url) return;
     // A programme shown and never started is given up for the new address.
     if (const Nedlastingsrad* r = m_liste.rad(m_rad); r && !ErAvsluttet(r->tilstand))
         radSlutt(Radtilstand::Avbrutt);
-    m_rad = adresse.isEmpty() ? 0 : m_liste.leggTil(adresse);
+    m_rad = adresse.isEmpty() ? 0 : rad > 0 ? rad : m_liste.leggTil(adresse);
     m_url = adresse;
     m_kilde = kilde;
     m_v.visAdresse(adresse);
@@ -292,6 +406,21 @@ void Styring::LabeledEditUrlChange() {
     const QString adresse = m_url;
     // No new address while a job runs; an emptied field starts nothing.
     if (adresse.isEmpty() || m_jobb) return;
+    analyserAdresse(adresse);
+    // What waited for this analysis (and the job it may have run) goes next.
+    kjorVentende();
+}
+
+void Styring::analyserAdresse(const QString& adresse) {
+    // Addresses taken from here on wait their turn; nested runs keep the flag.
+    struct Flagg {
+        bool& f;
+        bool for_;
+        explicit Flagg(bool& flagg) : f(flagg), for_(std::exchange(flagg, true)) {}
+        ~Flagg() { f = for_; }
+        Flagg(const Flagg&) = delete;
+        Flagg& operator=(const Flagg&) = delete;
+    } analyserer(m_analyserer);
 
     m_liste.settTilstand(m_rad, Radtilstand::Analyserer);
     // A series, season or podcast: its episodes, one programme at a time,
@@ -382,8 +511,9 @@ void Styring::analyser(QString& feil) {
                 tekster << e.tekst;
             m_v.visProgram(k.tittelFelt, tekster, tekster.isEmpty() ? -1 : m_program.forhandsvalg);
             m_v.pump();
-            // From the command line the pre-selected stream downloads by itself.
-            if (utfall == StromUtfall::Strommer && fraKommandolinje) {
+            // From the command line, and for a row that waited its turn, the
+            // pre-selected stream downloads by itself.
+            if (utfall == StromUtfall::Strommer && (fraKommandolinje || m_kilde == Kilde::Venteliste)) {
                 m_v.pump();
                 Button6Click(m_program.forhandsvalg, k.tittelFelt);
             }
@@ -445,6 +575,11 @@ void Styring::Button6Click(int valgt, const QString& tittel) {
 void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFelt) {
     if (!FfmpegFinnes(m_v, m_oppsett)) {
         if (fraKommandolinjen()) m_v.avslutt(1);
+        // A row that came by itself has no one to press Start again.
+        if (m_kilde == Kilde::Venteliste) {
+            radSlutt(Radtilstand::Feilet);
+            utenFil();
+        }
         return;
     }
     Jobb j(m_v, m_oppsett);
@@ -459,6 +594,9 @@ void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFel
     } else if (j.slutt == Jobbslutt::Ferdig) {
         etterJobb(j);
     }
+    // However the job ended, the next waiting row goes (not inside an
+    // analysis or a queue: they take it when they end).
+    kjorVentende();
 }
 
 void Styring::jobbEndte(const Jobb& j) {
@@ -539,8 +677,14 @@ void Styring::radSlutt(Radtilstand t, const QString& fil) {
 
 bool Styring::provIgjen(int radId) {
     const Nedlastingsrad* r = m_liste.rad(radId);
-    if (!r || m_jobb || m_koKjorer) return false;
+    if (!r) return false;
     QString url = r->adresse;
+    // While something runs the address waits its turn as a new row.
+    if (opptatt()) {
+        if (StottetAdresse(url).isEmpty()) return false;
+        leggIVenteliste(StottetAdresse(url));
+        return true;
+    }
     // Taken as new, also when it is the address at hand.
     glemAdresse();
     if (!GyldigUrl(url)) return false;
@@ -587,6 +731,18 @@ void Styring::kjorEpisode(const KoEpisode& e, const std::function<bool()>& filer
     if (p.adresse == e.adresse && p.forhandsvalg >= 0 && p.forhandsvalg < p.strommer.size())
         lastNed(p.forhandsvalg, e.navn, m_tittel);
     m_koNavn.clear();
+}
+
+void Styring::KjorKoNarLedig(const QVector<KoEpisode>& ko) {
+    if (!opptatt()) {
+        KjorKo(ko);
+        // What was put in line while the queue ran goes next.
+        kjorVentende();
+        return;
+    }
+    // Inside a running job a queue would start a second job beside it.
+    m_venter << Ventende{0, ko};
+    m_v.LoggLinje(QStringLiteral("Køen med %1 episoder venter på tur i nedlastingslisten.").arg(ko.size()));
 }
 
 KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ulest) {

@@ -29,6 +29,7 @@ enum class Kilde {
     Slipp,        // dropped on the window
     Argument,     // the first command-line argument: the run ends the program
     Episodeliste, // a queue's episode
+    Venteliste,   // a waiting row of the download list: its pre-selected stream downloads by itself
 };
 
 struct KoResultat {
@@ -51,6 +52,9 @@ inline constexpr qint64 NyligLagretMs = 60000;
 // State of the URL timer that outlives a tick.
 struct UrlTimerTilstand {
     bool argumentTatt = false; // the command-line address has reached the URL field once
+    // The clipboard changed since the last tick: a real copy, which counts
+    // also when it holds an address taken before. The tick clears it.
+    bool nyKopi = false;
 };
 
 class Styring {
@@ -81,6 +85,20 @@ class Styring {
     void Timer1Timer(const std::optional<QString>& utklipp, UrlTimerTilstand& t);
     // A link dropped on the window.
     void DropURLTarget1Drop(const QString& adresse);
+    // An address typed or pasted into the URL field and taken (Enter, "Hent"):
+    // taken anew also when it is the address at hand. Text that is no
+    // supported address is named in the log. True when taken or put in line.
+    bool hentAdresse(const QString& tekst);
+    // True while an analysis, a job or a queue runs: an address taken now
+    // waits its turn as a row of the download list.
+    bool opptatt() const { return m_jobb != nullptr || m_analyserer || m_koKjorer; }
+    // Runs the waiting rows one after another, each analysed and its
+    // pre-selected stream downloaded, for as long as nothing else runs and no
+    // programme at hand waits for Start. Called where a job or an analysis
+    // ends; a call inside a run of the rows returns at once.
+    void kjorVentende();
+    // The rows waiting their turn, first first.
+    QVector<int> ventende() const;
     // The address at hand changes to adresse (the URL field), and is analysed.
     void settAdresse(const QString& adresse, Kilde kilde);
     // The analysis of the address at hand: a series runs as a queue, a
@@ -131,6 +149,9 @@ class Styring {
     // finds it whole; any other is downloaded again. ulest (what the
     // catalogue could not give) is named at the end and makes the queue fail.
     KoResultat KjorKo(const QVector<KoEpisode>& ko, const QStringList& ulest = QStringList());
+    // The queue the episode list chose: run now, or, while an analysis, job
+    // or queue runs, after what waits before it in the download list.
+    void KjorKoNarLedig(const QVector<KoEpisode>& ko);
     // Asks the running queue to stop after the current episode.
     void AvbrytKo() { m_koAvbrutt = true; }
     bool koKjorer() const { return m_koKjorer; }
@@ -157,8 +178,9 @@ class Styring {
     Nedlastingsliste& liste() { return m_liste; }
     // Where the finished rows are kept; empty: nowhere (the tests).
     QString historikk;
-    // "Prøv igjen": the row's address taken anew, as a new row. False while
-    // an analysis or job runs, or when the address is not one the program takes.
+    // "Prøv igjen": the row's address taken anew, as a new row; while an
+    // analysis, job or queue runs it waits its turn. False when the address is
+    // not one the program takes.
     bool provIgjen(int radId);
 
     // For the tests: the lock of the address at hand.
@@ -166,6 +188,13 @@ class Styring {
 
   private:
     bool KjorSerieAdresse(const QString& adresse);
+    void analyserAdresse(const QString& adresse);
+    // The address at hand changes to adresse with the row rad (0: a new row).
+    void settAdresse(const QString& adresse, Kilde kilde, int rad);
+    // A row that waits its turn; its address was found supported.
+    int leggIVenteliste(const QString& adresse);
+    // Takes the waiting row as the address at hand.
+    void startVentende(int rad);
     QString SkrivetestFeiler() const;
     void analyser(QString& feil);
     void startJobb(Jobb& j, const QString& tittelFelt);
@@ -213,7 +242,18 @@ class Styring {
     QString m_koSisteFil;
 
     Nedlastingsliste m_liste;
-    int m_rad = 0; // the row of the address at hand; 0 = none
+    int m_rad = 0;             // the row of the address at hand; 0 = none
+    bool m_analyserer = false; // an analysis runs (a job it starts may run inside it)
+    // What was taken while busy, in the order it came: a row, or (rad 0) a
+    // queue the episode list chose.
+    struct Ventende {
+        int rad = 0;
+        QVector<KoEpisode> ko;
+    };
+    QVector<Ventende> m_venter;
+    bool m_kjorerVentende = false;
+    // The clipboard text the URL timer took last: not taken again by itself.
+    QString m_sisteUtklipp;
     // Final files this copy wrote: not "another copy's" when their address comes again.
     QStringList m_egneFiler;
     void radSlutt(Radtilstand t, const QString& fil = QString());

@@ -62,12 +62,14 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(vmt::ProgramId);
     QApplication::setWindowIcon(vmt::programIkon());
     const QStringList argumenter = QApplication::arguments().mid(1);
+    // Caught before the window exists: it starts outside programs at once (the
+    // tool paths' check), and a signal meanwhile waits in the pipe.
+    const int signalRor = vmt::FangAvslutningssignaler();
     vmt::TForm1 vindu(argumenter);
 
     // Termination signals reach the window as events, also in the middle of
     // a job (the job's waits let events run).
     std::unique_ptr<QSocketNotifier> signaler;
-    const int signalRor = vmt::FangAvslutningssignaler();
     if (signalRor >= 0) {
         signaler = std::make_unique<QSocketNotifier>(signalRor, QSocketNotifier::Read);
         QObject::connect(signaler.get(), &QSocketNotifier::activated, &vindu, [&vindu, signalRor] {

@@ -140,7 +140,8 @@ bool TForm1::visEpisodeliste(const Katalog& katalog) {
         m_koVenter = true;
         QTimer::singleShot(0, this, [this, ko] {
             m_koVenter = false;
-            if (!m_lukkes) m_styring->KjorKo(ko);
+            // While a job runs the queue waits its turn.
+            if (!m_lukkes) m_styring->KjorKoNarLedig(ko);
         });
     });
     liste->show();

@@ -101,13 +101,14 @@ void Nedlastinger::oppdater() {
 
 void Nedlastinger::oppdaterKnapper() {
     const Nedlastingsrad* r = m_liste.rad(valgt());
-    const bool kanTa = !ledig || ledig();
     const bool ferdigFil = r && r->tilstand == Radtilstand::Ferdig && !r->fil.isEmpty();
     m_avbryt->setEnabled(r && r->tilstand == Radtilstand::LasterNed);
-    m_provIgjen->setEnabled(r && ErAvsluttet(r->tilstand) && kanTa);
+    // Taken again at any time: while something runs it waits its turn.
+    m_provIgjen->setEnabled(r && ErAvsluttet(r->tilstand));
     m_visFil->setEnabled(ferdigFil && QFileInfo::exists(r->fil));
     m_apneMappe->setEnabled(ferdigFil);
-    m_fjern->setEnabled(r && (ErAvsluttet(r->tilstand) || (r->tilstand == Radtilstand::Venter && kanTa)));
+    // A waiting row leaves the line when removed.
+    m_fjern->setEnabled(r && (ErAvsluttet(r->tilstand) || r->tilstand == Radtilstand::Venter));
 }
 
 } // namespace vmt

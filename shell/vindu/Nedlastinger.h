@@ -25,8 +25,6 @@ class Nedlastinger : public QWidget {
     std::function<void(const QString& fil)> visFil;
     std::function<void(const QString& mappe)> apneMappe;
     std::function<void(int id)> fjern;
-    // Whether a new address can be taken now (no analysis or job running).
-    std::function<bool()> ledig;
 
     // Shows the rows as the list holds them.
     void oppdater();

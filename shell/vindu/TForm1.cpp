@@ -108,10 +108,11 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     m_nedlastinger = new Nedlastinger(m_styring->liste());
     m_nedlastinger->setObjectName(QStringLiteral("TabNedlastinger"));
     PageControl1->addTab(m_nedlastinger, QStringLiteral("  Nedlastinger  "));
-    m_nedlastinger->ledig = [this] { return m_fase == Fase::Ledig && !m_koKjorer; };
     m_nedlastinger->avbryt = [this] { m_styring->AvbrytNedlasting(); };
     m_nedlastinger->provIgjen = [this](int id) {
-        if (m_styring->provIgjen(id)) PageControl1->setCurrentIndex(0);
+        // Taken now, the programme is shown; put in line, the list stays.
+        const bool ledig = !m_styring->opptatt();
+        if (m_styring->provIgjen(id) && ledig) PageControl1->setCurrentIndex(0);
     };
     m_nedlastinger->visFil = [this](const QString& fil) { visIFilbehandler(fil); };
     m_nedlastinger->apneMappe = [this](const QString& mappe) {
@@ -435,7 +436,7 @@ void TForm1::settFase(Fase fase) {
     if (jobb) {
         visAvbryt(true);
         SettOppsettAktiv(false);
-        settUrlAktiv(false);
+        // The URL field stays open: an address taken there waits its turn.
         settTittelAktiv(false);
         Timer2->start();
     } else if (forrige == Fase::LasterNed) {
@@ -627,9 +628,17 @@ void TForm1::Timer1Timer() {
     // address has anything to do.
     const bool argumentVenter = !m_urlTimer.argumentTatt && !m_argumenter.value(0).isEmpty();
     if (!kanLeseUtklipp() && !argumentVenter) return;
+    // While an analysis or job runs only a new copy is read: it waits its turn.
+    if (!m_koKjorer && m_styring->opptatt() && !m_utklippEndret) return;
     const std::optional<QString> tekst = kanLeseUtklipp() ? utklippTekst() : std::nullopt;
     if (m_koKjorer) {
         if (tekst) holdAdresse(*tekst, false);
+        return;
+    }
+    if (m_styring->opptatt()) {
+        // An analysis or job runs: what is copied now waits its turn as a row.
+        m_urlTimer.nyKopi = tekst && std::exchange(m_utklippEndret, false);
+        m_styring->Timer1Timer(tekst, m_urlTimer);
         return;
     }
     if (!m_urlTimerPa || taHoldtAdresse()) return;
@@ -637,6 +646,8 @@ void TForm1::Timer1Timer() {
         m_utklippEndret = false;
         m_koFra.clear();
         taSammeAdresseIgjen(*tekst);
+        // A real copy: the same address is taken again.
+        m_urlTimer.nyKopi = true;
     }
     // The address the last queue came from opens its list again only when
     // copied again, not because a held address was taken after the queue.
@@ -653,14 +664,18 @@ void TForm1::DropURLTarget1Drop(const QString& adresse) {
     m_styring->DropURLTarget1Drop(adresse);
 }
 
+bool TForm1::tarSlipp() const {
+    // While a queue runs a dropped link is held for the queue's end; while an
+    // analysis or job runs it waits its turn in the download list.
+    return !m_nedlagt && (m_slippAktiv || m_koKjorer || m_styring->opptatt());
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* e) {
-    // While a queue runs a dropped link is held for the queue's end.
-    if ((m_slippAktiv || m_koKjorer) && (e->mimeData()->hasUrls() || e->mimeData()->hasText()))
-        e->acceptProposedAction();
+    if (tarSlipp() && (e->mimeData()->hasUrls() || e->mimeData()->hasText())) e->acceptProposedAction();
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* e) {
-    if (m_slippAktiv || m_koKjorer) e->acceptProposedAction();
+    if (tarSlipp()) e->acceptProposedAction();
 }
 
 QString TForm1::adresseFraSlipp(const QMimeData* data) {
@@ -670,7 +685,7 @@ QString TForm1::adresseFraSlipp(const QMimeData* data) {
 }
 
 void TForm1::dropEvent(QDropEvent* e) {
-    if (!m_slippAktiv && !m_koKjorer) return;
+    if (!tarSlipp()) return;
     const QString adresse = adresseFraSlipp(e->mimeData());
     e->acceptProposedAction();
     if (!adresse.isEmpty()) DropURLTarget1Drop(adresse);

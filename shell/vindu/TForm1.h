@@ -155,6 +155,8 @@ class TForm1 final : public QMainWindow, public Visning {
 
     void Timer1Timer();
     void DropURLTarget1Drop(const QString& adresse);
+    // True while a dropped link is taken (now, after the queue, or in line).
+    bool tarSlipp() const;
     // The address of a dragged link: the first URL, else the first line of text.
     static QString adresseFraSlipp(const QMimeData* data);
 
@@ -177,6 +179,10 @@ class TForm1 final : public QMainWindow, public Visning {
     // Ctrl+V on the window outside editable fields: the clipboard's address
     // goes to the intake as if it had just been copied.
     void limInnAdresse();
+    // Enter in the URL field or "Hent": the address typed or pasted there is
+    // taken (it waits its turn while something runs); an address that is no
+    // programme page is named in the log.
+    void hentSkrevetAdresse();
 
   protected:
     void changeEvent(QEvent* e) override;
@@ -236,6 +242,7 @@ class TForm1 final : public QMainWindow, public Visning {
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabNedlasting = nullptr;
     QLineEdit* LabeledEditUrl = nullptr;
+    QPushButton* ButtonHent = nullptr; // takes the address typed into LabeledEditUrl
     QLineEdit* LabeledEditTittel = nullptr;
     QGroupBox* RadioGroup1 = nullptr;
     QVBoxLayout* m_radioLayout = nullptr;

@@ -117,9 +117,16 @@ QPushButton* liteKnapp(QWidget* eier, const char* navn, const char* hint) {
 void TForm1::byggNedlastingFane(QWidget* fane) {
     auto* layout = new QVBoxLayout(fane);
     auto* skjema = new QFormLayout;
+    // An address can be typed or pasted too, and taken with Enter or "Hent".
+    ButtonHent = new QPushButton(QStringLiteral("Hent"), fane);
+    ButtonHent->setObjectName(QStringLiteral("ButtonHent"));
+    ButtonHent->setToolTip(u("Tar adressen i feltet; kjører noe, venter den på tur i Nedlastinger"));
+    ButtonHent->setAutoDefault(false);
+    // Enter in the field does the same; Tab goes on from the field to the title.
+    ButtonHent->setFocusPolicy(Qt::ClickFocus);
+    connect(ButtonHent, &QPushButton::clicked, this, [this] { hentSkrevetAdresse(); });
     LabeledEditUrl = merketFelt(fane, "LabeledEditUrl", "TV / radio URL",
-                                "URL til nettsiden for TV- eller radio-program", skjema);
-    LabeledEditUrl->setReadOnly(true);
+                                "URL til nettsiden for TV- eller radio-program", skjema, ButtonHent);
     LabeledEditTittel = merketFelt(fane, "LabeledEditTittel", "Tittel",
                                    "Nettsidens tittel - blir navn på nedlastet fil", skjema);
     LabeledEditTittel->setReadOnly(true);

@@ -57,7 +57,9 @@ void TForm1::visKoSlutt(const QString& oppsummering, const QString& sisteFil, bo
 void TForm1::settUrlTimerTilstand() {
     // While a queue runs the timer keeps reading the clipboard, to hold what
     // is copied; the address is taken only when the queue has ended.
-    const bool pa = !m_nedlagt && (m_urlTimerPa || m_koKjorer);
+    // While an analysis or job runs it reads as well: a new copy waits its
+    // turn in the download list.
+    const bool pa = !m_nedlagt && (m_urlTimerPa || m_koKjorer || m_fase != Fase::Ledig);
     if (pa && !Timer1->isActive())
         Timer1->start();
     else if (!pa)

@@ -60,6 +60,31 @@ class EnterStarter : public QObject {
     QPushButton* m_start;
 };
 
+// Enter in the URL field takes the address typed there; with nothing in it,
+// or the programme at hand that waits for Start, Enter goes on to the tab,
+// where it presses Start.
+class EnterHenter : public QObject {
+  public:
+    EnterHenter(QObject* eier, QLineEdit* felt, std::function<bool()> nyAdresse, std::function<void()> hent)
+        : QObject(eier), m_felt(felt), m_nyAdresse(std::move(nyAdresse)), m_hent(std::move(hent)) {}
+
+  protected:
+    bool eventFilter(QObject* objekt, QEvent* e) override {
+        if (objekt != m_felt || e->type() != QEvent::KeyPress) return QObject::eventFilter(objekt, e);
+        const auto* tast = static_cast<QKeyEvent*>(e);
+        const bool enter = tast->key() == Qt::Key_Return || tast->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers andre = tast->modifiers() & ~Qt::KeypadModifier;
+        if (!enter || andre != Qt::NoModifier || !m_nyAdresse()) return QObject::eventFilter(objekt, e);
+        m_hent();
+        return true;
+    }
+
+  private:
+    QLineEdit* m_felt;
+    std::function<bool()> m_nyAdresse;
+    std::function<void()> m_hent;
+};
+
 // Calls its function once, just after the window is first shown, when the
 // frame the window manager puts around it is known.
 class VedForsteVisning : public QObject {
@@ -110,6 +135,14 @@ void TForm1::ordneSkrivebord() {
     });
     connect(m_stromListe, &QListWidget::itemSelectionChanged, this, [this] { oppdaterStart(); });
     TabNedlasting->installEventFilter(new EnterStarter(this, Button6));
+    LabeledEditUrl->installEventFilter(new EnterHenter(
+        this, LabeledEditUrl,
+        [this] {
+            // The programme at hand with its streams: Enter is Start's.
+            const QString tekst = LabeledEditUrl->text().trimmed();
+            return !tekst.isEmpty() && (tekst != m_styring->url() || antallStrommer() == 0);
+        },
+        [this] { hentSkrevetAdresse(); }));
     installEventFilter(new VedForsteVisning(this, [this] { tilpassSkjerm(); }));
 
     // Runs after the analysis, which is connected first and runs inside the change.
@@ -125,11 +158,18 @@ void TForm1::ordneSkrivebord() {
 }
 
 void TForm1::analyseEndret(const QString& adresse) {
-    // An empty field ends no analysis; a disabled one started none.
-    if (adresse.isEmpty() || !LabeledEditUrl->isEnabled()) return;
+    // An empty field ends no analysis; a disabled one started none; what the
+    // user types is no address at hand yet.
+    if (adresse.isEmpty() || !LabeledEditUrl->isEnabled() || adresse != m_styring->url()) return;
     m_analyseFeilet = antallStrommer() == 0 && !m_jobbStartet;
     m_jobbStartet = false;
     m_utklippEndret = false;
+}
+
+void TForm1::hentSkrevetAdresse() {
+    const bool iKo = m_styring->opptatt();
+    // Put in line: the field shows the address at hand again.
+    if (m_styring->hentAdresse(LabeledEditUrl->text()) && iKo) visAdresse(m_styring->url());
 }
 
 bool TForm1::taSammeAdresseIgjen(const QString& adresse) {

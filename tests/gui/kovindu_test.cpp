@@ -441,8 +441,9 @@ class KoVinduTest : public QObject {
     }
 
     // Ctrl+V on the window hands the clipboard's address to the intake as if
-    // just copied (so an address that failed is tried again); editable fields
-    // keep their own paste; text that is no address is said to be none.
+    // just copied (so an address that failed is tried again); editable fields,
+    // the address field too, keep their own paste; text that is no address is
+    // said to be none.
     void ctrlV() {
         auto w = lag();
         w->utklippOvervakes = false;
@@ -459,9 +460,15 @@ class KoVinduTest : public QObject {
         QTRY_COMPARE(foresporslerEtter(*tjener, sti), 2);
         ventTilAnalysenErFerdig(*w);
 
+        // The address field pastes into itself; Enter takes what it holds.
         auto* url = finn<QLineEdit>(*w, "LabeledEditUrl");
         url->setFocus();
+        url->clear();
         QTest::keyClick(url, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(url->text(), feiler);
+        QTest::qWait(200);
+        QCOMPARE(foresporslerEtter(*tjener, sti), 2);
+        QTest::keyClick(url, Qt::Key_Return);
         QTRY_COMPARE(foresporslerEtter(*tjener, sti), 3);
         ventTilAnalysenErFerdig(*w);
 

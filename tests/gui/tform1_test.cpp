@@ -116,7 +116,9 @@ class TForm1Test : public QObject {
         QCOMPARE(faner->toolTip(), QStringLiteral("VMT strimhent"));
 
         auto* url = w->findChild<QLineEdit*>(QStringLiteral("LabeledEditUrl"));
-        QVERIFY(url->isReadOnly() && url->isEnabled() && url->text().isEmpty());
+        // Editable: an address can be typed or pasted and taken with "Hent".
+        QVERIFY(!url->isReadOnly() && url->isEnabled() && url->text().isEmpty());
+        QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("ButtonHent"))->text(), QStringLiteral("Hent"));
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LabeledEditUrlLabel"))->text(),
                  QStringLiteral("TV / radio URL"));
         QCOMPARE(url->toolTip(), QStringLiteral("URL til nettsiden for TV- eller radio-program"));

@@ -1,0 +1,258 @@
+// The download list in the real main window on the offscreen platform:
+// addresses copied or typed while a job runs wait as rows and run one after
+// another by themselves; the same address copied again is a new run; the
+// address field takes a typed address with Enter or "Hent".
+
+#include "gui/Vinduhjelp.h"
+#include "shell/vindu/Nedlastinger.h"
+#include "shell/vindu/TForm1.h"
+#include "support/FalskTjener.h"
+#include "support/Testmedier.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+using namespace vmt;
+
+namespace {
+
+// Calls hver with each new log text as the list shows it; what it does to the
+// window is left for the event loop's next turn.
+class Loggvakt : public QObject {
+  public:
+    Loggvakt(TForm1& w, std::function<void(const QString&)> hver) : m_hver(std::move(hver)) {
+        auto* logg = finn<QListWidget>(w, "ListBox1");
+        connect(logg->model(), &QAbstractItemModel::rowsInserted, this,
+                [this, logg](const QModelIndex&, int forste, int siste) {
+                    for (int i = forste; i <= siste; ++i)
+                        m_hver(logg->item(i)->text().mid(14));
+                });
+    }
+
+  private:
+    std::function<void(const QString&)> m_hver;
+};
+
+QString tilstander(TForm1& w) {
+    QStringList t;
+    for (const Nedlastingsrad& r : w.styring().liste().rader())
+        t << TilstandTekst(r.tilstand);
+    return t.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class NedlastingerTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> rot;
+    std::unique_ptr<FalskTjener> tjener;
+    QString ut, grunnmappe;
+
+    std::unique_ptr<TForm1> lag() {
+        auto w = std::make_unique<TForm1>(QStringList{});
+        finn<QLineEdit>(*w, "LabeledEditUt")->setText(ut);
+        w->styring().oppsett().ut = ut;
+        w->show();
+        if (!QTest::qWaitForWindowActive(w.get())) qWarning("vinduet ble ikke aktivt");
+        return w;
+    }
+
+    QString adresse(const char* sti) const {
+        return tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QString::fromUtf8(sti);
+    }
+    static QString logg(TForm1& w) { return loggtekster(w).join(QLatin1Char('\n')); }
+
+  private slots:
+    void initTestCase() {
+        grunnmappe = QDir::tempPath();
+        QVERIFY(Testmedier::hent().klar);
+    }
+
+    void init() {
+        rot = std::make_unique<QTemporaryDir>(grunnmappe + QStringLiteral("/nedlastinger-XXXXXX"));
+        ut = rot->path() + QStringLiteral("/ut");
+        const QString temp = rot->path() + QStringLiteral("/tmp");
+        QDir().mkpath(temp);
+        QDir().mkpath(ut);
+        qputenv("TMPDIR", temp.toUtf8());
+        qputenv("HOME", rot->path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (rot->path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (rot->path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", rot->path().toUtf8());
+        QGuiApplication::clipboard()->clear();
+        tjener = std::make_unique<FalskTjener>(
+            QStringList{Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag")});
+        QVERIFY(tjener->kjorer());
+        tjener->brukSomEndepunkter();
+    }
+
+    void cleanup() {
+        QGuiApplication::clipboard()->clear();
+        tjener.reset();
+    }
+
+    // Addresses copied while the first job runs (one taken again with Ctrl+V,
+    // then the job's own address) wait as rows and run one after the other by
+    // themselves with the pre-selected stream; every file lands. Afterwards
+    // the clipboard, polled, gives nothing more; the same address copied once
+    // more is a new run that waits for Start.
+    void kopierUnderJobb() {
+        auto w = lag();
+        w->settUrlTimer(false);
+        const QString a = adresse("/serie/dagsnytt/sesong/1/episode/3/DAGS24000103");
+        const QString b = adresse("/program/dagens-film");
+        w->settUrl(a);
+        ventTilAnalysenErFerdig(*w);
+        QVERIFY2(w->startAktiv(), qPrintable(logg(*w)));
+
+        auto* tabell = w->nedlastinger()->tabell();
+        // The table's states each time the list changes, as the user sees them.
+        QStringList sett;
+        w->styring().liste().vedEndring = [&, forrige = w->styring().liste().vedEndring](int i) {
+            forrige(i);
+            QStringList t;
+            for (int r = 0; r < tabell->rowCount(); ++r)
+                t << (tabell->item(r, 1) ? tabell->item(r, 1)->text() : QString());
+            if (sett.isEmpty() || sett.last() != t.join(QLatin1Char(','))) sett << t.join(QLatin1Char(','));
+        };
+        bool urlAktivUnderJobb = false;
+        int bIKo = 0;
+        Loggvakt vakt(*w, [&](const QString& linje) {
+            if (linje == QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe...") &&
+                w->styring().liste().rader().size() == 1) {
+                urlAktivUnderJobb = w->urlAktiv();
+                QTimer::singleShot(0, w.get(), [b] { QGuiApplication::clipboard()->setText(b); });
+            } else if (linje == QStringLiteral("Venter på tur i nedlastingslisten: ") + b) {
+                if (++bIKo == 1)
+                    // Ctrl+V takes the clipboard's address once more on purpose.
+                    QTimer::singleShot(0, w.get(), [&] {
+                        QTest::keyClick(finn<QWidget>(*w, "TabSheet1"), Qt::Key_V, Qt::ControlModifier);
+                    });
+                else
+                    // The job's own address, copied again.
+                    QTimer::singleShot(
+                        0, w.get(), [a] { QGuiApplication::clipboard()->setText(a + QStringLiteral("\n")); });
+            }
+        });
+        finn<QPushButton>(*w, "Button6")->click(); // returns when the waiting rows have run too
+
+        QCOMPARE(tilstander(*w), QStringLiteral("ferdig,ferdig,ferdig,ferdig"));
+        QCOMPARE(tabell->rowCount(), 4);
+        QVERIFY(urlAktivUnderJobb);
+        const auto& rader = w->styring().liste().rader();
+        QCOMPARE(rader[1].adresse, b);
+        QCOMPARE(rader[2].adresse, b);
+        QCOMPARE(rader[3].adresse, a);
+        for (const Nedlastingsrad& r : rader)
+            QVERIFY2(QFile::exists(r.fil), qPrintable(r.fil + QLatin1Char('\n') + logg(*w)));
+        QCOMPARE(QDir(ut).entryList(QDir::Files).size(), 4);
+        // Seen waiting while the first downloaded, then one at a time.
+        const QString forlop = sett.join(QLatin1Char('|'));
+        for (const char* trinn : {"laster ned,venter", "laster ned,venter,venter",
+                                  "laster ned,venter,venter,venter", "ferdig,laster ned,venter,venter",
+                                  "ferdig,ferdig,laster ned,venter", "ferdig,ferdig,ferdig,laster ned"})
+            QVERIFY2(sett.contains(QLatin1String(trinn)),
+                     qPrintable(QLatin1String(trinn) + QStringLiteral(": ") + forlop));
+        QVERIFY2(!loggHar(*w, QStringLiteral("Feil!")), qPrintable(logg(*w)));
+        QVERIFY(!w->styring().opptatt());
+
+        // Still on the clipboard: not taken again by the timer.
+        QTest::qWait(300);
+        QCOMPARE(tabell->rowCount(), 4);
+        // Copied once more: a new row, analysed, waiting for Start.
+        QGuiApplication::clipboard()->setText(a);
+        QTRY_COMPARE(tabell->rowCount(), 5);
+        ventTilAnalysenErFerdig(*w);
+        QCOMPARE(tilstander(*w), QStringLiteral("ferdig,ferdig,ferdig,ferdig,venter"));
+        QCOMPARE(w->url(), a);
+        QVERIFY(w->startAktiv());
+    }
+
+    // The address field: text that is no programme address is named in the
+    // log; a typed address is taken with Enter, another with "Hent"; typed
+    // (or a link dropped) while a job runs, it waits its turn and runs after
+    // the job by itself.
+    void skrevetAdresse() {
+        auto w = lag();
+        w->settUrlTimer(false);
+        auto* url = finn<QLineEdit>(*w, "LabeledEditUrl");
+        auto* hent = finn<QPushButton>(*w, "ButtonHent");
+        const QString a = adresse("/serie/dagsnytt/sesong/1/episode/3/DAGS24000103");
+        const QString b = adresse("/program/dagens-film");
+        const QString c = tjener->adresse(QStringLiteral("radio.vmt.localhost")) +
+                          QStringLiteral("/serie/dagsradio/DAGR24000101");
+
+        url->setFocus();
+        QTest::keyClicks(url, QStringLiteral("dagsnytt i går"));
+        QTest::keyClick(url, Qt::Key_Return);
+        QCOMPARE(
+            loggtekster(*w).last(),
+            QStringLiteral("Feil! «dagsnytt i går» er ingen programadresse programmet kan laste ned fra. "
+                           "Adressen må begynne med http:// eller https:// og høre til en tjeneste "
+                           "programmet støtter."));
+        QCOMPARE(url->text(), QStringLiteral("dagsnytt i går")); // kept, to be mended
+        QCOMPARE(w->nedlastinger()->tabell()->rowCount(), 0);
+
+        url->clear();
+        QTest::keyClicks(url, a);
+        QTest::keyClick(url, Qt::Key_Return);
+        ventTilAnalysenErFerdig(*w);
+        QCOMPARE(tilstander(*w), QStringLiteral("venter"));
+        QCOMPARE(w->url(), a);
+        QVERIFY2(w->startAktiv(), qPrintable(logg(*w)));
+
+        url->setText(b);
+        hent->click();
+        ventTilAnalysenErFerdig(*w);
+        QCOMPARE(tilstander(*w), QStringLiteral("avbrutt,venter"));
+        QCOMPARE(w->url(), b);
+        QVERIFY2(w->startAktiv(), qPrintable(logg(*w)));
+
+        Loggvakt vakt(*w, [&](const QString& linje) {
+            if (linje != QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe...") ||
+                w->styring().liste().rader().size() != 2)
+                return;
+            QTimer::singleShot(0, w.get(), [&] {
+                url->setText(a);
+                hent->click();
+                // In line; the field shows the programme at hand again.
+                QCOMPARE(tilstander(*w), QStringLiteral("avbrutt,laster ned,venter"));
+                QCOMPARE(url->text(), b);
+                // A link dropped now waits its turn as well.
+                QMimeData lenke;
+                lenke.setUrls({QUrl(c)});
+                // The drop goes to the widget that took the drag's entry.
+                QDragEnterEvent inn(QPoint(20, 20), Qt::CopyAction, &lenke, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(w.get(), &inn);
+                QVERIFY(inn.isAccepted());
+                QDropEvent slipp(QPointF(20, 20), Qt::CopyAction, &lenke, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(w.get(), &slipp);
+                QCOMPARE(tilstander(*w), QStringLiteral("avbrutt,laster ned,venter,venter"));
+            });
+        });
+        finn<QPushButton>(*w, "Button6")->click();
+        QCOMPARE(tilstander(*w), QStringLiteral("avbrutt,ferdig,ferdig,ferdig"));
+        QCOMPARE(QDir(ut).entryList(QDir::Files).size(), 3);
+        QVERIFY2(loggHar(*w, QStringLiteral("Venter på tur i nedlastingslisten: ") + a),
+                 qPrintable(logg(*w)));
+        QVERIFY2(loggHar(*w, QStringLiteral("Venter på tur i nedlastingslisten: ") + c),
+                 qPrintable(logg(*w)));
+    }
+};
+
+QTEST_MAIN(NedlastingerTest)
+#include "nedlastinger_test.moc"
