@@ -77,6 +77,16 @@ void skrivTall(QXmlStreamWriter& x, const char* navn, qint64 verdi) {
     if (verdi > 0) x.writeTextElement(QLatin1String(navn), QString::number(verdi));
 }
 
+// The service's identifier, the one the server is to prefer.
+void skrivUnikId(QXmlStreamWriter& x, const Mediedata& d) {
+    if (d.id.isEmpty()) return;
+    x.writeStartElement(QStringLiteral("uniqueid"));
+    if (!d.kanal.isEmpty()) x.writeAttribute(QStringLiteral("type"), d.kanal);
+    x.writeAttribute(QStringLiteral("default"), QStringLiteral("true"));
+    x.writeCharacters(d.id);
+    x.writeEndElement();
+}
+
 template <typename F> QByteArray xml(F&& innhold) {
     QByteArray ut;
     QXmlStreamWriter x(&ut);
@@ -256,13 +266,7 @@ QByteArray EpisodeNfo(const Mediedata& d) {
         skrivTekst(x, "aired", d.dato);
         skrivTall(x, "runtime", (d.sekunder + 30) / 60);
         skrivTekst(x, "studio", d.kanal);
-        if (!d.id.isEmpty()) {
-            x.writeStartElement(QStringLiteral("uniqueid"));
-            if (!d.kanal.isEmpty()) x.writeAttribute(QStringLiteral("type"), d.kanal);
-            x.writeAttribute(QStringLiteral("default"), QStringLiteral("true"));
-            x.writeCharacters(d.id);
-            x.writeEndElement();
-        }
+        skrivUnikId(x, d);
         x.writeEndElement();
     });
 }
@@ -294,13 +298,7 @@ QByteArray FilmNfo(const Mediedata& d) {
         skrivTekst(x, "year", d.aar());
         skrivTall(x, "runtime", (d.sekunder + 30) / 60);
         skrivTekst(x, "studio", d.kanal);
-        if (!d.id.isEmpty()) {
-            x.writeStartElement(QStringLiteral("uniqueid"));
-            if (!d.kanal.isEmpty()) x.writeAttribute(QStringLiteral("type"), d.kanal);
-            x.writeAttribute(QStringLiteral("default"), QStringLiteral("true"));
-            x.writeCharacters(d.id);
-            x.writeEndElement();
-        }
+        skrivUnikId(x, d);
         x.writeEndElement();
     });
 }

@@ -12,6 +12,7 @@
 #include "support/FalskTjener.h"
 #include "support/Lydsjekk.h"
 #include "support/Medietest.h"
+#include "support/Pausemaler.h"
 #include "support/Segmentmedier.h"
 #include "support/TestVisning.h"
 #include "support/Testmedier.h"
@@ -402,19 +403,10 @@ TEST_P(RaskLyd, LydBlirFilMedOmslagKapitlerOgReplayGain) {
     v.settValgtStrom(1);
     // The window's events run every 10 ms through the whole job, the
     // replay-gain measurement and the tags written into the file included.
-    qint64 storstePause = 0;
-    qint64 sist = MonotonMs();
-    QTimer ping;
-    ping.setInterval(10);
-    QObject::connect(&ping, &QTimer::timeout, [&] {
-        const qint64 na = MonotonMs();
-        storstePause = std::max(storstePause, na - sist);
-        sist = na;
-    });
-    ping.start();
+    Pausemaler pauser;
     Button6Click(v);
-    ping.stop();
-    EXPECT_LT(storstePause, 100);
+    pauser.stopp();
+    EXPECT_LT(pauser.storste(), 100);
 
     const QString fil = v.ut + QLatin1Char('/') + Tittel + GetParam().endelse;
     ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();

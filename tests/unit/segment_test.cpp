@@ -5,6 +5,7 @@
 
 #include "download/Segmenthenting.h"
 #include "support/Medietest.h"
+#include "support/Pausemaler.h"
 #include "support/Segmentmedier.h"
 #include "support/TestVisning.h"
 #include "support/Utskrift.h"
@@ -362,19 +363,10 @@ TEST_F(Segment, ByteomraderBlirHverSinFil) {
 // asked for; the window's events run all the while.
 TEST_F(Segment, FlereSamtidigOverGjenbrukteTilkoblingerOgVinduetLever) {
     tjener->settRegler({QJsonObject{{"path", sti("ts") + "*"}, {"answer", "pause"}, {"ms", 80}}});
-    qint64 storstePause = 0;
-    qint64 sist = MonotonMs();
-    QTimer ping;
-    ping.setInterval(10);
-    QObject::connect(&ping, &QTimer::timeout, [&] {
-        const qint64 na = MonotonMs();
-        storstePause = std::max(storstePause, na - sist);
-        sist = na;
-    });
-    ping.start();
+    Pausemaler pauser;
     Segmenthenting h(v, valg(4));
     ASSERT_TRUE(h.hent(lister("ts"))) << v.logg.join('\n').toStdString();
-    ping.stop();
+    pauser.stopp();
     const int antall = h.fremdrift().totalt;
     QSet<int> porter;
     int gjenbrukt = 0;
@@ -399,7 +391,7 @@ TEST_F(Segment, FlereSamtidigOverGjenbrukteTilkoblingerOgVinduetLever) {
     EXPECT_GE(flestSamtidig, 3) << flestSamtidig;
     EXPECT_LE(porter.size(), 4);
     EXPECT_GE(gjenbrukt, antall - 4);
-    EXPECT_LT(storstePause, 100);
+    EXPECT_LT(pauser.storste(), 100);
 }
 
 // The pipes read to their end while the fetch runs, one reader per track.

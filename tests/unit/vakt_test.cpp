@@ -4,6 +4,7 @@
 #include "download/Vakt.h"
 #include "platform/Fjerning.h"
 #include "platform/Prosess.h"
+#include "support/Pausemaler.h"
 #include "support/TestVisning.h"
 #include "support/Utskrift.h"
 
@@ -123,20 +124,11 @@ TEST_F(Vakt, ManglendeFilVerkenVisesEllerStoppes) {
 // all the while (no gap over 100 ms), and the result comes back.
 TEST(IBakgrunnen, VinduetLeverMensArbeidetGar) {
     TestVisning v;
-    qint64 storstePause = 0;
-    qint64 sist = MonotonMs();
-    QTimer ping;
-    ping.setInterval(10);
-    QObject::connect(&ping, &QTimer::timeout, [&] {
-        const qint64 na = MonotonMs();
-        storstePause = std::max(storstePause, na - sist);
-        sist = na;
-    });
-    ping.start();
+    Pausemaler pauser;
     QElapsedTimer ur;
     ur.start();
     for (const bool svar : {true, false}) {
-        sist = MonotonMs();
+        pauser.fraNa();
         EXPECT_EQ(IBakgrunnen(v.jobb().rapport,
                               [svar] {
                                   std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -144,9 +136,9 @@ TEST(IBakgrunnen, VinduetLeverMensArbeidetGar) {
                               }),
                   svar);
     }
-    ping.stop();
+    pauser.stopp();
     EXPECT_GE(ur.elapsed(), 800);
-    EXPECT_LT(storstePause, 100);
+    EXPECT_LT(pauser.storste(), 100);
 }
 
 TEST(FilStorrelse, StorrelseEllerMinusEn) {
