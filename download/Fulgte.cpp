@@ -68,7 +68,7 @@ QList<FulgtSerie> LesFulgte(const QString& fil, QString* feil) {
     if (feil) *feil = f;
     QList<FulgtSerie> ut;
     if (!d) return ut;
-    for (const QJsonValue& v : d->value(QStringLiteral("serier")).toArray()) {
+    for (const auto& v : d->value(QStringLiteral("serier")).toArray()) {
         const QJsonObject o = v.toObject();
         const QString adresse = o.value(QStringLiteral("adresse")).toString();
         if (!adresse.isEmpty()) ut << FulgtSerie{adresse, o.value(QStringLiteral("tittel")).toString()};

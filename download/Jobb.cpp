@@ -16,7 +16,7 @@ namespace vmt {
 
 QString Jobb::utMappe() const {
     if (undermappe.isEmpty()) return oppsett.ut;
-    const QString mappe = oppsett.ut + QLatin1Char('/') + undermappe;
+    QString mappe = oppsett.ut + QLatin1Char('/') + undermappe;
     if (!QDir().mkpath(mappe)) logg(QStringLiteral("Feil! Kunne ikke lage mappen ") + mappe, true);
     return mappe;
 }

@@ -269,7 +269,7 @@ QString videoKapittelMeta(Jobb& j) {
     const QStringList linjer =
         VideoKapittelMeta(LesLinjerUtf8(j.program.KapFilnavn), qint64(j.forventetSek * 1000.0));
     if (linjer.isEmpty()) return {};
-    const QString fil = j.tempFil(QStringLiteral("-meta.txt"));
+    QString fil = j.tempFil(QStringLiteral("-meta.txt"));
     QFile f(fil);
     const QByteArray tekst = linjer.join(QLatin1Char('\n')).toUtf8() + '\n';
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(tekst) != tekst.size()) {

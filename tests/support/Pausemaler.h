@@ -10,7 +10,7 @@
 namespace vmt {
 
 class Pausemaler {
-public:
+  public:
     Pausemaler() {
         m_ping.setInterval(10);
         QObject::connect(&m_ping, &QTimer::timeout, [this] {
@@ -27,7 +27,7 @@ public:
     // The longest gap so far, in milliseconds.
     qint64 storste() const { return m_storste; }
 
-private:
+  private:
     QTimer m_ping;
     qint64 m_sist = MonotonMs();
     qint64 m_storste = 0;

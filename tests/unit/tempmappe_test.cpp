@@ -2,10 +2,9 @@
 // analysis, a job, a podcast episode and an audio-only save leave there.
 
 #include "app/Styring.h"
-#include "download/Helhet.h"
+#include "support/Dagenstest.h"
 #include "support/FalskTjener.h"
 #include "support/TestVisning.h"
-#include "support/Testmedier.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,29 +18,12 @@ using namespace vmt;
 
 namespace {
 
-class Tempmappe : public testing::Test {
+class Tempmappe : public Dagenstest {
   protected:
-    static void SetUpTestSuite() {
-        TestVisning forApp;
-        ASSERT_TRUE(Testmedier::hent().klar);
-        tjener = new FalskTjener({Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag")});
-        ASSERT_TRUE(tjener->kjorer());
-        tjener->brukSomEndepunkter();
-        settForsokPause(20);
-    }
-    static void TearDownTestSuite() {
-        settForsokPause(2000);
-        delete tjener;
-        tjener = nullptr;
-    }
-    static QString adr(const char* vert, const char* sti) {
-        return tjener->adresse(QString::fromLatin1(vert)) + QString::fromUtf8(sti);
-    }
     // What this program left in the temporary folder: files and folders alike.
     static QStringList igjen(const TestVisning& w) {
         return QDir(w.temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
-    static std::string logg(const TestVisning& w) { return w.logg.join('\n').toStdString(); }
 
     // An address analysed as if copied; a stream list then downloads its pre-selection.
     static void lagre(TestVisning& w, const QString& adresse) {
@@ -53,8 +35,6 @@ class Tempmappe : public testing::Test {
             Button6Click(w);
         }
     }
-
-    static inline FalskTjener* tjener = nullptr;
 };
 
 const char* const Programside = "/serie/dagsnytt/sesong/1/episode/3/DAGS24000103";

@@ -4,10 +4,9 @@
 // any time by a real copy or an explicit take, never by the clipboard polled.
 
 #include "app/Styring.h"
-#include "download/Helhet.h"
+#include "support/Dagenstest.h"
 #include "support/FalskTjener.h"
 #include "support/TestVisning.h"
-#include "support/Testmedier.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,25 +20,8 @@ using namespace vmt;
 
 namespace {
 
-class Venteliste : public testing::Test {
+class Venteliste : public Dagenstest {
   protected:
-    static void SetUpTestSuite() {
-        TestVisning forApp;
-        ASSERT_TRUE(Testmedier::hent().klar);
-        tjener = new FalskTjener({Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag")});
-        ASSERT_TRUE(tjener->kjorer());
-        tjener->brukSomEndepunkter();
-        settForsokPause(20);
-    }
-    static void TearDownTestSuite() {
-        settForsokPause(2000);
-        delete tjener;
-        tjener = nullptr;
-    }
-    static QString adr(const char* vert, const char* sti) {
-        return tjener->adresse(QString::fromLatin1(vert)) + QString::fromUtf8(sti);
-    }
-    static std::string logg(const TestVisning& w) { return w.logg.join('\n').toStdString(); }
     static QStringList filer(const TestVisning& w) {
         QStringList f = QDir(w.ut).entryList(QDir::Files);
         f.sort();
@@ -52,8 +34,6 @@ class Venteliste : public testing::Test {
             t << TilstandTekst(r.tilstand);
         return t.join(QLatin1Char(','));
     }
-
-    static inline FalskTjener* tjener = nullptr;
 };
 
 const char* const Programside = "/serie/dagsnytt/sesong/1/episode/3/DAGS24000103";
