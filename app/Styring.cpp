@@ -282,21 +282,27 @@ bool Styring::hentAdresse(const QString& tekst) {
         return true;
     }
     // Taken on purpose: anew, also when it is the address at hand.
-    glemAdresse();
     QString url = adresse;
-    const QString forrige = std::exchange(m_sisteUrl, QString());
-    if (!GyldigUrl(url)) {
-        // Saved by another copy moments ago: said so, and the address noted.
-        if (m_sisteUrl != url) {
-            m_sisteUrl = forrige;
+    bool lagret = false;
+    if (!taPaNytt(url, lagret)) {
+        // Saved by another copy moments ago: said so by the lock, and the address noted.
+        if (!lagret)
             m_v.LoggLinje(QStringLiteral("Feil! En annen kopi av programmet holder på med ") + url +
                           QStringLiteral("; prøv igjen når den er ferdig."));
-        }
         return false;
     }
-    m_sisteUrl = forrige;
     settAdresse(url, Kilde::Utklipp);
     return true;
+}
+
+bool Styring::taPaNytt(QString& url, bool& lagretAvAnnen) {
+    glemAdresse();
+    // The lock is taken now: the address may have been saved again meanwhile.
+    const QString forrige = std::exchange(m_sisteUrl, QString());
+    const bool gyldig = GyldigUrl(url);
+    lagretAvAnnen = !gyldig && m_sisteUrl == url;
+    if (!lagretAvAnnen) m_sisteUrl = forrige;
+    return gyldig;
 }
 
 int Styring::leggIVenteliste(const QString& adresse) {
@@ -335,22 +341,14 @@ void Styring::kjorVentende() {
 
 void Styring::startVentende(int rad) {
     QString url = m_liste.rad(rad)->adresse;
-    glemAdresse();
-    // The lock is taken now: the address may have been saved again meanwhile.
-    const QString forrige = std::exchange(m_sisteUrl, QString());
-    if (!GyldigUrl(url)) {
-        const bool lagret = m_sisteUrl == url; // by another copy, moments ago
-        if (!lagret) {
-            m_sisteUrl = forrige;
+    bool lagret = false; // by another copy, moments ago
+    if (!taPaNytt(url, lagret)) {
+        if (!lagret)
             m_v.LoggLinje(QStringLiteral("Feil! En annen kopi av programmet holder på med ") + url +
                           QStringLiteral("; den blir ikke lastet ned her."));
-        }
-        m_liste.settTilstand(rad, lagret ? Radtilstand::Avbrutt : Radtilstand::Feilet);
-        if (!historikk.isEmpty() && !m_liste.lagre(historikk))
-            m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å lagre nedlastingslisten til ") + historikk);
+        radSlutt(rad, lagret ? Radtilstand::Avbrutt : Radtilstand::Feilet);
         return;
     }
-    m_sisteUrl = forrige;
     settAdresse(url, Kilde::Venteliste, rad);
 }
 
@@ -668,9 +666,13 @@ void Styring::giTilbake() {
 }
 
 void Styring::radSlutt(Radtilstand t, const QString& fil) {
-    if (!m_liste.rad(m_rad)) return;
-    if (!fil.isEmpty()) m_liste.settFil(m_rad, fil);
-    m_liste.settTilstand(m_rad, t);
+    radSlutt(m_rad, t, fil);
+}
+
+void Styring::radSlutt(int rad, Radtilstand t, const QString& fil) {
+    if (!m_liste.rad(rad)) return;
+    if (!fil.isEmpty()) m_liste.settFil(rad, fil);
+    m_liste.settTilstand(rad, t);
     if (!historikk.isEmpty() && !m_liste.lagre(historikk))
         m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å lagre nedlastingslisten til ") + historikk);
 }
@@ -681,13 +683,14 @@ bool Styring::provIgjen(int radId) {
     QString url = r->adresse;
     // While something runs the address waits its turn as a new row.
     if (opptatt()) {
-        if (StottetAdresse(url).isEmpty()) return false;
-        leggIVenteliste(StottetAdresse(url));
+        const QString stottet = StottetAdresse(url);
+        if (stottet.isEmpty()) return false;
+        leggIVenteliste(stottet);
         return true;
     }
     // Taken as new, also when it is the address at hand.
-    glemAdresse();
-    if (!GyldigUrl(url)) return false;
+    bool lagret = false;
+    if (!taPaNytt(url, lagret)) return false;
     settAdresse(url, Kilde::Utklipp);
     return true;
 }

@@ -195,6 +195,10 @@ class Styring {
     int leggIVenteliste(const QString& adresse);
     // Takes the waiting row as the address at hand.
     void startVentende(int rad);
+    // Takes url anew, also when it is the address at hand or the last one
+    // analysed: its lock, and the check that no other copy saved it moments
+    // ago (lagretAvAnnen then, the address noted as taken).
+    bool taPaNytt(QString& url, bool& lagretAvAnnen);
     QString SkrivetestFeiler() const;
     void analyser(QString& feil);
     void startJobb(Jobb& j, const QString& tittelFelt);
@@ -257,6 +261,7 @@ class Styring {
     // Final files this copy wrote: not "another copy's" when their address comes again.
     QStringList m_egneFiler;
     void radSlutt(Radtilstand t, const QString& fil = QString());
+    void radSlutt(int rad, Radtilstand t, const QString& fil = QString());
     QString m_koMappe;  // its folder below the output folder
     Mediedata m_koMeta; // what the catalogue tells about it
 };

@@ -226,7 +226,20 @@ Mediedata jobbensData(const Jobb& j) {
     return d;
 }
 
-void skrivMkvMerker(Jobb& j, const QString& fil, const Mediedata& d);
+void skrivMkvMerker(Jobb& j, const QString& fil, const Mediedata& d) {
+    const QByteArray xml = MatroskaMerker(d);
+    if (xml.isEmpty() || j.oppsett.mkvpropedit.isEmpty()) return;
+    const QString merker = j.tempFil(QStringLiteral("-merker.xml"));
+    QFile f(merker);
+    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size()) {
+        j.logg(QStringLiteral("Feil! Greide ikke å skrive merkefilen ") + merker);
+        return;
+    }
+    f.close();
+    j.logg(QStringLiteral("Starter mkvpropedit.exe for å legge inn merker..."));
+    KjorSteg(j, MerkeKommando(j.oppsett.mkvpropedit, fil, merker), fil);
+    SlettMedMindreBeholdt(j, merker);
+}
 
 } // namespace
 
@@ -286,25 +299,6 @@ void SkrivMerker(Jobb& j, const QString& fil, bool video) {
     if (j.avbrutt || !j.sluttFeil.isEmpty()) return;
     leggVedOmslag(j, fil);
 }
-
-namespace {
-
-void skrivMkvMerker(Jobb& j, const QString& fil, const Mediedata& d) {
-    const QByteArray xml = MatroskaMerker(d);
-    if (xml.isEmpty() || j.oppsett.mkvpropedit.isEmpty()) return;
-    const QString merker = j.tempFil(QStringLiteral("-merker.xml"));
-    QFile f(merker);
-    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size()) {
-        j.logg(QStringLiteral("Feil! Greide ikke å skrive merkefilen ") + merker);
-        return;
-    }
-    f.close();
-    j.logg(QStringLiteral("Starter mkvpropedit.exe for å legge inn merker..."));
-    KjorSteg(j, MerkeKommando(j.oppsett.mkvpropedit, fil, merker), fil);
-    SlettMedMindreBeholdt(j, merker);
-}
-
-} // namespace
 
 void SkrivBibliotek(Jobb& j, const QString& sluttfil) {
     if (!ErMediebibliotek(j.oppsett.filnavn)) return;

@@ -1,23 +1,14 @@
 #include "Segmentmedier.h"
 
+#include "Programkjoring.h"
 #include "Testmedier.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 namespace vmt {
 
 namespace {
-
-bool kjor(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) return false;
-    if (p.exitCode() != 0) qWarning("%s: %s", qPrintable(program), p.readAll().constData());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 QByteArray les(const QString& fil) {
     QFile f(fil);
@@ -36,9 +27,9 @@ bool hls(const QString& mappe, const QString& navn, bool video, const QStringLis
                           "-c:v", "libx264", "-preset", "ultrafast",
                           "-g",   "10",      "-an"}
             : QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:a", "aac", "-b:a", "48k"};
-    return kjor("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + kilde +
-                              QStringList{"-f", "hls", "-hls_time", "1", "-hls_playlist_type", "vod"} +
-                              ekstra + QStringList{mappe + "/" + navn + ".m3u8"});
+    return KjorVerktoy("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + kilde +
+                                     QStringList{"-f", "hls", "-hls_time", "1", "-hls_playlist_type", "vod"} +
+                                     ekstra + QStringList{mappe + "/" + navn + ".m3u8"});
 }
 
 Segmentmedier lag() {
@@ -65,9 +56,9 @@ Segmentmedier lag() {
         ok = ok && QFile::copy(ts + "/" + navn, aes + "/klar-" + navn);
         const QByteArray iv = nr < 3 ? QByteArray::number(nr, 16).rightJustified(32, '0') : egenIv;
         if (nr == 3) liste += "#EXT-X-KEY:METHOD=AES-128,URI=\"nokkel.key\",IV=0x" + egenIv + "\n";
-        ok = ok &&
-             kjor("openssl", {"enc", "-aes-128-cbc", "-K", QString::fromLatin1(m.nokkel.toHex()), "-iv",
-                              QString::fromLatin1(iv), "-in", ts + "/" + navn, "-out", aes + "/" + navn});
+        ok = ok && KjorVerktoy("openssl",
+                               {"enc", "-aes-128-cbc", "-K", QString::fromLatin1(m.nokkel.toHex()), "-iv",
+                                QString::fromLatin1(iv), "-in", ts + "/" + navn, "-out", aes + "/" + navn});
         liste += l + '\n';
         ++nr;
     }

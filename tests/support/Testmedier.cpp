@@ -1,5 +1,6 @@
 #include "Testmedier.h"
 
+#include "Programkjoring.h"
 #include "TestVisning.h"
 #include "analysis/Strommer.h"
 
@@ -14,12 +15,8 @@ namespace vmt {
 namespace {
 
 bool ffmpeg(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
-    if (!p.waitForFinished(60000)) return false;
-    if (p.exitCode() != 0) qWarning("ffmpeg: %s", p.readAll().constData());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return KjorVerktoy(QStringLiteral("ffmpeg"),
+                       QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
 }
 
 bool skriv(const QString& fil, const QByteArray& innhold) {

@@ -6,6 +6,7 @@
 #include "app/Styring.h"
 #include "download/Fulgte.h"
 #include "support/FalskTjener.h"
+#include "support/Programkjoring.h"
 #include "support/TestVisning.h"
 #include "support/Testmedier.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -189,13 +189,6 @@ TEST_F(FolgTest, FeilGirUsannOgTaperIngenting) {
     EXPECT_TRUE(w.loggHar(QStringLiteral("er ingen serie-, sesong- eller podkastadresse som kan følges")));
 }
 
-namespace {
-struct Utfall {
-    int status = -1;
-    QString ut, feil;
-};
-} // namespace
-
 // The command-line form where a timer runs it: no display, and the X11
 // platform asked for, which would end the program at once if it opened a
 // window. The first run saves the episode and says so; the second finds
@@ -210,29 +203,15 @@ TEST_F(FolgTest, OppdaterFulgteUtenSkjerm) {
                           .toUtf8()));
     ASSERT_TRUE(Folg(FulgteFil(), FulgtSerie{serieAdresse, QStringLiteral("Følgeserien")}));
 
+    QProcessEnvironment miljo;
+    miljo.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    miljo.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     const auto kjor = [&] {
-        QProcessEnvironment miljo = QProcessEnvironment::systemEnvironment();
-        miljo.remove(QStringLiteral("DISPLAY"));
-        miljo.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        miljo.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        miljo.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        miljo.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
-        QProcess p;
-        p.setProcessEnvironment(miljo);
-        p.start(QStringLiteral(PROGRAMFIL), {QStringLiteral("--oppdater-fulgte")});
-        Utfall u;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return u;
-        }
-        u.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        u.ut = QString::fromUtf8(p.readAllStandardOutput());
-        u.feil = QString::fromUtf8(p.readAllStandardError());
-        return u;
+        return KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), {QStringLiteral("--oppdater-fulgte")}, 120000,
+                              miljo);
     };
 
-    Utfall u = kjor();
+    Programutfall u = kjor();
     EXPECT_EQ(u.status, 0) << u.feil.toStdString();
     const QString fil = ut + QStringLiteral("/Følgeserien - sesong 1, episode 01 - Første.mkv");
     EXPECT_EQ(u.ut, QStringLiteral("Lagret: ") + fil + QLatin1Char('\n')) << u.feil.toStdString();

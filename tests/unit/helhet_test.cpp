@@ -10,6 +10,7 @@
 #include "platform/Prosess.h"
 #include "support/FalskTjener.h"
 #include "support/Medietest.h"
+#include "support/Programkjoring.h"
 #include "support/TestVisning.h"
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -39,44 +39,39 @@ TEST(LesMatroska, LeserSomFfprobe) {
     TestVisning v;
     ASSERT_FALSE(v.ffmpeg.isEmpty());
     ASSERT_FALSE(v.mkvpropedit.isEmpty());
-    const auto kjor = [](const QString& program, const QStringList& a) {
-        QProcess p;
-        p.start(program, a);
-        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    };
     const QString mkv = v.temp + QStringLiteral("/hel.mkv");
-    ASSERT_TRUE(kjor(v.ffmpeg, {"-v",
-                                "error",
-                                "-y",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "testsrc=d=5:s=64x48:r=10",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "sine=d=5",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "sine=d=4",
-                                "-i",
-                                Testmedier::hent().vtt,
-                                "-map",
-                                "0",
-                                "-map",
-                                "1",
-                                "-map",
-                                "2",
-                                "-map",
-                                "3",
-                                "-c:v",
-                                "mpeg4",
-                                "-c:a",
-                                "aac",
-                                "-c:s",
-                                "srt",
-                                mkv}));
+    ASSERT_TRUE(KjorVerktoy(v.ffmpeg, {"-v",
+                                       "error",
+                                       "-y",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "testsrc=d=5:s=64x48:r=10",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=d=5",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=d=4",
+                                       "-i",
+                                       Testmedier::hent().vtt,
+                                       "-map",
+                                       "0",
+                                       "-map",
+                                       "1",
+                                       "-map",
+                                       "2",
+                                       "-map",
+                                       "3",
+                                       "-c:v",
+                                       "mpeg4",
+                                       "-c:a",
+                                       "aac",
+                                       "-c:s",
+                                       "srt",
+                                       mkv}));
     const QString merket = v.temp + QStringLiteral("/merket.mkv");
     ASSERT_TRUE(QFile::copy(mkv, merket));
     const QString merker = v.temp + QStringLiteral("/merker.xml");
@@ -86,8 +81,8 @@ TEST(LesMatroska, LeserSomFfprobe) {
             "<Simple><Name>DESCRIPTION</Name><String>" +
             QByteArray(5000, 'a') + "</String></Simple></Tag></Tags>");
     x.close();
-    ASSERT_TRUE(
-        kjor(v.mkvpropedit, {merket, "-c", Testmedier::hent().kapitler, "--tags", "global:" + merker}));
+    ASSERT_TRUE(KjorVerktoy(v.mkvpropedit,
+                            {merket, "-c", Testmedier::hent().kapitler, "--tags", "global:" + merker}));
     const QByteArray hel = [&] {
         QFile f(mkv);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -1,39 +1,18 @@
 // The built program asked for help or its version: it prints to stdout and
 // ends with status 0 without a window, so it needs no display.
 
-#include <QProcess>
+#include "support/Programkjoring.h"
+
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Utfall {
-    int status = -1;
-    QString ut, feil;
-};
+using vmt::Programutfall;
 
-// Runs the program where no window could open: no display, and the X11
-// platform asked for, which ends the program at once if it tries.
-Utfall kjor(const QStringList& argumenter, const QString& utfil = QString()) {
-    QProcessEnvironment miljo = QProcessEnvironment::systemEnvironment();
-    miljo.remove(QStringLiteral("DISPLAY"));
-    miljo.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    miljo.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess p;
-    p.setProcessEnvironment(miljo);
-    if (!utfil.isEmpty()) p.setStandardOutputFile(utfil);
-    p.start(QStringLiteral(PROGRAMFIL), argumenter);
-    Utfall u;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
-        return u;
-    }
-    u.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    u.ut = QString::fromUtf8(p.readAllStandardOutput());
-    u.feil = QString::fromUtf8(p.readAllStandardError());
-    return u;
+Programutfall kjor(const QStringList& argumenter, const QString& utfil = QString()) {
+    return vmt::KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), argumenter, 20000, QProcessEnvironment(), utfil);
 }
 
 } // namespace
@@ -46,7 +25,7 @@ TEST(Hjelp, SkriverTilStdoutOgAvsluttesUtenVindu) {
     for (const T& t : {T{"--help", "Bruk: vmt-strimhent [ADRESSE [TITTEL]]"}, T{"-h", "--version"},
                        T{"--help", "avslutter med status 0 når filen ble laget"},
                        T{"--version", "vmt-strimhent " VMT_VERSJON "\n"}}) {
-        const Utfall u = kjor({QString::fromUtf8(t.argument)});
+        const Programutfall u = kjor({QString::fromUtf8(t.argument)});
         EXPECT_EQ(u.status, 0) << t.argument << ": " << u.feil.toStdString();
         EXPECT_TRUE(u.ut.contains(QString::fromUtf8(t.bit))) << t.argument << ": " << u.ut.toStdString();
         EXPECT_TRUE(u.feil.isEmpty()) << t.argument << ": " << u.feil.toStdString();

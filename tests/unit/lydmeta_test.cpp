@@ -2,6 +2,7 @@
 
 #include "download/Jobb.h"
 #include "download/Lydmeta.h"
+#include "support/Programkjoring.h"
 #include "support/TestVisning.h"
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
@@ -183,15 +184,10 @@ TEST(VideoKapittelMeta, SammeKapitlerSomMkvpropedit) {
     TestVisning v;
     ASSERT_FALSE(v.ffmpeg.isEmpty());
     ASSERT_FALSE(v.mkvpropedit.isEmpty());
-    const auto kjor = [](const QString& program, const QStringList& a) {
-        QProcess p;
-        p.start(program, a);
-        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    };
     const QString kilde = v.temp + QStringLiteral("/kilde.mkv");
-    ASSERT_TRUE(
-        kjor(v.ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=d=6:s=64x48:r=10", "-f", "lavfi",
-                        "-i", "sine=d=6", "-c:v", "mpeg4", "-c:a", "aac", "-shortest", kilde}));
+    ASSERT_TRUE(KjorVerktoy(v.ffmpeg,
+                            {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=d=6:s=64x48:r=10", "-f",
+                             "lavfi", "-i", "sine=d=6", "-c:v", "mpeg4", "-c:a", "aac", "-shortest", kilde}));
     const auto kapitler = [](const QString& fil) {
         QStringList ut;
         for (const QJsonValue& k : Ffprobe(fil).value("chapters").toArray()) {
@@ -229,7 +225,7 @@ TEST(VideoKapittelMeta, SammeKapitlerSomMkvpropedit) {
         const QString mkv = v.temp + QStringLiteral("/mkvpropedit.mkv");
         QFile::remove(mkv);
         ASSERT_TRUE(QFile::copy(kilde, mkv));
-        ASSERT_TRUE(kjor(v.mkvpropedit, {mkv, "-c", kap})) << t.navn;
+        ASSERT_TRUE(KjorVerktoy(v.mkvpropedit, {mkv, "-c", kap})) << t.navn;
 
         const QStringList meta = VideoKapittelMeta(LesLinjerUtf8(kap), qint64(lengde * 1000));
         ASSERT_FALSE(meta.isEmpty()) << t.navn;
@@ -239,8 +235,8 @@ TEST(VideoKapittelMeta, SammeKapitlerSomMkvpropedit) {
         f.write(meta.join('\n').toUtf8() + '\n');
         f.close();
         const QString pass = v.temp + QStringLiteral("/pass.mkv");
-        ASSERT_TRUE(kjor(v.ffmpeg, {"-v", "error", "-y", "-i", kilde, "-f", "ffmetadata", "-i", metafil,
-                                    "-map_chapters", "1", "-c", "copy", pass}))
+        ASSERT_TRUE(KjorVerktoy(v.ffmpeg, {"-v", "error", "-y", "-i", kilde, "-f", "ffmetadata", "-i",
+                                           metafil, "-map_chapters", "1", "-c", "copy", pass}))
             << t.navn;
         EXPECT_EQ(kapitler(pass), kapitler(mkv)) << t.navn;
         EXPECT_FALSE(kapitler(mkv).isEmpty()) << t.navn;
