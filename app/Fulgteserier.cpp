@@ -15,18 +15,22 @@
 namespace vmt {
 
 bool Styring::FolgSerie(const QString& adresse, const QString& tittel) {
+    return vmt::FolgSerie(m_v, adresse, tittel);
+}
+
+bool FolgSerie(Rapport& r, const QString& adresse, const QString& tittel) {
     if (TolkKatalogAdresse(adresse).slag == KatalogSlag::Ingen) {
-        m_v.LoggLinje(QStringLiteral("Feil! %1 er ingen serie-, sesong- eller podkastadresse som kan følges")
+        r.LoggLinje(QStringLiteral("Feil! %1 er ingen serie-, sesong- eller podkastadresse som kan følges")
                           .arg(adresse),
                       true);
         return false;
     }
     QString feil;
     if (!Folg(FulgteFil(), FulgtSerie{adresse, tittel}, &feil)) {
-        m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å følge serien: ") + feil, true);
+        r.LoggLinje(QStringLiteral("Feil! Greide ikke å følge serien: ") + feil, true);
         return false;
     }
-    m_v.LoggLinje(QStringLiteral("Følger serien %1 (%2)").arg(tittel.isEmpty() ? adresse : tittel, adresse));
+    r.LoggLinje(QStringLiteral("Følger serien %1 (%2)").arg(tittel.isEmpty() ? adresse : tittel, adresse));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "app/Konsollvisning.h"
 
+#include "app/Bakgrunn.h"
 #include "app/Styring.h"
 #include "platform/Signaler.h"
 #include "settings/Innstillinger.h"
@@ -15,38 +16,14 @@
 
 namespace vmt {
 
-Konsollvisning::Konsollvisning() {
-    m_timer2.setInterval(500);
-    QObject::connect(&m_timer2, &QTimer::timeout, [this] {
-        if (styring) styring->Timer2Timer();
-    });
-}
-
 void Konsollvisning::LoggLinje(const QString& tekst, bool) {
     if (vedLogg) {
         vedLogg(tekst);
-    } else {
-        const QString linje =
-            QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral("  ") + tekst;
-        std::fprintf(stderr, "%s\n", linje.toLocal8Bit().constData());
+        return;
     }
-    pump();
-}
-
-void Konsollvisning::pump() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void Konsollvisning::stopp() {
-    m_lukkes = true;
-    if (styring) styring->AvbrytJobb();
-}
-
-void Konsollvisning::settFase(Fase fase) {
-    if (fase == Fase::LasterNed)
-        m_timer2.start();
-    else
-        m_timer2.stop();
+    const QString linje =
+        QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral("  ") + tekst;
+    std::fprintf(stderr, "%s\n", linje.toLocal8Bit().constData());
 }
 
 void Konsollvisning::visKoSlutt(const QString& oppsummering, const QString&, bool) {
@@ -65,34 +42,39 @@ int OppdaterFulgte() {
     Oppsett o = LesOppsett(QString(), innstillingsfil(), standard);
     o.temp = BruktTempmappe(o.temp);
 
-    Styring s(v, QStringList(), QCoreApplication::applicationDirPath());
-    v.styring = &s;
-    s.oppsett() = o;
     QDir().mkpath(o.ut);
     QDir().mkpath(o.temp);
+    Bakgrunnsstyring styring(v, QStringList(), QCoreApplication::applicationDirPath(), false);
 
     // A timer's stop (SIGTERM) or Ctrl+C ends the job at hand in order.
     std::unique_ptr<QSocketNotifier> signaler;
     const int ror = FangAvslutningssignaler();
     if (ror >= 0) {
         signaler = std::make_unique<QSocketNotifier>(ror, QSocketNotifier::Read);
-        QObject::connect(signaler.get(), &QSocketNotifier::activated, [&v, ror] {
+        QObject::connect(signaler.get(), &QSocketNotifier::activated, [&v, &styring, ror] {
             if (const int sig = LesSignal(ror)) {
                 v.LoggLinje(QStringLiteral("Fikk %1, avslutter").arg(SignalNavn(sig)));
                 v.stopp();
+                styring.stopp();
             }
         });
     }
 
-    int linjer = 0;
-    const auto skriv = [&linjer](const QString& linje) {
-        std::fprintf(stdout, "%s\n", linje.toLocal8Bit().constData());
-        std::fflush(stdout);
-        ++linjer;
-    };
-    const bool ok = s.SeEtterNyeEpisoder(skriv);
-    if (ok && linjer == 0) skriv(QStringLiteral("Ingen nye episoder"));
-    v.styring = nullptr;
+    // The check runs on the orchestrator's thread; its lines go to standard
+    // output from there, and its end ends the event loop here.
+    styring.send(o, [](Styring& s) {
+        int linjer = 0;
+        const auto skriv = [&linjer](const QString& linje) {
+            std::fprintf(stdout, "%s\n", linje.toLocal8Bit().constData());
+            std::fflush(stdout);
+            ++linjer;
+        };
+        const bool ok = s.SeEtterNyeEpisoder(skriv);
+        if (ok && linjer == 0) skriv(QStringLiteral("Ingen nye episoder"));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [ok] { QCoreApplication::exit(ok ? 0 : 1); }, Qt::QueuedConnection);
+    });
+    const bool ok = QCoreApplication::exec() == 0;
     const bool skrevet = std::fflush(stdout) == 0;
     return ok && skrevet && !v.lukkes() ? 0 : 1;
 }

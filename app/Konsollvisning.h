@@ -1,35 +1,27 @@
 #pragma once
 // A view without a window, for runs that no one watches (a timer's
-// "--oppdater-fulgte"): the log goes to standard error, the progress
-// watchdog ticks every 500 ms while a job runs, and nothing waits for a user.
+// "--oppdater-fulgte"): the log goes to standard error, and nothing waits
+// for a user.
 
 #include "app/Visning.h"
-
-#include <QTimer>
 
 #include <functional>
 
 namespace vmt {
 
-class Styring;
-
 class Konsollvisning : public Visning {
   public:
-    Konsollvisning();
-
-    // The orchestrator whose watchdog the view ticks (set before a job runs).
-    Styring* styring = nullptr;
     // Where each log line goes; standard error unless set.
     std::function<void(const QString&)> vedLogg;
 
     void LoggLinje(const QString& tekst, bool visLogg = false) override;
-    void pump() override;
+    void pump() override {}
     void settOpptatt(bool) override {}
     bool lukkes() const override { return m_lukkes; }
-    // A termination signal: the running job is stopped and no new one starts.
-    void stopp();
+    // A termination signal came: the run does not count as done.
+    void stopp() { m_lukkes = true; }
 
-    void settFase(Fase fase) override;
+    void settFase(Fase) override {}
     void visAdresse(const QString&) override {}
     void visProgram(const QString&, const QStringList&, int) override {}
     void visFremdrift(const Fremdrift&) override {}
@@ -45,7 +37,6 @@ class Konsollvisning : public Visning {
     void skrivLoggVedSlutt() override {}
 
   private:
-    QTimer m_timer2;
     int m_kode = -1;
     bool m_lukkes = false;
 };

@@ -65,6 +65,13 @@ int Nedlastingsliste::indeks(int id) const {
     return -1;
 }
 
+void Nedlastingsliste::settRader(const QVector<Nedlastingsrad>& rader) {
+    m_rader = rader;
+    for (const Nedlastingsrad& r : m_rader)
+        m_nesteId = std::max(m_nesteId, r.id + 1);
+    if (vedEndring) vedEndring(-1);
+}
+
 const Nedlastingsrad* Nedlastingsliste::rad(int id) const {
     const int i = indeks(id);
     return i < 0 ? nullptr : &m_rader[i];

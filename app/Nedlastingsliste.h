@@ -45,6 +45,9 @@ class Nedlastingsliste {
     void settFil(int id, const QString& fil);
 
     const QVector<Nedlastingsrad>& rader() const { return m_rader; }
+    // The rows as another copy of the list holds them (the window's copy of
+    // the orchestrator's list); told as rows that came or went.
+    void settRader(const QVector<Nedlastingsrad>& rader);
     // The row with the id; nullptr when none.
     const Nedlastingsrad* rad(int id) const;
     int indeks(int id) const;

@@ -212,19 +212,27 @@ bool Styring::GyldigUrl(QString& url) {
     return !LagretAvAnnenKopi(url);
 }
 
-void Styring::Timer1Timer(const std::optional<QString>& utklipp, UrlTimerTilstand& t) {
+void Styring::taUtklipp(const std::optional<QString>& utklipp, bool nyKopi) {
+    m_utklipp.nyKopi = nyKopi;
+    taUtklipp(utklipp, m_utklipp);
+}
+
+void Styring::taUtklipp(const std::optional<QString>& utklipp, UrlTimerTilstand& t) {
     // Many copy actions add a line break or blanks around the address.
     const QString tekst = utklipp.value_or(QString()).trimmed();
     const bool nyKopi = std::exchange(t.nyKopi, false) && !tekst.isEmpty();
     if (opptatt()) {
         // While something runs only a real copy counts; it waits its turn.
+        // The address copied again while its own analysis runs (the copy
+        // that started it, told twice) is the same request, not a new row.
         if (!nyKopi) return;
         const QString adresse = StottetAdresse(tekst);
-        if (adresse.isEmpty()) return;
+        if (adresse.isEmpty() || (adresse == m_url && m_analyserer && !m_jobb && !m_koKjorer)) return;
         m_sisteUtklipp = tekst;
         leggIVenteliste(adresse);
         return;
     }
+    if (nyKopi) taSammeAdresseIgjen(tekst);
     // Polled, the same text is taken once: not the address at hand, not the
     // last analysed, not what the timer took last. A real copy is taken again.
     const bool nyTekst =
@@ -251,7 +259,18 @@ void Styring::Timer1Timer(const std::optional<QString>& utklipp, UrlTimerTilstan
     }
 }
 
-void Styring::DropURLTarget1Drop(const QString& adresse) {
+void Styring::taSammeAdresseIgjen(const QString& tekst) {
+    if (!m_analyseFeilet) return;
+    const QString url = ReparertArgument(tekst);
+    if (url.isEmpty() || (url != m_sisteUrl && url != m_url)) return;
+    // The intake takes neither the last analysed address nor the field's own
+    // text; after a failure both are let go, so the address counts as new.
+    m_sisteUrl.clear();
+    if (m_url == url) glemAdresse();
+    m_analyseFeilet = false;
+}
+
+void Styring::taSlipp(const QString& adresse) {
     QString url = adresse.trimmed();
     if (opptatt()) {
         const QString stottet = StottetAdresse(url);
@@ -260,6 +279,7 @@ void Styring::DropURLTarget1Drop(const QString& adresse) {
         if (valg(Valg::Debug)) m_v.LoggLinje(QStringLiteral("Debug: DragAndDrop - ") + stottet);
         return;
     }
+    taSammeAdresseIgjen(url);
     if (!GyldigUrl(url)) return;
     settAdresse(url, Kilde::Slipp);
     if (valg(Valg::Debug)) m_v.LoggLinje(QStringLiteral("Debug: DragAndDrop - ") + url);
@@ -279,6 +299,9 @@ bool Styring::hentAdresse(const QString& tekst) {
     }
     if (opptatt()) {
         leggIVenteliste(adresse);
+        // The field shows the address at hand again.
+        m_v.visAdresse(QString());
+        m_v.visAdresse(m_url);
         return true;
     }
     // Taken on purpose: anew, also when it is the address at hand.
@@ -365,7 +388,7 @@ void Styring::settAdresse(const QString& adresse, Kilde kilde, int rad) {
     m_url = adresse;
     m_kilde = kilde;
     m_v.visAdresse(adresse);
-    if (analyserAdresser) LabeledEditUrlChange();
+    if (analyserAdresser) analyserAdressen();
 }
 
 bool Styring::fraKommandolinjen() const {
@@ -400,7 +423,7 @@ QString Styring::SkrivetestFeiler() const {
     return {};
 }
 
-void Styring::LabeledEditUrlChange() {
+void Styring::analyserAdressen() {
     const QString adresse = m_url;
     // No new address while a job runs; an emptied field starts nothing.
     if (adresse.isEmpty() || m_jobb) return;
@@ -430,6 +453,7 @@ void Styring::analyserAdresse(const QString& adresse) {
     }
     m_sisteUrl = adresse;
     const bool fraKommandolinje = fraKommandolinjen();
+    const int jobberFor = m_jobberStartet;
     // The programme at hand is replaced: what its analysis left goes.
     fjernAnalysefiler();
     // The stream list stays on show until the page has been fetched.
@@ -445,7 +469,6 @@ void Styring::analyserAdresse(const QString& adresse) {
 
     m_v.settFase(Fase::Analyserer);
     m_v.tilForgrunn();
-    m_v.pump();
 
     QString feil;
     const QString mappe = SkrivetestFeiler();
@@ -466,8 +489,8 @@ void Styring::analyserAdresse(const QString& adresse) {
     // no job will need the analysis's files; a job started from it does, and
     // they go after it or when the programme is replaced.
     if (m_program.strommer.isEmpty()) fjernAnalysefiler();
+    m_analyseFeilet = m_program.strommer.isEmpty() && m_jobberStartet == jobberFor;
     m_v.settFase(Fase::Ledig);
-    m_v.pump();
 
     if (!feil.isEmpty()) m_v.visMelding(feil);
     // A scripted run whose analysis came to nothing has no one to wait for.
@@ -484,7 +507,6 @@ void Styring::analyser(QString& feil) {
     const bool fraKommandolinje = fraKommandolinjen();
     m_v.visProgram(QString(), {}, -1);
     m_program.strommer.clear();
-    m_v.pump();
 
     // Documents fetched ahead live as long as the run that may ask for them.
     Forhandshenting forhand(m_v);
@@ -508,12 +530,10 @@ void Styring::analyser(QString& feil) {
             for (const StromOppforing& e : m_program.strommer)
                 tekster << e.tekst;
             m_v.visProgram(k.tittelFelt, tekster, tekster.isEmpty() ? -1 : m_program.forhandsvalg);
-            m_v.pump();
             // From the command line, and for a row that waited its turn, the
             // pre-selected stream downloads by itself.
             if (utfall == StromUtfall::Strommer && (fraKommandolinje || m_kilde == Kilde::Venteliste)) {
-                m_v.pump();
-                Button6Click(m_program.forhandsvalg, k.tittelFelt);
+                startNedlasting(m_program.forhandsvalg, k.tittelFelt);
             }
         }
     } catch (const std::exception& e) {
@@ -560,11 +580,23 @@ void Styring::startJobb(Jobb& j, const QString& tittelFelt) {
     m_liste.settTittel(rad, tittelFelt);
     m_liste.settTilstand(rad, Radtilstand::LasterNed);
     m_jobb = &j;
+    ++m_jobberStartet;
+    // The job's watchdog ticks on the thread that runs it, while its waits let events run.
+    if (!m_vakt) {
+        m_vakt = std::make_unique<QTimer>();
+        m_vakt->setInterval(500);
+        QObject::connect(m_vakt.get(), &QTimer::timeout, [this] { tikkVakt(); });
+    }
+    m_vakt->start();
     m_v.settFase(Fase::LasterNed);
-    m_v.pump();
 }
 
-void Styring::Button6Click(int valgt, const QString& tittel) {
+void Styring::jobbenEr(Jobb* j) {
+    m_jobb = j;
+    if (!j && m_vakt) m_vakt->stop();
+}
+
+void Styring::startNedlasting(int valgt, const QString& tittel) {
     // No stream to take, or a job already running: the press is ignored.
     if (m_jobb || valgt < 0 || valgt >= m_program.strommer.size()) return;
     lastNed(valgt, tittel, tittel);
@@ -583,7 +615,7 @@ void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFel
     Jobb j(m_v, m_oppsett);
     startJobb(j, tittelFelt);
     LastNed(j, m_program, valgt, regelNavn(j, tittel));
-    m_jobb = nullptr;
+    jobbenEr(nullptr);
     jobbEndte(j);
     if (j.avbruttAvBruker && !m_v.lukkes()) {
         // The job stopped where it stood; the window comes back as after any job.
@@ -614,7 +646,7 @@ void Styring::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
     j.program = m_program;
     startJobb(j, tittelFelt);
     PodkastNedlasting(j, mp3, regelNavn(j, m_koNavn.isEmpty() ? tittelFelt : m_koNavn));
-    m_jobb = nullptr;
+    jobbenEr(nullptr);
     jobbEndte(j);
     // Scripts read the exit status to tell whether the episode was saved.
     if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
@@ -622,7 +654,6 @@ void Styring::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
     const bool fraKommandolinje = fraKommandolinjen();
     glemAdresse();
     giTilbake();
-    m_v.pump();
     if (fraKommandolinje) m_v.avslutt(j.lyktes ? 0 : 1);
 }
 
@@ -677,6 +708,11 @@ void Styring::radSlutt(int rad, Radtilstand t, const QString& fil) {
         m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å lagre nedlastingslisten til ") + historikk);
 }
 
+void Styring::fjernRad(int radId) {
+    m_liste.fjern(radId);
+    if (!historikk.isEmpty()) m_liste.lagre(historikk);
+}
+
 bool Styring::provIgjen(int radId) {
     const Nedlastingsrad* r = m_liste.rad(radId);
     if (!r) return false;
@@ -707,7 +743,7 @@ void Styring::AvbrytJobb() {
     if (m_jobb) m_jobb->avbryt();
 }
 
-void Styring::Timer2Timer() {
+void Styring::tikkVakt() {
     if (m_jobb && m_jobb->vaktPa) m_jobb->tikk();
 }
 

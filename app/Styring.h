@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +68,9 @@ class Styring {
     Styring(const Styring&) = delete;
     Styring& operator=(const Styring&) = delete;
 
+    // The view the orchestrator reports to.
+    Visning& visning() { return m_v; }
+
     // --- The settings model, as the settings tab holds it
     Oppsett& oppsett() { return m_oppsett; }
     const Oppsett& oppsett() const { return m_oppsett; }
@@ -80,14 +85,23 @@ class Styring {
     // the final file moments ago (and the file is there). Says so in the log,
     // marks url as done and, for the command-line address, ends with status 0.
     bool LagretAvAnnenKopi(const QString& url);
-    // One tick of the URL timer. utklipp is the clipboard's text, or nothing
-    // when the clipboard is empty or holds no text.
-    void Timer1Timer(const std::optional<QString>& utklipp, UrlTimerTilstand& t);
-    // A link dropped on the window.
-    void DropURLTarget1Drop(const QString& adresse);
+    // The clipboard as the intake reads it: utklipp is its text, or nothing
+    // when it is empty, holds no text or cannot be read. A text is taken once
+    // by itself; a real copy (t.nyKopi) is taken again, and while something
+    // runs it waits its turn as a row. The command-line address is taken
+    // when the clipboard offers nothing usable.
+    void taUtklipp(const std::optional<QString>& utklipp, UrlTimerTilstand& t);
+    // The same, with the state the orchestrator keeps itself; nyKopi: the
+    // clipboard changed since the last reading.
+    void taUtklipp(const std::optional<QString>& utklipp, bool nyKopi);
+    // True once the command-line address has reached the intake.
+    bool argumentTatt() const { return m_utklipp.argumentTatt; }
+    // A link dropped on the window: taken now, or a row that waits its turn.
+    void taSlipp(const QString& adresse);
     // An address typed or pasted into the URL field and taken (Enter, "Hent"):
     // taken anew also when it is the address at hand. Text that is no
-    // supported address is named in the log. True when taken or put in line.
+    // supported address is named in the log. True when taken or put in line
+    // (the field then shows the address at hand again).
     bool hentAdresse(const QString& tekst);
     // True while an analysis, a job or a queue runs: an address taken now
     // waits its turn as a row of the download list.
@@ -103,7 +117,7 @@ class Styring {
     void settAdresse(const QString& adresse, Kilde kilde);
     // The analysis of the address at hand: a series runs as a queue, a
     // programme is analysed, its stream downloaded by itself from the command line.
-    void LabeledEditUrlChange();
+    void analyserAdressen();
     // The address at hand, as the URL field shows it.
     QString url() const { return m_url; }
     // Lets go of the address at hand (the field is emptied), so that the same
@@ -111,6 +125,7 @@ class Styring {
     void glemAdresse();
     // The last address taken, which the intake does not offer again.
     QString& sisteUrl() { return m_sisteUrl; }
+    const QString& sisteUrl() const { return m_sisteUrl; }
     // The command line after the program name.
     const QStringList& argumenter() const { return m_argumenter; }
     QStringList& argumenter() { return m_argumenter; }
@@ -124,15 +139,16 @@ class Styring {
 
     // --- Jobs
     // "Start nedlasting" with the stream valgt and the title as the field holds it.
-    void Button6Click(int valgt, const QString& tittel);
+    void startNedlasting(int valgt, const QString& tittel);
     // "Avbryt": stops the running job (and a running queue, which ends after
     // the episode at hand when no job runs) and keeps what was downloaded.
     void AvbrytNedlasting();
     // For the window's close: stops the running job's program and transfer;
     // what it leaves unfinished goes. Does nothing when no job runs.
     void AvbrytJobb();
-    // One tick of the progress timer.
-    void Timer2Timer();
+    // One tick of the running job's watchdog, which ticks it every 500 ms
+    // by itself while the job's thread lets events run.
+    void tikkVakt();
     bool jobbKjorer() const { return m_jobb != nullptr; }
     // The running job, nullptr when none.
     Jobb* jobb() { return m_jobb; }
@@ -183,6 +199,9 @@ class Styring {
     // not one the program takes.
     bool provIgjen(int radId);
 
+    // "Fjern": the finished row goes from the list and its history.
+    void fjernRad(int radId);
+
     // For the tests: the lock of the address at hand.
     std::shared_ptr<NavneLaas>& navnMutex() { return m_navnMutex; }
 
@@ -202,6 +221,8 @@ class Styring {
     QString SkrivetestFeiler() const;
     void analyser(QString& feil);
     void startJobb(Jobb& j, const QString& tittelFelt);
+    // The running job changes; nullptr: it has ended, and its watchdog stops.
+    void jobbenEr(Jobb* j);
     // The final file's name for the title after the naming rule, with its
     // folder set on the job; the title itself without a rule.
     QString regelNavn(Jobb& j, const QString& tittel) const;
@@ -217,7 +238,6 @@ class Styring {
     void utenFil();
     // A finished file told beyond the log; within a queue only at its end.
     void visFerdig(const QString& fil);
-    void avsluttHvisKommandolinje(int kode);
     // One episode: the analysis of its address, then the download of the
     // pre-selected stream (a podcast episode is saved by the analysis run).
     // filerEndret tells whether the episode's final files changed meanwhile.
@@ -258,6 +278,13 @@ class Styring {
     bool m_kjorerVentende = false;
     // The clipboard text the URL timer took last: not taken again by itself.
     QString m_sisteUtklipp;
+    UrlTimerTilstand m_utklipp; // the intake's own clipboard state (taUtklipp without one)
+    // The last analysis ended with nothing to take (no stream, no job): a real
+    // copy of its address takes it anew.
+    bool m_analyseFeilet = false;
+    int m_jobberStartet = 0; // counts the jobs started, to tell whether an analysis ran one
+    std::unique_ptr<QTimer> m_vakt; // ticks the running job's watchdog
+    void taSammeAdresseIgjen(const QString& tekst);
     // Final files this copy wrote: not "another copy's" when their address comes again.
     QStringList m_egneFiler;
     void radSlutt(Radtilstand t, const QString& fil = QString());
@@ -265,6 +292,11 @@ class Styring {
     QString m_koMappe;  // its folder below the output folder
     Mediedata m_koMeta; // what the catalogue tells about it
 };
+
+// "Følg serien": the series, season or podcast at adresse is kept among the
+// followed series in the data folder. False, with the reason in the log,
+// when it is none or the file could not be read or written.
+bool FolgSerie(Rapport& r, const QString& adresse, const QString& tittel);
 
 // Appends "?type=embed" to an SVT address that lacks it; true when changed.
 bool ReparerSvtAdresse(QString& url);

@@ -141,7 +141,7 @@ struct Jobb {
     // file and the post-processing's scratch files, and keeps the download
     // and its companions, named in the log. No further step starts.
     void avbryt();
-    // One tick of the watchdog's timer (Timer2Timer).
+    // One tick of the watchdog (every 500 ms while the job runs).
     void tikk();
 
     void logg(const QString& tekst, bool visLogg = false) const { rapport.LoggLinje(tekst, visLogg); }

@@ -38,6 +38,8 @@ class Rapport {
 };
 
 // Waits while the sink's events run, until ferdig() says the work has ended.
+// Refuses to run on the window's thread (see MerkVindustraad): the window
+// never waits, its work runs on a thread of its own.
 // Between rounds the thread sleeps in the event loop: the work wakes it by an
 // event when it ends (a QObject's signal, or VekkVenter() from another
 // thread), and a timer wakes it every vekkMs for checks that no event
@@ -46,7 +48,16 @@ class Rapport {
 void VentMensPumper(Rapport& r, const std::function<bool()>& ferdig,
                     const std::function<void()>& etterRunde = {}, int vekkMs = 100);
 
-// Wakes the waits of the application's main thread; safe from any thread.
+// Wakes every thread that waits in VentMensPumper (and the application's
+// main thread); safe from any thread.
 void VekkVenter();
+
+// Marks the calling thread as the window's: nothing may wait there. The
+// window calls it once; a run without a window has no such thread.
+void MerkVindustraad();
+// True on the thread MerkVindustraad marked.
+bool PaVindustraaden();
+// Lets the calling thread's pending events run once (a worker's own pump).
+void PumpHendelser();
 
 } // namespace vmt

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -122,7 +123,7 @@ void Episodeliste::accept() {
 
 // The list is not modal: the window stays in use while the user chooses.
 bool TForm1::visEpisodeliste(const Katalog& katalog) {
-    auto* liste = new Episodeliste(katalog, this, m_styring->oppsett().filnavn);
+    auto* liste = new Episodeliste(katalog, this, m_oppsett.filnavn);
     liste->setAttribute(Qt::WA_DeleteOnClose);
     // One queue at a time; a second list waits, open, for the first to end.
     liste->kanStarte = [this] {
@@ -130,38 +131,34 @@ bool TForm1::visEpisodeliste(const Katalog& katalog) {
         LoggLinje(QStringLiteral("Feil! En kø kjører allerede; start denne når den er ferdig."));
         return false;
     };
-    // The queue runs from the event loop, once the list has closed and gone:
-    // it lets events run for minutes, and the list is deleted on close.
+    // The queue runs on the orchestrator's thread; while a job or another
+    // queue runs there, it waits its turn in the download list.
     liste->folg = [this, adresse = katalog.adresse, tittel = katalog.tittel] {
-        return m_styring->FolgSerie(adresse, tittel);
+        return FolgSerie(*this, adresse, tittel);
     };
     connect(liste, &QDialog::accepted, this, [this, liste] {
         const QVector<KoEpisode> ko = liste->valgte();
-        m_koVenter = true;
-        QTimer::singleShot(0, this, [this, ko] {
-            m_koVenter = false;
-            // While a job runs the queue waits its turn.
-            if (!m_lukkes) m_styring->KjorKoNarLedig(ko);
-        });
+        if (!m_lukkes) kjor([ko](Styring& s) { s.KjorKoNarLedig(ko); });
     });
     liste->show();
     return true;
 }
 
 void TForm1::seEtterNyeEpisoder() {
-    if (m_koKjorer || m_koVenter || m_styring->jobbKjorer()) {
+    if (m_koKjorer || m_koVenter || m_styring->tilstand().jobbKjorer) {
         LoggLinje(
             QStringLiteral("Feil! En nedlasting eller kø kjører allerede; se etter nye episoder når den "
                            "er ferdig."));
         return;
     }
-    // Like a chosen list's queue, the check runs from the event loop: it
-    // lets events run for minutes. It counts as waiting until it has ended,
-    // also while the catalogues are read, so a second press is refused.
+    // The check runs on the orchestrator's thread. It counts as waiting until
+    // it has ended, also while the catalogues are read, so a second press is
+    // refused.
     m_koVenter = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!m_lukkes) m_styring->SeEtterNyeEpisoder();
-        m_koVenter = false;
+    kjor([vindu = QPointer<TForm1>(this)](Styring& s) {
+        s.SeEtterNyeEpisoder();
+        QMetaObject::invokeMethod(
+            vindu, [vindu] { vindu->m_koVenter = false; }, Qt::QueuedConnection);
     });
 }
 

@@ -65,8 +65,11 @@ constexpr int MinHoyde = 408;
 
 TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     : QMainWindow(parent),
-      m_styring(std::make_unique<Styring>(*this, argumenter, QCoreApplication::applicationDirPath())),
       m_argumenter(argumenter) {
+    // Nothing waits on the window's thread; the work runs on the orchestrator's.
+    MerkVindustraad();
+    m_styring = std::make_unique<Bakgrunnsstyring>(*this, argumenter, QCoreApplication::applicationDirPath(), true);
+    m_styring->vedTilstand = [this] { styringEndret(); };
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VMT strimhent - 2.0 - 05.08.2015"));
     setWindowIcon(programIkon());
@@ -108,20 +111,14 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     m_nedlastinger = new Nedlastinger(m_styring->liste());
     m_nedlastinger->setObjectName(QStringLiteral("TabNedlastinger"));
     PageControl1->addTab(m_nedlastinger, QStringLiteral("  Nedlastinger  "));
-    m_nedlastinger->avbryt = [this] { m_styring->AvbrytNedlasting(); };
-    m_nedlastinger->provIgjen = [this](int id) {
-        // Taken now, the programme is shown; put in line, the list stays.
-        const bool ledig = !m_styring->opptatt();
-        if (m_styring->provIgjen(id) && ledig) PageControl1->setCurrentIndex(0);
-    };
+    m_nedlastinger->avbryt = [this] { avbrytNedlasting(); };
+    // Taken now, the analysis brings the programme to the front; put in line, the list stays.
+    m_nedlastinger->provIgjen = [this](int id) { kjor([id](Styring& s) { s.provIgjen(id); }); };
     m_nedlastinger->visFil = [this](const QString& fil) { visIFilbehandler(fil); };
     m_nedlastinger->apneMappe = [this](const QString& mappe) {
         if (apneAdresse) apneAdresse(QUrl::fromLocalFile(mappe));
     };
-    m_nedlastinger->fjern = [this](int id) {
-        m_styring->liste().fjern(id);
-        if (!m_styring->historikk.isEmpty()) m_styring->liste().lagre(m_styring->historikk);
-    };
+    m_nedlastinger->fjern = [this](int id) { kjor([id](Styring& s) { s.fjernRad(id); }); };
     m_styring->liste().vedEndring = [this](int) { m_nedlastinger->oppdater(); };
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
@@ -130,10 +127,6 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(500);
-    connect(Timer2, &QTimer::timeout, this, [this] { m_styring->Timer2Timer(); });
 
     velgFil = [this](const QString& tittel, const QString& filter, const QString& mappe,
                      const QString& filnavn) {
@@ -180,16 +173,16 @@ void TForm1::FormCreate() {
     LabeledEditFfmpeg->setText(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
     LabeledMkvpropedit->setText(QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")));
 
-    m_styring->program().ParamListe.clear();
     setAcceptDrops(true);
     m_slippAktiv = true;
     PageControl1->setCurrentIndex(0);
-    m_styring->navnMutex().reset();
 
     lesOppsettInnIVinduet();
-    m_styring->historikk = Nedlastingsliste::historikkfil();
-    if (!m_styring->liste().les(m_styring->historikk))
-        LoggLinje(QStringLiteral("Info: Greide ikke å lese nedlastingslisten ") + m_styring->historikk);
+    kjor([historikk = Nedlastingsliste::historikkfil()](Styring& s) {
+        s.historikk = historikk;
+        if (!s.liste().les(historikk))
+            s.visning().LoggLinje(QStringLiteral("Info: Greide ikke å lese nedlastingslisten ") + historikk);
+    });
 
     // Older versions wrote into the system's temporary folder itself.
     QStringList mapper{oppsett().temp};
@@ -226,14 +219,10 @@ void TForm1::FormCreate() {
 void TForm1::FormDestroy() {
     if (m_nedlagt) return;
     m_nedlagt = true;
-    m_urlTimerPa = false;
     Timer1->stop();
-    Timer2->stop();
     // The settings first, so that a failure to save them reaches the log.
     lagreOppsettFraVinduet();
     if (valg(Valg::Debug) || m_skrivLoggVedSlutt) ListBox1DblClick(nullptr);
-    m_styring->navnMutex().reset();
-    m_styring->program().ParamListe.clear();
     setAcceptDrops(false);
     // A job stopped by the close does not come back to give the cursor back.
     while (m_opptatt > 0)
@@ -255,23 +244,30 @@ void TForm1::closeEvent(QCloseEvent* e) {
     // The user is asked before a running job is stopped; a signal, a window
     // no one can see or a scripted run closes at once. A signal that comes
     // while the question is open closes as well.
-    if (m_styring->jobbKjorer() && !m_lukkes && kanSporres() && bekreftLukkingUnderJobb &&
+    if (m_styring->tilstand().jobbKjorer && !m_lukkes && kanSporres() && bekreftLukkingUnderJobb &&
         !bekreftLukkingUnderJobb() && !m_signal) {
         e->ignore();
         return;
     }
     // A running download or fetch is stopped first; what it leaves unfinished
-    // is removed, then the window shuts down as usual.
+    // is removed, then the window shuts down as usual, once the work has
+    // told its last lines (they belong in the log that is saved).
     m_lukkes = true;
-    m_styring->AvbrytJobb();
-    AvbrytHenting(*this);
+    m_styring->stopp();
+    Timer1->stop();
+    if (!m_styring->iRo()) {
+        m_lukkVedRo = true;
+        setEnabled(false);
+        e->ignore();
+        return;
+    }
     FormDestroy();
     QMainWindow::closeEvent(e);
 }
 
 void TForm1::lesOppsettInnIVinduet() {
     // The model holds what the fields and boxes show; the file's values replace it.
-    Oppsett standard = m_styring->oppsett();
+    Oppsett standard = m_oppsett;
     standard.x = x();
     standard.y = y();
     standard.b = width();
@@ -286,7 +282,7 @@ void TForm1::lesOppsettInnIVinduet() {
     LabeledEditTemp->setText(o.temp);
     for (int i = 0; i < AntallValg; ++i)
         m_bokser[i]->setChecked(o.valg[i]);
-    m_styring->oppsett() = o;
+    m_oppsett = o;
     m_sporvalg->vis();
     m_bibliotek->vis();
     m_raskNedlasting->setChecked(o.raskNedlasting);
@@ -301,7 +297,7 @@ void TForm1::lesOppsettInnIVinduet() {
 }
 
 void TForm1::lagreOppsettFraVinduet() {
-    Oppsett o = m_styring->oppsett();
+    Oppsett o = m_oppsett;
     o.x = x();
     o.y = y();
     o.b = width();
@@ -337,7 +333,6 @@ void TForm1::LoggLinje(const QString& tekst, bool visLogg) {
     ListBox1->setCurrentRow(ListBox1->count() - 1);
     if (!tekst.contains(QLatin1String("Debug"))) statusBar()->showMessage(tekst);
     if (visLogg) PageControl1->setCurrentIndex(2);
-    pump();
 }
 
 void TForm1::ListBox1DblClick(QObject* sender) {
@@ -370,7 +365,28 @@ void TForm1::ListBox1DblClick(QObject* sender) {
 // --- Event pump, cursor, options
 
 void TForm1::pump() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The window's thread runs its own event loop and never waits inside it.
+}
+
+void TForm1::styringEndret() {
+    if (m_nedlastinger) m_nedlastinger->oppdaterKnapper();
+    if (!m_styring->iRo()) return;
+    // What waited for the work to end: the close, then the program's end.
+    if (std::exchange(m_lukkVedRo, false)) close();
+    if (std::exchange(m_avsluttVedRo, false)) QCoreApplication::exit(m_avsluttKode);
+}
+
+void TForm1::kjor(std::function<void(Styring&)> gjor) {
+    m_styring->settHarSkjerm(harSkjerm());
+    m_styring->send(m_oppsett, std::move(gjor));
+}
+
+void TForm1::startNedlasting() {
+    kjor([valgt = valgtStrom(), tittel = tittel()](Styring& s) { s.startNedlasting(valgt, tittel); });
+}
+
+void TForm1::avbrytNedlasting() {
+    kjor([](Styring& s) { s.AvbrytNedlasting(); });
 }
 
 void TForm1::settOpptatt(bool opptatt) {
@@ -386,7 +402,7 @@ QString TForm1::url() const {
 }
 
 void TForm1::settUrl(const QString& url) {
-    m_styring->settAdresse(url, Kilde::Utklipp);
+    kjor([url](Styring& s) { s.settAdresse(url, Kilde::Utklipp); });
 }
 
 void TForm1::visAdresse(const QString& adresse) {
@@ -429,7 +445,6 @@ void TForm1::settFase(Fase fase) {
         m_faseOpptatt = !ledig;
         settOpptatt(m_faseOpptatt);
     }
-    settUrlTimer(ledig);
     settSlippmal(ledig);
     settStartAktiv(ledig);
     if (!ledig) settStromvalgAktiv(false);
@@ -438,7 +453,6 @@ void TForm1::settFase(Fase fase) {
         SettOppsettAktiv(false);
         // The URL field stays open: an address taken there waits its turn.
         settTittelAktiv(false);
-        Timer2->start();
     } else if (forrige == Fase::LasterNed) {
         visAvbryt(false);
         settTittelAktiv(true);
@@ -446,7 +460,6 @@ void TForm1::settFase(Fase fase) {
         SettOppsettAktiv(true);
         settUrlAktiv(true);
         nedlastingHintAv();
-        Timer2->stop();
     }
     if (ledig && antallStrommer() > 0) settStromvalgAktiv(true);
 }
@@ -561,7 +574,6 @@ void TForm1::settFremdrift(int posisjon) {
 }
 
 void TForm1::tilForgrunn() {
-    m_jobbStartet = false; // an analysis starts
     raise();
     activateWindow();
     PageControl1->setCurrentIndex(0);
@@ -586,7 +598,6 @@ QString TForm1::tempFelt() const {
 }
 
 void TForm1::SettOppsettAktiv(bool aktiv) {
-    if (!aktiv) m_jobbStartet = true;
     for (QWidget* w : std::initializer_list<QWidget*>{LabeledEditFfmpeg, LabeledMkvpropedit, LabeledEditUt,
                                                       LabeledEditTemp, Button2, Button3, Button5, Button7,
                                                       LinkLabel2, LinkLabel3})
@@ -602,21 +613,15 @@ void TForm1::SettOppsettAktiv(bool aktiv) {
     const Qt::CursorShape peker = aktiv ? Qt::ArrowCursor : Qt::BusyCursor;
     LinkLabel5->setCursor(peker);
     LinkLabel6->setCursor(peker);
-    pump();
 }
 
 // --- Timers and drops
 
 void TForm1::settUrlTimer(bool pa) {
-    m_urlTimerPa = pa;
-    settUrlTimerTilstand();
-}
-
-void TForm1::settFremdriftTimer(bool pa) {
-    if (pa)
-        Timer2->start();
+    if (pa && !m_nedlagt)
+        Timer1->start();
     else
-        Timer2->stop();
+        Timer1->stop();
 }
 
 void TForm1::settSlippmal(bool pa) {
@@ -624,50 +629,28 @@ void TForm1::settSlippmal(bool pa) {
 }
 
 void TForm1::Timer1Timer() {
-    // Unreadable now (see utklippOvervakes): only a waiting command-line
-    // address has anything to do.
-    const bool argumentVenter = !m_urlTimer.argumentTatt && !m_argumenter.value(0).isEmpty();
-    if (!kanLeseUtklipp() && !argumentVenter) return;
-    // While an analysis or job runs only a new copy is read: it waits its turn.
-    if (!m_koKjorer && m_styring->opptatt() && !m_utklippEndret) return;
-    const std::optional<QString> tekst = kanLeseUtklipp() ? utklippTekst() : std::nullopt;
-    if (m_koKjorer) {
-        if (tekst) holdAdresse(*tekst, false);
-        return;
-    }
-    if (m_styring->opptatt()) {
-        // An analysis or job runs: what is copied now waits its turn as a row.
-        m_urlTimer.nyKopi = tekst && std::exchange(m_utklippEndret, false);
-        m_styring->Timer1Timer(tekst, m_urlTimer);
-        return;
-    }
-    if (!m_urlTimerPa || taHoldtAdresse()) return;
-    if (tekst && m_utklippEndret) {
-        m_utklippEndret = false;
-        m_koFra.clear();
-        taSammeAdresseIgjen(*tekst);
-        // A real copy: the same address is taken again.
-        m_urlTimer.nyKopi = true;
-    }
-    // The address the last queue came from opens its list again only when
-    // copied again, not because a held address was taken after the queue.
-    if (tekst && !m_koFra.isEmpty() && StottetAdresse(*tekst) == m_koFra) return;
-    m_styring->Timer1Timer(tekst, m_urlTimer);
+    // Unreadable now (see utklippOvervakes) the clipboard counts as empty:
+    // only a waiting command-line address has anything to do.
+    const bool lesbar = kanLeseUtklipp();
+    const std::optional<QString> tekst = lesbar ? utklippTekst() : std::nullopt;
+    const bool nyKopi = lesbar && tekst && std::exchange(m_utklippEndret, false);
+    // The same reading twice tells the intake nothing new, unless the
+    // command-line address still waits for its lock.
+    const bool argumentVenter = !m_argumenter.value(0).isEmpty() && !m_styring->tilstand().argumentTatt;
+    if (!nyKopi && !argumentVenter && tekst == m_sendtUtklipp) return;
+    m_sendtUtklipp = tekst;
+    // Taken by the intake on the orchestrator's thread: at once when it is
+    // free, as a row that waits its turn while something runs.
+    kjor([tekst, nyKopi](Styring& s) { s.taUtklipp(tekst, nyKopi); });
 }
 
 void TForm1::DropURLTarget1Drop(const QString& adresse) {
-    if (m_koKjorer) {
-        holdAdresse(adresse, true);
-        return;
-    }
-    taSammeAdresseIgjen(adresse);
-    m_styring->DropURLTarget1Drop(adresse);
+    kjor([adresse](Styring& s) { s.taSlipp(adresse); });
 }
 
 bool TForm1::tarSlipp() const {
-    // While a queue runs a dropped link is held for the queue's end; while an
-    // analysis or job runs it waits its turn in the download list.
-    return !m_nedlagt && (m_slippAktiv || m_koKjorer || m_styring->opptatt());
+    // While something runs a dropped link waits its turn in the download list.
+    return !m_nedlagt;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* e) {
@@ -707,7 +690,13 @@ void TForm1::avslutt(int kode) {
     // reaches its end meanwhile.
     if (m_signal) kode = 1;
     m_avsluttKode = kode;
-    QCoreApplication::exit(kode);
+    m_styring->merkAvslutning(kode);
+    // The work at hand ends first: its last lines go to the log, its files
+    // are put in order.
+    if (m_styring->iRo())
+        QCoreApplication::exit(kode);
+    else
+        m_avsluttVedRo = true;
 }
 
 void TForm1::visIFilbehandler(const QString& fil) {

@@ -2,7 +2,10 @@
 // The one main window: three tabs, the status bar and the activity log. It
 // renders what the orchestrator hands it (the view), and hands the
 // orchestrator what the user does: addresses, Start, Avbryt and the settings.
+// The orchestrator runs on a thread of its own: the window only sends and
+// renders, and never waits for it.
 
+#include "app/Bakgrunn.h"
 #include "app/Styring.h"
 #include "app/Visning.h"
 
@@ -66,10 +69,20 @@ class TForm1 final : public QMainWindow, public Visning {
     bool harSkjerm() const override;
     void skrivLoggVedSlutt() override { m_skrivLoggVedSlutt = true; }
 
-    // The orchestrator of this window's runs, and its settings model.
-    Styring& styring() { return *m_styring; }
-    const Oppsett& oppsett() const { return m_styring->oppsett(); }
-    bool valg(Valg v) const { return m_styring->valg(v); }
+    // The orchestrator of this window's runs, on its own thread, and the
+    // settings model the settings tab edits; the orchestrator gets the
+    // settings with every call the window sends it.
+    Bakgrunnsstyring& styring() { return *m_styring; }
+    Oppsett& oppsett() { return m_oppsett; }
+    const Oppsett& oppsett() const { return m_oppsett; }
+    bool valg(Valg v) const { return m_oppsett.pa(v); }
+    // The orchestrator's state or rest changed.
+    void styringEndret();
+    // Sends gjor to the orchestrator's thread, with the settings as they stand.
+    void kjor(std::function<void(Styring&)> gjor);
+    // "Start nedlasting" with the stream and title on show; "Avbryt".
+    void startNedlasting();
+    void avbrytNedlasting();
 
     // --- The controls, as the phase and the values set them
     QString url() const;
@@ -104,7 +117,6 @@ class TForm1 final : public QMainWindow, public Visning {
     QString tempFelt() const;
     void SettOppsettAktiv(bool aktiv);
     void settUrlTimer(bool pa);
-    void settFremdriftTimer(bool pa);
     void settSlippmal(bool pa);
     QStringList argumenter() const { return m_argumenter; }
     QString programMappe() const;
@@ -203,24 +215,19 @@ class TForm1 final : public QMainWindow, public Visning {
 
     // The desktop and the keyboard (TForm1Skrivebord.cpp).
     void ordneSkrivebord();
-    void analyseEndret(const QString& adresse);
     void oppdaterStart();
     void ordneStromfokus();
     void tilpassSkjerm();
-    bool taSammeAdresseIgjen(const QString& adresse);
 
-    // Addresses that come while a queue runs (TForm1Ko.cpp).
-    void settUrlTimerTilstand();
+    // The clipboard where it cannot be watched (TForm1Ko.cpp).
     bool kanLeseUtklipp() const;
     std::optional<QString> utklippTekst() const;
-    void holdAdresse(const QString& tekst, bool bevisst);
-    bool taHoldtAdresse();
 
-    std::unique_ptr<Styring> m_styring;
+    Oppsett m_oppsett;
+    std::unique_ptr<Bakgrunnsstyring> m_styring;
     Fase m_fase = Fase::Ledig;
     bool m_faseOpptatt = false; // the phase holds one busy cursor
     QStringList m_argumenter;
-    UrlTimerTilstand m_urlTimer;
     int m_avsluttKode = -1;
     bool m_slippAktiv = false;
     bool m_nedlagt = false;
@@ -229,15 +236,12 @@ class TForm1 final : public QMainWindow, public Visning {
     bool m_skrivLoggVedSlutt = false; // the log is written at shut-down without Debug too
     int m_opptatt = 0;
     bool m_startOnsket = false;   // Start as the work asks it; shown only with a stream
-    bool m_analyseFeilet = false; // the last analysis ended with nothing to take
-    bool m_jobbStartet = false;   // a download ran inside the analysis now ending
-    bool m_utklippEndret = false; // something was copied since the last analysis ended
-    bool m_urlTimerPa = false;    // the URL timer as the work asks it
+    bool m_utklippEndret = false; // something was copied since the clipboard was last sent
+    std::optional<QString> m_sendtUtklipp; // the clipboard's text as last sent
     bool m_koKjorer = false;      // an episode queue runs
-    bool m_koVenter = false;      // a queue is chosen and starts at the event loop's next turn
-    QString m_koFra;              // the address the running (or last) queue came from
-    QString m_utklippVedKo;       // the clipboard's address when the queue started
-    QString m_holdtAdresse;       // copied or dropped while the queue ran; taken after it
+    bool m_koVenter = false;      // "Se etter nye episoder" runs
+    bool m_lukkVedRo = false;     // the window closes once the orchestrator has stopped
+    bool m_avsluttVedRo = false;  // the program ends once the orchestrator is at rest
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabNedlasting = nullptr;
@@ -280,7 +284,6 @@ class TForm1 final : public QMainWindow, public Visning {
 
     QListWidget* ListBox1 = nullptr;
     QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
 };
 
 } // namespace vmt

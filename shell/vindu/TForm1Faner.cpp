@@ -169,14 +169,14 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     Button6->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Button6->setEnabled(false);
     connect(Button6, &QPushButton::clicked, this,
-            [this] { m_styring->Button6Click(valgtStrom(), tittel()); });
+            [this] { startNedlasting(); });
     ButtonAvbryt = new QPushButton(QStringLiteral("Avbryt"), fane);
     ButtonAvbryt->setObjectName(QStringLiteral("ButtonAvbryt"));
     ButtonAvbryt->setToolTip(
         u("Stopper nedlastingen. Det som er lastet ned, blir liggende i temp-katalogen."));
     ButtonAvbryt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ButtonAvbryt->setVisible(false);
-    connect(ButtonAvbryt, &QPushButton::clicked, this, [this] { m_styring->AvbrytNedlasting(); });
+    connect(ButtonAvbryt, &QPushButton::clicked, this, [this] { avbrytNedlasting(); });
     LabelKo = new QLabel(fane);
     LabelKo->setObjectName(QStringLiteral("LabelKo"));
     LabelKo->setToolTip(u("Episoden som lastes ned nå, og hvor mange køen har"));
@@ -284,7 +284,7 @@ void TForm1::byggOppsettFane(QWidget* side) {
         (i < 6 ? valgLayout : avansertLayout)->addWidget(boks);
         m_bokser[int(b.valg)] = boks;
         connect(boks, &QCheckBox::toggled, this,
-                [this, v = b.valg](bool pa) { m_styring->oppsett().sett(v, pa); });
+                [this, v = b.valg](bool pa) { m_oppsett.sett(v, pa); });
         ++i;
     }
     boks(Valg::RekodAAC)->setEnabled(false);
@@ -294,7 +294,7 @@ void TForm1::byggOppsettFane(QWidget* side) {
                                    "filen, uten midlertidige filer"));
     m_raskNedlasting->setChecked(oppsett().raskNedlasting);
     connect(m_raskNedlasting, &QCheckBox::toggled, this,
-            [this](bool pa) { m_styring->oppsett().raskNedlasting = pa; });
+            [this](bool pa) { m_oppsett.raskNedlasting = pa; });
     valgLayout->addWidget(m_raskNedlasting);
     // How many segments the fast download fetches at once.
     auto* samtidigeRad = new QHBoxLayout;
@@ -306,7 +306,7 @@ void TForm1::byggOppsettFane(QWidget* side) {
     m_samtidige->setToolTip(u("Så mange segmenter henter rask nedlasting samtidig (1–16)"));
     samtidigeTekst->setBuddy(m_samtidige);
     connect(m_samtidige, &QSpinBox::valueChanged, this,
-            [this](int n) { m_styring->oppsett().samtidigeNedlastinger = n; });
+            [this](int n) { m_oppsett.samtidigeNedlastinger = n; });
     samtidigeRad->addWidget(samtidigeTekst);
     samtidigeRad->addWidget(m_samtidige);
     samtidigeRad->addStretch(1);
@@ -318,15 +318,15 @@ void TForm1::byggOppsettFane(QWidget* side) {
     overskriv->setChecked(valgStandard(Valg::OverskrivFiler));
     m_bokser[int(Valg::OverskrivFiler)] = overskriv;
     connect(overskriv, &QCheckBox::toggled, this,
-            [this](bool pa) { m_styring->oppsett().sett(Valg::OverskrivFiler, pa); });
+            [this](bool pa) { m_oppsett.sett(Valg::OverskrivFiler, pa); });
     valgLayout->addWidget(overskriv);
     valgLayout->addStretch(1);
     avansertLayout->addStretch(1);
     rad->addWidget(valgGruppe);
     rad->addWidget(avansert);
     layout->addLayout(rad, 1);
-    m_sporvalg = new SporvalgBoks(m_styring->oppsett().spor, fane);
-    m_bibliotek = new Bibliotekvalg(m_styring->oppsett(), fane);
+    m_sporvalg = new SporvalgBoks(m_oppsett.spor, fane);
+    m_bibliotek = new Bibliotekvalg(m_oppsett, fane);
     m_bibliotek->seEtterNye = [this] { seEtterNyeEpisoder(); };
     auto* under = new QHBoxLayout;
     under->addWidget(m_sporvalg);
@@ -336,7 +336,7 @@ void TForm1::byggOppsettFane(QWidget* side) {
     // The settings model follows the fields.
     const auto folg = [this](QLineEdit* felt, QString Oppsett::*verdi) {
         connect(felt, &QLineEdit::textChanged, this,
-                [this, verdi](const QString& t) { m_styring->oppsett().*verdi = t; });
+                [this, verdi](const QString& t) { m_oppsett.*verdi = t; });
     };
     folg(LabeledEditFfmpeg, &Oppsett::ffmpeg);
     folg(LabeledMkvpropedit, &Oppsett::mkvpropedit);

@@ -140,13 +140,11 @@ void TForm1::ordneSkrivebord() {
         [this] {
             // The programme at hand with its streams: Enter is Start's.
             const QString tekst = LabeledEditUrl->text().trimmed();
-            return !tekst.isEmpty() && (tekst != m_styring->url() || antallStrommer() == 0);
+            return !tekst.isEmpty() && (tekst != m_styring->tilstand().url || antallStrommer() == 0);
         },
         [this] { hentSkrevetAdresse(); }));
     installEventFilter(new VedForsteVisning(this, [this] { tilpassSkjerm(); }));
 
-    // Runs after the analysis, which is connected first and runs inside the change.
-    connect(LabeledEditUrl, &QLineEdit::textChanged, this, [this](const QString& a) { analyseEndret(a); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_utklippEndret = true; });
 
     // Wayland gives the clipboard only to the window that has the focus.
@@ -157,31 +155,9 @@ void TForm1::ordneSkrivebord() {
     connect(lim, &QShortcut::activated, this, [this] { limInnAdresse(); });
 }
 
-void TForm1::analyseEndret(const QString& adresse) {
-    // An empty field ends no analysis; a disabled one started none; what the
-    // user types is no address at hand yet.
-    if (adresse.isEmpty() || !LabeledEditUrl->isEnabled() || adresse != m_styring->url()) return;
-    m_analyseFeilet = antallStrommer() == 0 && !m_jobbStartet;
-    m_jobbStartet = false;
-    m_utklippEndret = false;
-}
-
 void TForm1::hentSkrevetAdresse() {
-    const bool iKo = m_styring->opptatt();
-    // Put in line: the field shows the address at hand again.
-    if (m_styring->hentAdresse(LabeledEditUrl->text()) && iKo) visAdresse(m_styring->url());
-}
-
-bool TForm1::taSammeAdresseIgjen(const QString& adresse) {
-    if (!m_analyseFeilet) return false;
-    const QString url = ReparertArgument(adresse);
-    if (url.isEmpty() || (url != m_styring->sisteUrl() && url != m_styring->url())) return false;
-    // The intake takes neither the last analysed address nor the field's own
-    // text; after a failure both are let go, so the address counts as new.
-    m_styring->sisteUrl().clear();
-    if (m_styring->url() == url) m_styring->glemAdresse();
-    m_analyseFeilet = false;
-    return true;
+    // Put in line, the field shows the address at hand again.
+    kjor([tekst = LabeledEditUrl->text()](Styring& s) { s.hentAdresse(tekst); });
 }
 
 void TForm1::oppdaterStart() {

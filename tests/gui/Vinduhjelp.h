@@ -39,9 +39,14 @@ template <typename T> T* finn(QObject& w, const char* navn) {
     return w.findChild<T*>(QLatin1String(navn));
 }
 
-// The analysis runs inside a timer tick; it has ended when the URL timer runs again.
+// Until the orchestrator has run everything the window sent it (an analysis,
+// a job, a queue) and the window has shown what came back.
+inline void ventTilRo(TForm1& w, int ms = 120000) {
+    QTRY_VERIFY_WITH_TIMEOUT(w.styring().iRo() && QApplication::overrideCursor() == nullptr, ms);
+}
+
 inline void ventTilAnalysenErFerdig(TForm1& w) {
-    QTRY_VERIFY(finn<QTimer>(w, "Timer1")->isActive() && QApplication::overrideCursor() == nullptr);
+    ventTilRo(w);
 }
 
 } // namespace vmt

@@ -91,7 +91,7 @@ class KoVinduTest : public QObject {
     std::unique_ptr<TForm1> lag() {
         auto w = std::make_unique<TForm1>(QStringList{});
         finn<QLineEdit>(*w, "LabeledEditUt")->setText(ut);
-        w->styring().oppsett().ut = ut;
+        w->oppsett().ut = ut;
         w->show();
         if (!QTest::qWaitForWindowActive(w.get())) qWarning("vinduet ble ikke aktivt");
         return w;
@@ -168,7 +168,7 @@ class KoVinduTest : public QObject {
         const QString annen = adresse(QStringLiteral("/analyse/programid"));
         bool kopiert = false;
         Prover prover(*w, [&](const Prove& p) {
-            if (!kopiert && p.ko == QLatin1String("Episode 1 av 2") && w->styring().jobbKjorer()) {
+            if (!kopiert && p.ko == QLatin1String("Episode 1 av 2") && w->styring().tilstand().jobbKjorer) {
                 kopiert = true;
                 QGuiApplication::clipboard()->setText(annen + QStringLiteral("\n"));
             }
@@ -234,7 +234,7 @@ class KoVinduTest : public QObject {
             QVERIFY2(QFile::exists(ut + QStringLiteral("/Helserien - sesong 1, episode 01 - Hel.mkv")),
                      qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
             QVERIFY(loggHar(*w, QStringLiteral("Køen er ferdig: 1 lagret")));
-            w->styring().oppsett().nyeEpisoderVedOppstart = true;
+            w->oppsett().nyeEpisoderVedOppstart = true;
         }
         // Only the check at start, no address from the clipboard.
         QGuiApplication::clipboard()->clear();
@@ -298,7 +298,7 @@ class KoVinduTest : public QObject {
         QString fil;
         {
             auto w = lag();
-            QCOMPARE(w->styring().historikk, historikk);
+            QCOMPARE(Nedlastingsliste::historikkfil(), historikk);
             auto* liste = w->nedlastinger();
             QVERIFY(liste);
             auto* tabell = liste->tabell();

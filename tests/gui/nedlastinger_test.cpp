@@ -65,7 +65,7 @@ class NedlastingerTest : public QObject {
     std::unique_ptr<TForm1> lag() {
         auto w = std::make_unique<TForm1>(QStringList{});
         finn<QLineEdit>(*w, "LabeledEditUt")->setText(ut);
-        w->styring().oppsett().ut = ut;
+        w->oppsett().ut = ut;
         w->show();
         if (!QTest::qWaitForWindowActive(w.get())) qWarning("vinduet ble ikke aktivt");
         return w;
@@ -168,7 +168,7 @@ class NedlastingerTest : public QObject {
             QVERIFY2(sett.contains(QLatin1String(trinn)),
                      qPrintable(QLatin1String(trinn) + QStringLiteral(": ") + forlop));
         QVERIFY2(!loggHar(*w, QStringLiteral("Feil!")), qPrintable(logg(*w)));
-        QVERIFY(!w->styring().opptatt());
+        QVERIFY(!w->styring().tilstand().opptatt);
 
         // Still on the clipboard: not taken again by the timer.
         QTest::qWait(300);

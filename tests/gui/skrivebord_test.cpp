@@ -103,7 +103,7 @@ class SkrivebordTest : public QObject {
             w->settUrlTimer(false);
             w->DropURLTarget1Drop(tekst);
         }
-        QTRY_COMPARE(w->styring().sisteUrl(), adresse);
+        QTRY_COMPARE(w->styring().tilstand().sisteUrl, adresse);
         ventTilAnalysenErFerdig(*w);
         QCOMPARE(foresporslerEtter(tjener, QStringLiteral("/serie/trimmet")), 1);
         QGuiApplication::clipboard()->clear();
@@ -343,7 +343,7 @@ class SkrivebordTest : public QObject {
         QCOMPARE(spurt.last(), QUrl::fromLocalFile(fil));
         QCOMPARE(logg.last(), QStringLiteral("Feil! Fant ikke noe program som kan åpne ") + fil);
 
-        w->styring().oppsett().temp = rot->path() + QStringLiteral("/finnes-ikke");
+        w->oppsett().temp = rot->path() + QStringLiteral("/finnes-ikke");
         const int forSpurt = int(spurt.size());
         w->ListBox1DblClick(w.get());
         QVERIFY(loggtekster(*w).last().startsWith(QStringLiteral("Feil! Greide ikke å lagre loggen til ") +

@@ -356,7 +356,7 @@ class TForm1Test : public QObject {
         const QString adresse =
             tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/utklipp");
         QGuiApplication::clipboard()->setText(adresse);
-        QTRY_COMPARE(w->styring().sisteUrl(), adresse);
+        QTRY_COMPARE(w->styring().tilstand().sisteUrl, adresse);
         // The run has ended: the URL timer runs again and the cursor is back.
         QTRY_VERIFY(w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive() &&
                     QApplication::overrideCursor() == nullptr);
@@ -382,9 +382,9 @@ class TForm1Test : public QObject {
         QCOMPARE(TForm1::adresseFraSlipp(&tekst), adresse);
 
         w->DropURLTarget1Drop(QStringLiteral("ikke en adresse")); // refused silently
-        QVERIFY(w->styring().sisteUrl().isEmpty());
+        QVERIFY(w->styring().tilstand().sisteUrl.isEmpty());
         w->DropURLTarget1Drop(TForm1::adresseFraSlipp(&lenke));
-        QCOMPARE(w->styring().sisteUrl(), adresse);
+        QCOMPARE(w->styring().tilstand().sisteUrl, adresse);
     }
 
     // Closing the window while the page fetch waits on a silent server ends the
@@ -443,7 +443,7 @@ class TForm1Test : public QObject {
         // The size text shows once the job's file exists; then the signal
         // comes as main()'s notifier hands it over, or the user closes.
         VedVisning fil(finn<QLabel>(*w, "Label1"), [&] {
-            QVERIFY(w->styring().jobbKjorer());
+            QVERIFY(w->styring().tilstand().jobbKjorer);
             if (signal)
                 w->avsluttVedSignal(QStringLiteral("SIGTERM"));
             else
@@ -451,7 +451,7 @@ class TForm1Test : public QObject {
         });
         if (kommandolinje) {
             // The URL timer takes the argument, and the analysis starts the job.
-            QTRY_VERIFY2_WITH_TIMEOUT(w->lukkes() && !w->styring().jobbKjorer(),
+            QTRY_VERIFY2_WITH_TIMEOUT(w->lukkes() && !w->styring().tilstand().jobbKjorer,
                                       qPrintable(loggtekster(*w).join(QLatin1Char('\n'))), 60000);
         } else {
             w->settUrlTimer(false);
@@ -464,7 +464,7 @@ class TForm1Test : public QObject {
         QVERIFY2(fil.vist, qPrintable(hele));
         QCOMPARE(spurt, 0);
         QVERIFY(w->lukkes());
-        QVERIFY(!w->styring().jobbKjorer());
+        QVERIFY(!w->styring().tilstand().jobbKjorer);
         if (signal) QCOMPARE(w->avsluttKode(), 1);
         QVERIFY(w->avsluttKode() != 0);
 

@@ -18,16 +18,6 @@ QCoreApplication& app() {
 }
 } // namespace
 
-// Runs the progress watchdog every 500 ms while a job runs, like Timer2.
-class TestVisning::Timer2Pumpe {
-  public:
-    explicit Timer2Pumpe(TestVisning& v) {
-        timer.setInterval(500);
-        QObject::connect(&timer, &QTimer::timeout, [&v] { v.styring().Timer2Timer(); });
-    }
-    QTimer timer;
-};
-
 TestVisning::TestVisning()
     : m_styring((app(), std::make_unique<Styring>(*this, QStringList(), QString()))),
       ffmpeg(m_styring->oppsett().ffmpeg), mkvpropedit(m_styring->oppsett().mkvpropedit),
@@ -41,7 +31,6 @@ TestVisning::TestVisning()
     progMappe = r + QStringLiteral("/prog");
     ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     mkvpropedit = QStandardPaths::findExecutable(QStringLiteral("mkvpropedit"));
-    m_timer2 = std::make_unique<Timer2Pumpe>(*this);
 }
 
 TestVisning::~TestVisning() = default;
@@ -71,9 +60,9 @@ Jobb& TestVisning::jobb() {
     return *m_jobb;
 }
 
-void Timer2Timer(TestVisning& v) {
+void tikkVakt(TestVisning& v) {
     if (v.styring().jobbKjorer())
-        v.styring().Timer2Timer();
+        v.styring().tikkVakt();
     else
         v.jobb().tikk();
 }
@@ -101,11 +90,9 @@ void TestVisning::settFase(Fase f) {
     if (f == Fase::LasterNed) {
         oppsettAktiv = urlErAktiv = tittelErAktiv = false;
         timer2 = true;
-        m_timer2->timer.start();
     } else if (forrige == Fase::LasterNed) {
         oppsettAktiv = urlErAktiv = tittelErAktiv = stromvalgErAktiv = true;
         timer2 = false;
-        m_timer2->timer.stop();
     }
     if (ledig && !strommer.isEmpty()) stromvalgErAktiv = true;
 }

@@ -88,8 +88,6 @@ class TestVisning : public Visning {
   private:
     std::unique_ptr<Styring> m_styring;
     std::unique_ptr<Jobb> m_jobb;
-    class Timer2Pumpe;
-    std::unique_ptr<Timer2Pumpe> m_timer2;
 
   public:
     // The settings and the command line, as the orchestrator holds them.
@@ -127,8 +125,8 @@ class TestVisning : public Visning {
 };
 
 // The window's handlers, as the tests press them.
-inline void Button6Click(TestVisning& v) {
-    v.styring().Button6Click(v.valgtStrom(), v.tittel());
+inline void startNedlasting(TestVisning& v) {
+    v.styring().startNedlasting(v.valgtStrom(), v.tittel());
 }
 inline void AvbrytNedlasting(TestVisning& v) {
     v.styring().AvbrytNedlasting();
@@ -142,14 +140,14 @@ inline bool JobbKjorer(TestVisning& v) {
 inline bool GyldigUrl(TestVisning& v, QString& url) {
     return v.styring().GyldigUrl(url);
 }
-inline void Timer1Timer(TestVisning& v, const std::optional<QString>& utklipp, UrlTimerTilstand& t) {
-    v.styring().Timer1Timer(utklipp, t);
+inline void taUtklipp(TestVisning& v, const std::optional<QString>& utklipp, UrlTimerTilstand& t) {
+    v.styring().taUtklipp(utklipp, t);
 }
-inline void DropURLTarget1Drop(TestVisning& v, const QString& adresse) {
-    v.styring().DropURLTarget1Drop(adresse);
+inline void taSlipp(TestVisning& v, const QString& adresse) {
+    v.styring().taSlipp(adresse);
 }
 // The watchdog's tick: the running job's, else the test's own job's.
-void Timer2Timer(TestVisning& v);
+void tikkVakt(TestVisning& v);
 inline Steg StegFra(TestVisning& v) {
     return Steg{v, v.valg(Valg::Debug), v.program().adresse, v.temp, v.tittel()};
 }

@@ -382,7 +382,7 @@ TEST_F(Dagens, KommandolinjenGjennomStyringenUtenVindu) {
     const QString adresse = Adr("tv.vmt.localhost", Episode);
     w.args = {adresse};
     UrlTimerTilstand t;
-    Timer1Timer(w, std::nullopt, t);
+    taUtklipp(w, std::nullopt, t);
     EXPECT_TRUE(t.argumentTatt);
     EXPECT_EQ(w.avsluttKode, 0) << w.logg.join("\n").toStdString();
     ASSERT_EQ(w.varslet.size(), 1);
@@ -829,7 +829,7 @@ TEST_F(Dagens, SvtTolkedeVersjoner) {
             << w.logg.join("\n").toStdString();
         if (s.valg >= 0) {
             w.settValgtStrom(s.valg);
-            Button6Click(w);
+            startNedlasting(w);
         }
         EXPECT_EQ(w.avsluttKode, s.valg < 0 ? 0 : -1) << w.logg.join("\n").toStdString();
         const QString fil = w.ut + QLatin1Char('/') + s.fil;

@@ -216,7 +216,7 @@ TEST_P(Helhet, PauseIMiddenAvStrommenGirHelFilEllerFeil) {
         QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", 4000}}});
     fortKlokke(10);
     settSegmentStopp(1500); // three tries of 1.5 s fall in the pause, the fourth gets it
-    Button6Click(v);
+    startNedlasting(v);
     settKlokke({});
     if (GetParam())
         EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (2 av 5) å hente ") + langSegment(4) +
@@ -236,7 +236,7 @@ TEST_P(Helhet, LangPauseGirFeilEtterTreForsok) {
     // with the tries on a loaded machine).
     tjener->settRegler(QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "stall"}}});
     fortKlokke(30);
-    Button6Click(v);
+    startNedlasting(v);
     settKlokke({});
     if (GetParam()) {
         EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (5 av 5)"))) << logg();
@@ -253,7 +253,7 @@ TEST_P(Helhet, TaptSegmentGirFeil) {
     strom(base() + QStringLiteral("lang.m3u8"));
     tjener->settRegler(
         QJsonArray{QJsonObject{{"path", "/medier/lang_002.ts"}, {"answer", "status"}, {"code", 404}}});
-    Button6Click(v);
+    startNedlasting(v);
     if (GetParam()) {
         // A segment that is not there will not come by asking again.
         EXPECT_FALSE(v.loggHar(QStringLiteral("Prøver igjen"))) << logg();
@@ -272,7 +272,7 @@ TEST_P(Helhet, SegmentSomFeilerEnGangHentesIgjen) {
     strom(base() + QStringLiteral("lang.m3u8"));
     tjener->settRegler(QJsonArray{
         QJsonObject{{"path", "/medier/lang_003.ts"}, {"answer", "status"}, {"code", 503}, {"times", 2}}});
-    Button6Click(v);
+    startNedlasting(v);
     if (GetParam())
         EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 5) å hente ") + langSegment(3) +
                               QStringLiteral(" etter feil: tjeneren svarte 503")))
@@ -289,7 +289,7 @@ TEST_P(Helhet, KortereEnnLovetGirFeil) {
                 "#EXTM3U\n#EXT-X-TARGETDURATION:5\n#EXT-X-PLAYLIST-TYPE:VOD\n"
                 "#EXTINF:5.0,\nvideo_000.ts\n#EXTINF:5.0,\nvideo_001.ts\n"
                 "#EXT-X-ENDLIST\n"));
-    Button6Click(v);
+    startNedlasting(v);
     forventFeil(QStringLiteral("Feil! Filen er ufullstendig: 0:04 av 0:10 (bilde)"));
 }
 
@@ -348,7 +348,7 @@ TEST_P(Adresser, NektesForFfmpegSerDem) {
             w, QStringList{"#EXTM3U", "#EXT-X-STREAM-INF:BANDWIDTH=200000,RESOLUTION=160x90", t.strom()});
         w.settValgtStrom(0);
         tjener->tomLogg();
-        Button6Click(w);
+        startNedlasting(w);
         EXPECT_EQ(w.avsluttKode, 1);
         EXPECT_TRUE(w.loggHar(QString::fromUtf8(t.melding))) << w.logg.join('\n').toStdString();
         EXPECT_FALSE(w.loggHar(QStringLiteral("Kjører \"") + w.ffmpeg));
@@ -379,7 +379,7 @@ TEST_P(Adresser, OmdirigeringTilHttpNektes) {
     f.close();
     strom(tjener->sikkerAdresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/nedgradert.m3u8"));
     tjener->tomLogg();
-    Button6Click(v);
+    startNedlasting(v);
     EXPECT_FALSE(v.loggHar(QStringLiteral("Prøver igjen")));
     for (const QJsonObject& r : tjener->foresporsler())
         EXPECT_FALSE(r.value("scheme").toString() == "http" &&
@@ -410,7 +410,7 @@ TEST_P(Adresser, SikkertProgramKommerHeltGjennomPorten) {
     } tillit(tjener->caFil());
     strom(tjener->sikkerAdresse(QStringLiteral("127.0.0.1")) + QStringLiteral("/medier/lang.m3u8"));
     tjener->tomLogg();
-    Button6Click(v);
+    startNedlasting(v);
     forventHel();
     int segmenter = 0;
     for (const QJsonObject& r : tjener->foresporsler())

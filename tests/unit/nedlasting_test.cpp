@@ -79,7 +79,7 @@ TEST_F(Nedlasting, VideoBlirMkvMedLydUndertekstOgKapitler) {
     v.program().BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
     v.settValgtStrom(0);
 
-    Button6Click(v);
+    startNedlasting(v);
 
     const QString mkv = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.mkv";
     ASSERT_TRUE(QFileInfo::exists(mkv)) << v.logg.join('\n').toStdString();
@@ -122,7 +122,7 @@ TEST_F(Nedlasting, UndertekstUtenAutoErBareStandard) {
     srt.write("1\r\n00:00:00,500 --> 00:00:01,500\r\nHei\r\n\r\n");
     srt.close();
     v.settValgtStrom(0);
-    Button6Click(v);
+    startNedlasting(v);
     const QJsonObject info = Ffprobe(v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.mkv");
     ASSERT_EQ(FfprobeStrommer(info, "subtitle").size(), 1);
     const QJsonObject sub = FfprobeStrommer(info, "subtitle")[0].toObject();
@@ -141,7 +141,7 @@ TEST_P(Lydnedlasting, LydBlirFilMedKapitlerCoverOgReplayGain) {
     v.program().BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
     v.settValgtStrom(1);
 
-    Button6Click(v);
+    startNedlasting(v);
 
     const QString fil = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle" + GetParam().endelse;
     ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();
@@ -164,7 +164,7 @@ TEST_F(Nedlasting, LydstromMedLydgruppeSierAtDenHenterLyd) {
                b + "lyd.m3u8",
            });
     v.settValgtStrom(0);
-    Button6Click(v);
+    startNedlasting(v);
     const QString fil = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.m4a";
     ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();
     EXPECT_FALSE(v.loggHar("KUN VIDEO")) << v.logg.join('\n').toStdString();
@@ -289,7 +289,7 @@ TEST_F(Nedlasting, StoppetServerGirFeilEtterTreForsokOgBeholderNedlastingen) {
     QElapsedTimer ekte;
     ekte.start();
     settKlokke([start, ekte] { return start + ekte.elapsed() * 10; });
-    Button6Click(v);
+    startNedlasting(v);
     settKlokke({});
 
     // A stream that stops is not a programme: three tries, then a failure
@@ -315,7 +315,7 @@ TEST_F(Nedlasting, StoppetServerGirFeilEtterTreForsokOgBeholderNedlastingen) {
 TEST_F(Nedlasting, KommandolinjekjoringEnderMedRiktigStatus) {
     v.args = QStringList{v.urlTekst};
     v.settValgtStrom(1);
-    Button6Click(v);
+    startNedlasting(v);
     EXPECT_EQ(v.avsluttKode, 0);
 
     TestVisning feil;
@@ -326,7 +326,7 @@ TEST_F(Nedlasting, KommandolinjekjoringEnderMedRiktigStatus) {
     feil.ffmpeg = feil.temp + "/finnes-ikke/ffmpeg";
     settStromliste(feil, base());
     feil.settValgtStrom(0);
-    Button6Click(feil);
+    startNedlasting(feil);
     EXPECT_EQ(feil.avsluttKode, 1);
     // Refused before any step ran, with the message that names the tool.
     EXPECT_TRUE(feil.loggHar("Feil! Sti til ffmpeg.exe ikke korrekt!"));
@@ -341,7 +341,7 @@ TEST_F(Nedlasting, FiendtligeTitlerBlirIUtmappen) {
         v.taAdresse(QStringLiteral("https://tv.vmt.localhost/program/A"));
         settStromliste(v, base());
         v.settValgtStrom(1);
-        Button6Click(v);
+        startNedlasting(v);
         EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført")) << tittel.toStdString();
         v.logg.clear();
     }
@@ -363,7 +363,7 @@ TEST_F(Nedlasting, NavneregelForEttProgram) {
     v.oppsett().filnavn = QStringLiteral("Mediebibliotek");
     v.program().BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
     v.settValgtStrom(1);
-    Button6Click(v);
+    startNedlasting(v);
     const QString mappe = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle";
     const QString m4a = mappe + "/Dagsrevyen 21 - Fjernsyn for alle.m4a";
     ASSERT_TRUE(QFileInfo::exists(m4a)) << v.logg.join('\n').toStdString();
@@ -390,7 +390,7 @@ TEST_F(Nedlasting, NavneregelForEttProgram) {
         v.taAdresse(QStringLiteral("https://tv.vmt.localhost/program/A"));
         settStromliste(v, base());
         v.settValgtStrom(1);
-        Button6Click(v);
+        startNedlasting(v);
         EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført")) << tittel.toStdString();
         v.logg.clear();
     }
@@ -429,7 +429,7 @@ TEST_F(Nedlasting, FilSomFinnesBeholdesOgDenNyeLagresVedSiden) {
             v.urlTekst = QStringLiteral("https://tv.vmt.localhost/program/DNPR1");
             settStromliste(v, base());
             v.settValgtStrom(1);
-            Button6Click(v);
+            startNedlasting(v);
         };
         const auto innhold = [](const QString& fil) {
             QFile f(fil);
@@ -461,7 +461,7 @@ TEST_F(Nedlasting, FilSomFinnesBeholdesOgDenNyeLagresVedSiden) {
 TEST_F(Nedlasting, TempfilenBeholdesNarSluttfilenUteblir) {
     v.oppsett().ut = v.ut + "/finnes-ikke";
     v.settValgtStrom(1);
-    Button6Click(v);
+    startNedlasting(v);
     ASSERT_EQ(tempFiler().size(), 1);
     const QString temp = v.temp + "/" + tempFiler().first();
     EXPECT_TRUE(temp.endsWith("temp-audio.m4a"));
@@ -495,7 +495,7 @@ TEST_F(Nedlasting, UtenEksportOgRapportFortsetterMedMelding) {
 
 TEST_F(Nedlasting, IngenValgtStromGjorIngenting) {
     v.settValgtStrom(-1);
-    Button6Click(v);
+    startNedlasting(v);
     EXPECT_TRUE(v.logg.isEmpty());
     EXPECT_TRUE(v.oppsettAktiv);
     EXPECT_TRUE(v.urlErAktiv);
@@ -511,7 +511,7 @@ TEST_F(Nedlasting, UtenStromadresseGisVinduetTilbake) {
     v.program().strommer = {utenAdresse};
     v.visStrommer({utenAdresse.tekst});
     v.settValgtStrom(0);
-    Button6Click(v);
+    startNedlasting(v);
     EXPECT_TRUE(v.loggHar("Feil! Fant ikke url til valgt stream!"));
     EXPECT_TRUE(v.loggHar("Info: Fant ingen gyldig BANDWIDTH for valgt stream"));
     EXPECT_EQ(v.avsluttKode, 1);
@@ -532,7 +532,7 @@ TEST_F(Nedlasting, LukketVinduStopperJobbenOgBeholderNedlastingen) {
         startet = !tempFiler().filter("temp-video.mkv").isEmpty();
         AvbrytJobb(v);
     });
-    Button6Click(v);
+    startNedlasting(v);
     EXPECT_TRUE(startet);
     const QStringList video = tempFiler().filter("temp-video.mkv");
     ASSERT_EQ(video.size(), 1) << tempFiler().join(' ').toStdString();
@@ -558,7 +558,7 @@ TEST_F(Nedlasting, AvbrytRettForEtStegStarterDetIkke) {
             AvbrytNedlasting(v);
         }
     };
-    Button6Click(v);
+    startNedlasting(v);
     v.vedLogg = {};
     EXPECT_EQ(trykk, 1);
     EXPECT_TRUE(tempFiler().filter("temp-video.mkv").isEmpty()) << tempFiler().join(' ').toStdString();
@@ -582,7 +582,7 @@ TEST_F(Nedlasting, AvbrytBeholderNedlastingenOgGirVinduetTilbake) {
         startet = !tempFiler().filter("temp-video.mkv").isEmpty();
         AvbrytNedlasting(v);
     });
-    Button6Click(v);
+    startNedlasting(v);
     EXPECT_TRUE(startet);
     EXPECT_FALSE(tempFiler().filter("temp-video.mkv").isEmpty()) << tempFiler().join(' ').toStdString();
     EXPECT_TRUE(v.loggHar("Info: Beholder de midlertidige filene: "));

@@ -139,14 +139,14 @@ TEST_P(SammeSomToPass, EttPassGirSammeSporSomNedlastingOgRemux) {
     forbered(topass);
     GetParam().lag(topass);
     topass.settValgtStrom(0);
-    Button6Click(topass);
+    startNedlasting(topass);
     const QString forventet = topass.ut + QLatin1Char('/') + Tittel + ".mkv";
     ASSERT_TRUE(QFileInfo::exists(forventet)) << topass.logg.join('\n').toStdString();
 
     GetParam().lag(v);
     v.settValgtStrom(0);
     v.args = QStringList{v.urlTekst};
-    Button6Click(v);
+    startNedlasting(v);
     const QString mkv = v.ut + QLatin1Char('/') + Tittel + ".mkv";
     ASSERT_TRUE(QFileInfo::exists(mkv)) << v.logg.join('\n').toStdString();
     EXPECT_EQ(v.avsluttKode, 0);
@@ -245,7 +245,7 @@ TEST_F(Rask, FeiletPassEtterlaterIngenFil) {
     medVideo(v, "finnes-ikke.m3u8");
     const QString kapitler = v.program().KapFilnavn;
     v.settValgtStrom(0);
-    Button6Click(v);
+    startNedlasting(v);
 
     EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente spillelisten ")) << v.logg.join('\n').toStdString();
     EXPECT_TRUE(v.loggHar("404")) << v.logg.join('\n').toStdString();
@@ -274,7 +274,7 @@ TEST_F(Rask, StoppetSegmentGirIngenSluttfil) {
         if (v.label1Synlig && v.label1.contains("segmenter")) storrelse = v.label1;
     });
     klokke.start();
-    Button6Click(v);
+    startNedlasting(v);
 
     const QString mkv = v.ut + QLatin1Char('/') + Tittel + ".mkv";
     EXPECT_TRUE(v.loggHar("Prøver igjen (5 av 5) å hente segment s1-00006.ts"))
@@ -319,7 +319,7 @@ TEST_F(Rask, AvbrytOgLukkingStopperHentingen) {
         });
         QElapsedTimer ur;
         ur.start();
-        Button6Click(w);
+        startNedlasting(w);
         EXPECT_LT(ur.elapsed(), 5000) << lukk;
         EXPECT_TRUE(hentet) << lukk;
         EXPECT_TRUE(filer(w.ut).isEmpty()) << lukk << filer(w.ut).join(' ').toStdString();
@@ -344,7 +344,7 @@ TEST_F(Rask, Varig404OgNyttForsokHenterBareDetSomMangler) {
         {QJsonObject{{"path", "/medier/seg/ts/video_004.ts"}, {"answer", "status"}, {"code", 404}}});
     v.settValgtStrom(0);
     v.args = QStringList{v.urlTekst};
-    Button6Click(v);
+    startNedlasting(v);
     const QString mkv = v.ut + QLatin1Char('/') + Tittel + ".mkv";
     EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente segment s1-00005.ts (" + base() +
                           "seg/ts/video_004.ts): tjeneren svarte 404"))
@@ -368,7 +368,7 @@ TEST_F(Rask, Varig404OgNyttForsokHenterBareDetSomMangler) {
     andre.oppsett().temp = v.oppsett().temp;
     andre.settValgtStrom(0);
     andre.args = QStringList{andre.urlTekst};
-    Button6Click(andre);
+    startNedlasting(andre);
     const QString mkv2 = andre.ut + QLatin1Char('/') + Tittel + ".mkv";
     ASSERT_TRUE(QFileInfo::exists(mkv2)) << andre.logg.join('\n').toStdString();
     EXPECT_EQ(andre.avsluttKode, 0);
@@ -404,7 +404,7 @@ TEST_P(RaskLyd, LydBlirFilMedOmslagKapitlerOgReplayGain) {
     // The window's events run every 10 ms through the whole job, the
     // replay-gain measurement and the tags written into the file included.
     Pausemaler pauser;
-    Button6Click(v);
+    startNedlasting(v);
     pauser.stopp();
     EXPECT_LT(pauser.storste(), 100);
 

@@ -95,7 +95,7 @@ TEST_F(Sluttsteg, FullDiskUnderRemuxGirFeilOgBeholderNedlastingen) {
     v.program().KapFilnavn = kap;
     v.settValgtStrom(0);
 
-    Button6Click(v);
+    startNedlasting(v);
 
     const QString mkv = ut + QStringLiteral("/Fullt.mkv");
     const QString logg = v.logg.join('\n');
@@ -125,7 +125,7 @@ TEST_F(Sluttsteg, MkvpropeditSomFeilerGirFeilOgBeholderKapitlene) {
     v.program().KapFilnavn = kap;
     v.settValgtStrom(0);
 
-    Button6Click(v);
+    startNedlasting(v);
 
     const QString mkv = v.ut + QStringLiteral("/Fullt.mkv");
     EXPECT_TRUE(
@@ -143,7 +143,7 @@ TEST_F(Sluttsteg, AudioRemuxSomFeilerBeholderLydfilen) {
     v.ffmpeg = feilendeVerktoy(v.temp + QStringLiteral("/.."));
     v.settValgtStrom(1);
     // The download step fails too here: its partial file is all there is.
-    Button6Click(v);
+    startNedlasting(v);
     EXPECT_EQ(v.avsluttKode, 1);
     EXPECT_FALSE(QFileInfo::exists(v.ut + QStringLiteral("/Fullt.m4a")));
     EXPECT_EQ(tempFiler().filter(QStringLiteral("temp-audio.m4a")).size(), 1)

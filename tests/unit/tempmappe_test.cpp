@@ -32,7 +32,7 @@ class Tempmappe : public Dagenstest {
         if (!w.strommer.isEmpty()) EXPECT_FALSE(igjen(w).isEmpty()) << logg(w);
         if (!w.strommer.isEmpty()) {
             ASSERT_GE(w.valgt, 0) << logg(w);
-            Button6Click(w);
+            startNedlasting(w);
         }
     }
 };

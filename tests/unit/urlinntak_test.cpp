@@ -111,7 +111,7 @@ TEST_F(UrlInntak, EnAnnenProsessSomHolderAdressenStengerTilDenSlipper) {
 TEST_F(UrlInntak, UtklippstavlenVinnerOverArgumentet) {
     v.args = {QStringLiteral("https://tv.vmt.no/serie/argument")};
     UrlTimerTilstand t;
-    Timer1Timer(v, QStringLiteral("https://tv.vmt.no/serie/utklipp"), t);
+    taUtklipp(v, QStringLiteral("https://tv.vmt.no/serie/utklipp"), t);
     EXPECT_EQ(v.url(), QStringLiteral("https://tv.vmt.no/serie/utklipp"));
 }
 
@@ -123,7 +123,7 @@ TEST_F(UrlInntak, ArgumentetProvesNarUtklippstavlenIkkeGirNoeBrukbart) {
         w.kjorAnalyse = false;
         w.args = {arg};
         UrlTimerTilstand t;
-        Timer1Timer(w, utklipp, t);
+        taUtklipp(w, utklipp, t);
         EXPECT_EQ(w.url(), arg);
         w.styring().navnMutex().reset();
     }
@@ -133,13 +133,13 @@ TEST_F(UrlInntak, ArgumentetTasBareEnGang) {
     const QString arg = QStringLiteral("https://tv.vmt.no/serie/en-gang");
     v.args = {arg};
     UrlTimerTilstand t;
-    Timer1Timer(v, std::nullopt, t);
+    taUtklipp(v, std::nullopt, t);
     ASSERT_EQ(v.url(), arg);
     // The analysis failed and emptied the field; later ticks leave it empty.
     v.styring().sisteUrl() = arg;
     v.settUrl(QString());
-    Timer1Timer(v, std::nullopt, t);
-    Timer1Timer(v, QStringLiteral("noe annet"), t);
+    taUtklipp(v, std::nullopt, t);
+    taUtklipp(v, QStringLiteral("noe annet"), t);
     EXPECT_TRUE(v.url().isEmpty());
 }
 
@@ -148,10 +148,10 @@ TEST_F(UrlInntak, SammeAdresseSomSistAnalysertTasIkkeIgjen) {
     v.args = {QStringLiteral("https://tv.vmt.no/serie/argument")};
     v.styring().sisteUrl() = adresse;
     UrlTimerTilstand t;
-    Timer1Timer(v, adresse, t);
+    taUtklipp(v, adresse, t);
     EXPECT_TRUE(v.url().isEmpty()); // neither the clipboard nor the argument
     // The same address dropped on the window is taken.
-    DropURLTarget1Drop(v, adresse);
+    taSlipp(v, adresse);
     EXPECT_EQ(v.url(), adresse);
 }
 
@@ -183,7 +183,7 @@ TEST_F(UrlInntak, AdresseSomEnAnnenKopiNettoppLagretLastesIkkeNedIgjen) {
     // The second, started with the address as its argument, ends with status 0.
     v.args = {url};
     UrlTimerTilstand tilstand;
-    Timer1Timer(v, std::nullopt, tilstand);
+    taUtklipp(v, std::nullopt, tilstand);
     EXPECT_EQ(v.urlTekst, QString());
     EXPECT_EQ(v.analyser, 0);
     EXPECT_TRUE(
@@ -191,7 +191,7 @@ TEST_F(UrlInntak, AdresseSomEnAnnenKopiNettoppLagretLastesIkkeNedIgjen) {
                   fil + QStringLiteral(", laster ikke ned på nytt.")));
     EXPECT_EQ(v.avsluttKode, 0);
     // Said once: the next ticks leave it alone.
-    Timer1Timer(v, std::nullopt, tilstand);
+    taUtklipp(v, std::nullopt, tilstand);
     EXPECT_EQ(v.logg.size(), 1);
 
     // Without the file, or long after, the address is taken as usual.

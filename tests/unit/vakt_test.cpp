@@ -55,29 +55,29 @@ class Vakt : public testing::Test {
 TEST_F(Vakt, StopperForstEtterMerEnnFemtenSekunderUtenVekst) {
     skriv(100);
     v.jobb().SisteLen = 0;
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_EQ(v.jobb().SisteTid, 1000);
     na += 15000;
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_FALSE(v.jobb().KillMe);
     na += 1;
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_TRUE(v.jobb().KillMe);
     EXPECT_EQ(v.logg, QStringList{"Debug: Time-out, lukker prosess etter 15 sekunder inaktivitet."});
     // Once set, no second time-out line.
     na += 20000;
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_EQ(v.logg.size(), 1);
 }
 
 TEST_F(Vakt, VekstFlytterFristen) {
     skriv(100);
-    Timer2Timer(v);
+    tikkVakt(v);
     na += 14000;
     skriv(200);
-    Timer2Timer(v);
+    tikkVakt(v);
     na += 14000;
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_FALSE(v.jobb().KillMe);
     EXPECT_EQ(v.jobb().SisteLen, 200);
 }
@@ -85,23 +85,23 @@ TEST_F(Vakt, VekstFlytterFristen) {
 TEST_F(Vakt, ViserStorrelseOgVokserMaksEnGangPerTikk) {
     v.jobb().settFremdriftMax(3);
     skriv(10 * MB + MB / 2);
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_EQ(v.fremdriftPos, 10);
     EXPECT_EQ(v.fremdriftMaks, 4);
     EXPECT_TRUE(v.label1Synlig);
     EXPECT_EQ(v.label1, "Lastet ned/behandlet " + QLocale::system().toString(10.5, 'f', 1) + " MB");
     // Same size: Max stays behind.
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_EQ(v.fremdriftMaks, 4);
     skriv(10 * MB + MB / 2 + 1);
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_EQ(v.fremdriftMaks, 6);
 }
 
 TEST_F(Vakt, NullMaksVokserAldri) {
     v.jobb().settFremdriftMax(0);
     skriv(3 * MB);
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_EQ(v.fremdriftMaks, 0);
 }
 
@@ -109,14 +109,14 @@ TEST_F(Vakt, ManglendeFilVerkenVisesEllerStoppes) {
     v.jobb().settStorrelseTekst("forrige");
     v.jobb().visStorrelseTekst(true);
     v.jobb().UtFilnavn = v.temp + "/finnes-ikke.mkv";
-    Timer2Timer(v);
+    tikkVakt(v);
     na += 60000;
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_EQ(v.label1, "forrige");
     EXPECT_TRUE(v.label1Synlig);
     EXPECT_FALSE(v.jobb().KillMe);
     v.jobb().UtFilnavn.clear();
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_FALSE(v.label1Synlig);
 }
 
@@ -387,7 +387,7 @@ TEST_F(Vakt, EnLinjeOverNedlastingOgRemux) {
         j.UtFilnavn = s.ut;
         if (s.ut == uferdig) j.sluttfilUnderArbeid = uferdig;
         lag(s.ut, s.mb * MB);
-        Timer2Timer(v);
+        tikkVakt(v);
         EXPECT_EQ(j.fremdrift.prosent, s.prosent);
         EXPECT_GE(j.fremdrift.prosent, forrige);
         forrige = j.fremdrift.prosent;
@@ -402,7 +402,7 @@ TEST_F(Vakt, UtenAnslagIngenProsent) {
     Jobb& j = v.jobb();
     j.NedlastFilnavn = fil;
     skriv(0);
-    Timer2Timer(v);
+    tikkVakt(v);
     EXPECT_EQ(j.fremdrift.prosent, -1);
     EXPECT_TRUE(HelFremdriftTekst(j.fremdrift).isEmpty());
 }

@@ -65,16 +65,16 @@ TEST_F(Venteliste, KopierUnderJobbKjorerEtterHverandre) {
         kopiert = true;
         for (const QString& x : {b, a, c}) {
             t.nyKopi = true;
-            Timer1Timer(w, x, t);
+            taUtklipp(w, x, t);
             // Polled again without a new copy: nothing more.
-            Timer1Timer(w, x, t);
+            taUtklipp(w, x, t);
         }
         // A drop of text that is no address is no row.
-        DropURLTarget1Drop(w, QStringLiteral("ikke en adresse"));
+        taSlipp(w, QStringLiteral("ikke en adresse"));
         cRad = w.styring().ventende().value(2);
         w.styring().liste().fjern(cRad);
     };
-    Button6Click(w); // returns when the waiting rows have run as well
+    startNedlasting(w); // returns when the waiting rows have run as well
 
     EXPECT_TRUE(kopiert);
     ASSERT_EQ(w.styring().liste().rader().size(), 3) << logg(w);
@@ -118,8 +118,8 @@ TEST_F(Venteliste, KopierUnderJobbKjorerEtterHverandre) {
     EXPECT_TRUE(w.urlTekst.isEmpty());
 
     // The clipboard still holds the last copy, polled: not taken again.
-    Timer1Timer(w, c, t);
-    Timer1Timer(w, a, t);
+    taUtklipp(w, c, t);
+    taUtklipp(w, a, t);
     EXPECT_EQ(w.styring().liste().rader().size(), 3);
 }
 
@@ -130,24 +130,24 @@ TEST_F(Venteliste, SammeAdresseKopiertIgjenGirNyKjoring) {
     const QString a = adr("tv.vmt.localhost", Programside);
     UrlTimerTilstand t;
     t.nyKopi = true;
-    Timer1Timer(w, a, t);
+    taUtklipp(w, a, t);
     ASSERT_FALSE(w.strommer.isEmpty()) << logg(w);
-    Button6Click(w);
+    startNedlasting(w);
     ASSERT_EQ(tilstander(w), QStringLiteral("ferdig")) << logg(w);
     const QString forste = w.styring().liste().rader()[0].fil;
 
     for (int i = 0; i < 3; ++i)
-        Timer1Timer(w, a, t);
+        taUtklipp(w, a, t);
     EXPECT_EQ(tilstander(w), QStringLiteral("ferdig"));
 
     t.nyKopi = true;
-    Timer1Timer(w, a, t);
+    taUtklipp(w, a, t);
     ASSERT_EQ(tilstander(w), QStringLiteral("ferdig,venter")) << logg(w);
     ASSERT_FALSE(w.strommer.isEmpty()) << logg(w);
     EXPECT_EQ(w.urlTekst, a);
     // The row at hand waits for Start as specified.
     EXPECT_EQ(w.logg.filter(QStringLiteral("Starter nedlasting av KUN VIDEO")).size(), 1);
-    Button6Click(w);
+    startNedlasting(w);
     ASSERT_EQ(tilstander(w), QStringLiteral("ferdig,ferdig")) << logg(w);
     const QString andre = w.styring().liste().rader()[1].fil;
     EXPECT_NE(andre, forste);
@@ -173,11 +173,11 @@ TEST_F(Venteliste, NesteRadEtterAvbruddOgFeil) {
         avbrutt = true;
         for (const QString& x : {mangler, b}) {
             t.nyKopi = true;
-            Timer1Timer(w, x, t);
+            taUtklipp(w, x, t);
         }
         AvbrytNedlasting(w);
     };
-    Button6Click(w);
+    startNedlasting(w);
 
     ASSERT_TRUE(avbrutt);
     EXPECT_EQ(tilstander(w), QStringLiteral("avbrutt,feilet,ferdig")) << logg(w);
@@ -211,7 +211,7 @@ TEST_F(Venteliste, KoFraEpisodelistenVenterPaJobben) {
                 jobberSamtidig, w.styring().liste().rader()[0].tilstand == Radtilstand::LasterNed ? 2 : 1);
         }
     };
-    Button6Click(w);
+    startNedlasting(w);
 
     ASSERT_TRUE(valgt);
     EXPECT_EQ(jobberSamtidig, 1) << logg(w);
@@ -231,15 +231,15 @@ TEST_F(Venteliste, GammelKopiTarIkkeOverForSlipp) {
     const QString a = adr("tv.vmt.localhost", "/program/KOPI");
     const QString b = adr("tv.vmt.localhost", "/program/SLIPP");
     UrlTimerTilstand t;
-    Timer1Timer(w, a, t);
+    taUtklipp(w, a, t);
     ASSERT_EQ(w.urlTekst, a);
-    DropURLTarget1Drop(w, b);
+    taSlipp(w, b);
     ASSERT_EQ(w.urlTekst, b);
     for (int i = 0; i < 3; ++i)
-        Timer1Timer(w, a, t);
+        taUtklipp(w, a, t);
     EXPECT_EQ(w.urlTekst, b);
     t.nyKopi = true;
-    Timer1Timer(w, a, t);
+    taUtklipp(w, a, t);
     EXPECT_EQ(w.urlTekst, a);
     EXPECT_EQ(tilstander(w), QStringLiteral("avbrutt,avbrutt,venter"));
 }
