@@ -446,6 +446,9 @@ void TForm1::settFase(Fase fase) {
         settOpptatt(m_faseOpptatt);
     }
     settSlippmal(ledig);
+    // The URL timer reads on while something runs (a copy waits its turn);
+    // one stopped meanwhile runs again once the work is done.
+    if (ledig) settUrlTimer(true);
     settStartAktiv(ledig);
     if (!ledig) settStromvalgAktiv(false);
     if (jobb) {

@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -187,21 +188,24 @@ class KoVinduTest : public QObject {
             QVERIFY(!p.start);
         }
         QCOMPARE(tellere, (QStringList{QStringLiteral("Episode 1 av 2"), QStringLiteral("Episode 2 av 2")}));
+        // A row that waits its turn, said once, and not analysed inside the
+        // queue: it runs after the queue, its stream downloaded by itself.
+        ventTilRo(*w);
         // The counter is gone with the queue; so is "Avbryt".
         QVERIFY(!finn<QLabel>(*w, "LabelKo")->isVisible());
         QVERIFY(!finn<QPushButton>(*w, "ButtonAvbryt")->isVisible());
-
-        // Held, said once, and not analysed inside the queue.
-        int holdt = 0;
-        for (const QString& l : loggtekster(*w))
-            holdt += l == QStringLiteral("Køen kjører; adressen tas når den er ferdig: ") + annen;
-        QCOMPARE(holdt, 1);
-        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/analyse/programid")), 0);
-        QTRY_COMPARE(w->url(), annen);
-        ventTilAnalysenErFerdig(*w);
+        const QStringList logg = loggtekster(*w);
+        QCOMPARE(int(logg.count(QStringLiteral("Venter på tur i nedlastingslisten: ") + annen)), 1);
         QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/analyse/programid")), 1);
-        QVERIFY(w->antallStrommer() > 0);
-        QVERIFY(w->startAktiv());
+        const auto rad = [&](const QString& a) {
+            for (const Nedlastingsrad& r : w->styring().liste().rader())
+                if (r.adresse == a) return r;
+            return Nedlastingsrad{};
+        };
+        // (The fixture's programme has no playlist to fetch: the row ends "feilet".)
+        QVERIFY(ErAvsluttet(rad(annen).tilstand));
+        QVERIFY(logg.indexOf(QRegularExpression(QStringLiteral("^Køen er ferdig"))) <
+                logg.lastIndexOf(QStringLiteral("Fikk noe HTML, leter etter media...")));
         QCOMPARE(varsler, QStringList{QStringLiteral("Køen er ferdig: 1 av 2 episoder lagret, 1 feilet | "
                                                      "1 av 2 episoder lagret, 1 feilet")});
     }
@@ -266,7 +270,8 @@ class KoVinduTest : public QObject {
             if (storrelse->isVisible()) storrelser << storrelse->text();
             QCOMPARE(bar->text(), QStringLiteral("%1 %").arg(verdi));
         });
-        finn<QPushButton>(*w, "Button6")->click(); // returns when the job has ended
+        finn<QPushButton>(*w, "Button6")->click();
+        ventTilRo(*w);
         const QString logg = loggtekster(*w).join(QLatin1Char('\n'));
         QVERIFY2(logg.contains(QStringLiteral("Starter nedlasting av KUN VIDEO")), qPrintable(logg));
         QVERIFY2(logg.contains(QStringLiteral("Starter nedlasting av KUN AUDIO")), qPrintable(logg));
@@ -320,7 +325,8 @@ class KoVinduTest : public QObject {
             QCOMPARE(tabell->rowCount(), 1);
             QCOMPARE(celle(0, 0), QStringLiteral("Dagsnytt Åtte"));
             QCOMPARE(celle(0, 1), QStringLiteral("venter"));
-            finn<QPushButton>(*w, "Button6")->click(); // returns when the job has ended
+            finn<QPushButton>(*w, "Button6")->click();
+            ventTilRo(*w);
             QCOMPARE(celle(0, 1), QStringLiteral("ferdig"));
             QCOMPARE(celle(0, 2), QStringLiteral("100 %"));
             QCOMPARE(tilstander, (QStringList{QStringLiteral("venter"), QStringLiteral("analyserer"),
@@ -350,13 +356,16 @@ class KoVinduTest : public QObject {
 
             liste->velg(w->styring().liste().rader()[0].id);
             finn<QPushButton>(*liste, "RadFjern")->click();
+            ventTilRo(*w);
             QCOMPARE(tabell->rowCount(), 1);
             QCOMPARE(celle(0, 1), QStringLiteral("venter"));
             // A second finished row to keep: the waiting one is downloaded.
             finn<QPushButton>(*w, "Button6")->click();
+            ventTilRo(*w);
             QCOMPARE(celle(0, 1), QStringLiteral("ferdig"));
         }
         auto w = lag();
+        ventTilRo(*w); // the history is read on the orchestrator's thread
         auto* tabell = w->nedlastinger()->tabell();
         QCOMPARE(tabell->rowCount(), 1);
         QCOMPARE(tabell->item(0, 0)->text(), QStringLiteral("Dagsnytt Åtte"));
@@ -365,7 +374,7 @@ class KoVinduTest : public QObject {
 
     // "Avbryt" during the first episode's download stops the queue there: the
     // download stays in the temporary folder, the second episode is never
-    // fetched, the window comes back, and a link dropped meanwhile is taken.
+    // fetched, the window comes back, and a link dropped meanwhile runs after it.
     void avbrytKoen() {
         auto w = lag();
         QGuiApplication::clipboard()->setText(adresse(QStringLiteral("/serie/stoppserie")));
@@ -387,6 +396,7 @@ class KoVinduTest : public QObject {
         finn<QPushButton>(*liste, "LastNedValgte")->click();
         QTRY_VERIFY_WITH_TIMEOUT(loggHar(*w, QStringLiteral("Køen er ferdig")), 120000);
         QVERIFY(avbrutt);
+        ventTilRo(*w); // the dropped link's row runs after the queue
 
         const QStringList logg = loggtekster(*w);
         for (const char* linje : {"Nedlastingen ble avbrutt.", "Køen ble stoppet; 2 av 2 episoder gjenstår",
@@ -401,14 +411,13 @@ class KoVinduTest : public QObject {
         QVERIFY(!finn<QPushButton>(*w, "ButtonAvbryt")->isVisible());
         QVERIFY(w->urlAktiv());
 
-        QVERIFY(loggHar(*w, QStringLiteral("Køen kjører; adressen tas når den er ferdig: ") + annen));
-        QTRY_COMPARE(w->url(), annen);
-        ventTilAnalysenErFerdig(*w);
-        QVERIFY(w->startAktiv());
+        // The link dropped meanwhile waited its turn as a row and runs after the queue.
+        QVERIFY(loggHar(*w, QStringLiteral("Venter på tur i nedlastingslisten: ") + annen));
+        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/analyse/programid")), 1);
         // The series address, still on the clipboard, does not open its list again.
         QTest::qWait(300);
+        ventTilRo(*w);
         QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/tv/catalog/series/stoppserie")), 1);
-        QCOMPARE(w->url(), annen);
     }
 
     // Where the clipboard cannot be watched it is not read while the window

@@ -148,7 +148,8 @@ class NedlastingerTest : public QObject {
                         0, w.get(), [a] { QGuiApplication::clipboard()->setText(a + QStringLiteral("\n")); });
             }
         });
-        finn<QPushButton>(*w, "Button6")->click(); // returns when the waiting rows have run too
+        finn<QPushButton>(*w, "Button6")->click(); // the waiting rows run after the job
+        ventTilRo(*w);
 
         QCOMPARE(tilstander(*w), QStringLiteral("ferdig,ferdig,ferdig,ferdig"));
         QCOMPARE(tabell->rowCount(), 4);
@@ -199,6 +200,7 @@ class NedlastingerTest : public QObject {
         url->setFocus();
         QTest::keyClicks(url, QStringLiteral("dagsnytt i går"));
         QTest::keyClick(url, Qt::Key_Return);
+        ventTilRo(*w);
         QCOMPARE(
             loggtekster(*w).last(),
             QStringLiteral("Feil! «dagsnytt i går» er ingen programadresse programmet kan laste ned fra. "
@@ -230,8 +232,8 @@ class NedlastingerTest : public QObject {
                 url->setText(a);
                 hent->click();
                 // In line; the field shows the programme at hand again.
-                QCOMPARE(tilstander(*w), QStringLiteral("avbrutt,laster ned,venter"));
-                QCOMPARE(url->text(), b);
+                QTRY_COMPARE(tilstander(*w), QStringLiteral("avbrutt,laster ned,venter"));
+                QTRY_COMPARE(url->text(), b);
                 // A link dropped now waits its turn as well.
                 QMimeData lenke;
                 lenke.setUrls({QUrl(c)});
@@ -241,10 +243,11 @@ class NedlastingerTest : public QObject {
                 QVERIFY(inn.isAccepted());
                 QDropEvent slipp(QPointF(20, 20), Qt::CopyAction, &lenke, Qt::LeftButton, Qt::NoModifier);
                 QApplication::sendEvent(w.get(), &slipp);
-                QCOMPARE(tilstander(*w), QStringLiteral("avbrutt,laster ned,venter,venter"));
+                QTRY_COMPARE(tilstander(*w), QStringLiteral("avbrutt,laster ned,venter,venter"));
             });
         });
         finn<QPushButton>(*w, "Button6")->click();
+        ventTilRo(*w);
         QCOMPARE(tilstander(*w), QStringLiteral("avbrutt,ferdig,ferdig,ferdig"));
         QCOMPARE(QDir(ut).entryList(QDir::Files).size(), 3);
         QVERIFY2(loggHar(*w, QStringLiteral("Venter på tur i nedlastingslisten: ") + a),

@@ -102,6 +102,7 @@ class SkrivebordTest : public QObject {
         if (kilde == QLatin1String("slipp")) {
             w->settUrlTimer(false);
             w->DropURLTarget1Drop(tekst);
+            ventTilRo(*w);
         }
         QTRY_COMPARE(w->styring().tilstand().sisteUrl, adresse);
         ventTilAnalysenErFerdig(*w);
@@ -130,6 +131,7 @@ class SkrivebordTest : public QObject {
 
         w->settUrlTimer(false);
         w->DropURLTarget1Drop(adresse);
+        ventTilRo(*w);
         QCOMPARE(foresporslerEtter(tjener, sti), 3);
         QGuiApplication::clipboard()->clear();
     }
@@ -143,10 +145,12 @@ class SkrivebordTest : public QObject {
         const QString sti = QStringLiteral("/analyse/varighet-feil");
         const QString adresse = tjener.adresse(QStringLiteral("tv.vmt.localhost")) + sti;
         w->DropURLTarget1Drop(adresse);
+        ventTilRo(*w);
         QCOMPARE(w->url(), adresse);
         QCOMPARE(foresporslerEtter(tjener, sti), 1);
         w->settUrlTimer(false);
         w->DropURLTarget1Drop(adresse);
+        ventTilRo(*w);
         QCOMPARE(foresporslerEtter(tjener, sti), 2);
         QCOMPARE(w->url(), adresse);
     }
@@ -170,6 +174,7 @@ class SkrivebordTest : public QObject {
         QCOMPARE(trykk.count(), 0); // nothing to start
 
         w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid"));
+        ventTilRo(*w);
         QVERIFY(w->antallStrommer() > 0);
         QVERIFY(start->isEnabled());
         const int tjenerForesporsler = int(tjener.foresporsler().size());
@@ -185,6 +190,7 @@ class SkrivebordTest : public QObject {
             const int forLinjer = int(loggtekster(*w).size());
             QTest::keyClick(sted, sted == steder.last() ? Qt::Key_Enter : Qt::Key_Return,
                             sted == steder.last() ? Qt::KeypadModifier : Qt::NoModifier);
+            ventTilRo(*w);
             QCOMPARE(trykk.count(), int(steder.indexOf(sted)) + 1);
             QCOMPARE(loggtekster(*w).mid(forLinjer),
                      QStringList{QStringLiteral("Feil! Sti til ffmpeg.exe ikke korrekt!")});
@@ -212,6 +218,7 @@ class SkrivebordTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         w->settUrlTimer(false);
         w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid"));
+        ventTilRo(*w);
         QVERIFY(w->antallStrommer() > 1);
         auto* valgt = qobject_cast<QRadioButton*>(QApplication::focusWidget());
         QVERIFY2(valgt, QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()

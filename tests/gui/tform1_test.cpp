@@ -382,8 +382,10 @@ class TForm1Test : public QObject {
         QCOMPARE(TForm1::adresseFraSlipp(&tekst), adresse);
 
         w->DropURLTarget1Drop(QStringLiteral("ikke en adresse")); // refused silently
+        ventTilRo(*w);
         QVERIFY(w->styring().tilstand().sisteUrl.isEmpty());
         w->DropURLTarget1Drop(TForm1::adresseFraSlipp(&lenke));
+        ventTilRo(*w);
         QCOMPARE(w->styring().tilstand().sisteUrl, adresse);
     }
 
@@ -396,6 +398,7 @@ class TForm1Test : public QObject {
         w->settUrlTimer(false);
         QTimer::singleShot(300, w.get(), [&] { w->close(); });
         w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/_/stall"));
+        ventTilRo(*w);
         QVERIFY(loggtekster(*w).contains(QStringLiteral("Feil: Avbrutt")));
         QVERIFY(loggtekster(*w).contains(QStringLiteral("Feil! Greide ikke å laste ned siden.")));
         QVERIFY(QFile::exists(config + QStringLiteral("/VMT-strimhent.ini")));
@@ -456,8 +459,10 @@ class TForm1Test : public QObject {
         } else {
             w->settUrlTimer(false);
             w->settUrl(adresse);
+            ventTilRo(*w);
             QVERIFY(w->startAktiv());
-            finn<QPushButton>(*w, "Button6")->click(); // returns when the job has ended
+            finn<QPushButton>(*w, "Button6")->click();
+            ventTilRo(*w);
         }
         const QStringList logg = loggtekster(*w);
         const QString hele = logg.join(QLatin1Char('\n'));
@@ -522,6 +527,7 @@ class TForm1Test : public QObject {
         w->settUrlTimer(false);
         const QString adresse = tjener.adresse(QStringLiteral("tv.vmt.localhost")) + sti;
         w->settUrl(adresse);
+        ventTilRo(*w);
 
         bool funnet = false;
         for (const QString& l : loggtekster(*w))
@@ -578,6 +584,7 @@ class TForm1Test : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->settUrlTimer(false);
         w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/mange/varianter"));
+        ventTilRo(*w);
 
         QVERIFY(loggHar(*w, QStringLiteral("10000 ulike streams funnet, velg en for nedlasting.")));
         QCOMPARE(w->antallStrommer(), 10000);
@@ -601,9 +608,11 @@ class TForm1Test : public QObject {
         // Enter on the list presses Start (refused here for want of ffmpeg).
         finn<QLineEdit>(*w, "LabeledEditFfmpeg")->setText(rot->path() + QStringLiteral("/ingen-ffmpeg"));
         QTest::keyClick(liste, Qt::Key_Return);
+        ventTilRo(*w);
         QCOMPARE(loggtekster(*w).last(), QStringLiteral("Feil! Sti til ffmpeg.exe ikke korrekt!"));
 
         w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid"));
+        ventTilRo(*w);
         QVERIFY(w->antallStrommer() > 0);
         QCOMPARE(int(radio->findChildren<QRadioButton*>().size()), w->antallStrommer());
         QVERIFY(!liste->isVisible());
@@ -621,6 +630,7 @@ class TForm1Test : public QObject {
         const QString adresse =
             tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/varighet-feil");
         w->settUrl(adresse);
+        ventTilRo(*w);
         QVERIFY(loggtekster(*w).last().startsWith(QLatin1String("Feil! ")));
         QCOMPARE(w->url(), adresse);
         QVERIFY(!w->startAktiv()); // no stream to take
@@ -637,6 +647,7 @@ class TForm1Test : public QObject {
         const QString adresse =
             tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid");
         w->settUrl(adresse);
+        ventTilRo(*w);
         QCOMPARE(loggtekster(*w).last(),
                  QStringLiteral("Feil! Manger skrivetilgang til katalogen ") + mangler);
         QCOMPARE(w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 2);
