@@ -634,16 +634,13 @@ void TForm1::settSlippmal(bool pa) {
 void TForm1::Timer1Timer() {
     // Unreadable now (see utklippOvervakes) the clipboard counts as empty:
     // only a waiting command-line address has anything to do.
+    if (m_nedlagt) return;
     const bool lesbar = kanLeseUtklipp();
     const std::optional<QString> tekst = lesbar ? utklippTekst() : std::nullopt;
     const bool nyKopi = lesbar && tekst && std::exchange(m_utklippEndret, false);
-    // The same reading twice tells the intake nothing new, unless the
-    // command-line address still waits for its lock.
-    const bool argumentVenter = !m_argumenter.value(0).isEmpty() && !m_styring->tilstand().argumentTatt;
-    if (!nyKopi && !argumentVenter && tekst == m_sendtUtklipp) return;
-    m_sendtUtklipp = tekst;
-    // Taken by the intake on the orchestrator's thread: at once when it is
-    // free, as a row that waits its turn while something runs.
+    // Read every tick: an address another copy of the program holds is taken
+    // once that copy lets it go. The intake takes a text once by itself, at
+    // once when it is free, as a row that waits its turn while something runs.
     kjor([tekst, nyKopi](Styring& s) { s.taUtklipp(tekst, nyKopi); });
 }
 

@@ -237,7 +237,6 @@ class TForm1 final : public QMainWindow, public Visning {
     int m_opptatt = 0;
     bool m_startOnsket = false;   // Start as the work asks it; shown only with a stream
     bool m_utklippEndret = false; // something was copied since the clipboard was last sent
-    std::optional<QString> m_sendtUtklipp; // the clipboard's text as last sent
     bool m_koKjorer = false;      // an episode queue runs
     bool m_koVenter = false;      // "Se etter nye episoder" runs
     bool m_lukkVedRo = false;     // the window closes once the orchestrator has stopped

@@ -145,7 +145,11 @@ void TForm1::ordneSkrivebord() {
         [this] { hentSkrevetAdresse(); }));
     installEventFilter(new VedForsteVisning(this, [this] { tilpassSkjerm(); }));
 
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { m_utklippEndret = true; });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        m_utklippEndret = true;
+        // Read at once where it can be: two copies within one tick are two copies.
+        if (kanLeseUtklipp() && Timer1->isActive()) Timer1Timer();
+    });
 
     // Wayland gives the clipboard only to the window that has the focus.
     utklippOvervakes = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));

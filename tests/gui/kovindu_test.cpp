@@ -166,15 +166,21 @@ class KoVinduTest : public QObject {
                            w->statusBar()->currentMessage();
         };
 
-        const QString annen = adresse(QStringLiteral("/analyse/programid"));
+        // Three addresses copied one after another while the first episode downloads.
+        QStringList andre;
+        for (int i = 1; i <= 3; ++i)
+            andre << adresse(QStringLiteral("/analyse/programid?kopi=%1").arg(i));
         bool kopiert = false;
         Prover prover(*w, [&](const Prove& p) {
             if (!kopiert && p.ko == QLatin1String("Episode 1 av 2") && w->styring().tilstand().jobbKjorer) {
                 kopiert = true;
-                QGuiApplication::clipboard()->setText(annen + QStringLiteral("\n"));
+                for (int i = 0; i < 3; ++i)
+                    QTimer::singleShot(i * 150, w.get(), [&andre, i] {
+                        QGuiApplication::clipboard()->setText(andre[i] + QStringLiteral("\n"));
+                    });
             }
         });
-        finn<QPushButton>(*liste, "LastNedValgte")->click(); // the queue starts from the event loop
+        finn<QPushButton>(*liste, "LastNedValgte")->click();
         QTRY_VERIFY_WITH_TIMEOUT(loggHar(*w, QStringLiteral("Køen er ferdig")), 120000);
         QVERIFY2(kopiert, qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
 
@@ -195,17 +201,21 @@ class KoVinduTest : public QObject {
         QVERIFY(!finn<QLabel>(*w, "LabelKo")->isVisible());
         QVERIFY(!finn<QPushButton>(*w, "ButtonAvbryt")->isVisible());
         const QStringList logg = loggtekster(*w);
-        QCOMPARE(int(logg.count(QStringLiteral("Venter på tur i nedlastingslisten: ") + annen)), 1);
-        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/analyse/programid")), 1);
-        const auto rad = [&](const QString& a) {
-            for (const Nedlastingsrad& r : w->styring().liste().rader())
-                if (r.adresse == a) return r;
-            return Nedlastingsrad{};
-        };
-        // (The fixture's programme has no playlist to fetch: the row ends "feilet".)
-        QVERIFY(ErAvsluttet(rad(annen).tilstand));
-        QVERIFY(logg.indexOf(QRegularExpression(QStringLiteral("^Køen er ferdig"))) <
-                logg.lastIndexOf(QStringLiteral("Fikk noe HTML, leter etter media...")));
+        QStringList rader;
+        for (const Nedlastingsrad& r : w->styring().liste().rader()) {
+            if (!andre.contains(r.adresse)) continue;
+            rader << r.adresse;
+            // (The fixture's programme has no playlist to fetch: the row ends "feilet".)
+            QVERIFY(ErAvsluttet(r.tilstand));
+        }
+        QCOMPARE(rader, andre);
+        for (const QString& a : std::as_const(andre)) {
+            QCOMPARE(int(logg.count(QStringLiteral("Venter på tur i nedlastingslisten: ") + a)), 1);
+            QCOMPARE(foresporslerEtter(*tjener, a.mid(a.indexOf(QStringLiteral("/analyse")))), 1);
+        }
+        // Each ran after the queue: three analyses of a page after its end.
+        const int slutt = int(logg.indexOf(QRegularExpression(QStringLiteral("^Køen er ferdig"))));
+        QCOMPARE(int(logg.mid(slutt).count(QStringLiteral("Fikk noe HTML, leter etter media..."))), 3);
         QCOMPARE(varsler, QStringList{QStringLiteral("Køen er ferdig: 1 av 2 episoder lagret, 1 feilet | "
                                                      "1 av 2 episoder lagret, 1 feilet")});
     }
