@@ -13,14 +13,14 @@ namespace vmt {
 using Kontakt = qintptr;
 inline constexpr Kontakt IngenKontakt = -1;
 
-// What a wait found on a connection.
-enum KontaktKlar : int {
-    Data = 1,  // something to read (for the listener: a connection waiting)
-    Slutt = 2, // closed by the other side, or failed
-};
-
 class Lokalkontakt {
   public:
+    // What a wait found on a connection (bits).
+    enum Klar : int {
+        Data = 1,  // something to read (for the listener: a connection waiting)
+        Slutt = 2, // closed by the other side, or failed
+    };
+
     // Listens on 127.0.0.1 at a port the system picks; port() stays 0 when
     // that (or the stop signal) could not be made.
     Lokalkontakt();
@@ -33,8 +33,8 @@ class Lokalkontakt {
     // Takes a waiting connection; IngenKontakt when none could be taken.
     Kontakt ta();
     // Waits until one of the n (1 or 2) connections has something, at most
-    // ms milliseconds (-1: no limit); klar[i] gets what each has (KontaktKlar
-    // bits, 0 at the time limit). False once stopp was called, or when the
+    // ms milliseconds (-1: no limit); klar[i] gets what each has (Klar bits, 0
+    // at the time limit). False once stopp was called, or when the
     // wait failed.
     bool vent(const Kontakt* kontakter, int n, int ms, int* klar) const;
     // Ends every wait, now and later; safe from any thread.

@@ -58,7 +58,7 @@ struct Nettvakt::Indre : std::enable_shared_from_this<Nettvakt::Indre> {
             int klar[2] = {0, 0};
             if (!kontakt.vent(begge, 2, -1, klar)) return;
             for (int i = 0; i < 2; ++i) {
-                if (!(klar[i] & (Data | Slutt))) continue;
+                if (!(klar[i] & (Lokalkontakt::Data | Lokalkontakt::Slutt))) continue;
                 const qint64 n = Motta(begge[i], buf, sizeof buf);
                 if (n <= 0 || !SendAlt(begge[1 - i], buf, n)) return;
             }
@@ -70,7 +70,8 @@ struct Nettvakt::Indre : std::enable_shared_from_this<Nettvakt::Indre> {
         char buf[4096];
         while (!hode.contains("\r\n\r\n")) {
             int klar = 0;
-            if (!kontakt.vent(&klient, 1, HodeFristMs, &klar) || !(klar & Data)) return Lukk(klient);
+            if (!kontakt.vent(&klient, 1, HodeFristMs, &klar) || !(klar & Lokalkontakt::Data))
+                return Lukk(klient);
             const qint64 n = Motta(klient, buf, sizeof buf);
             if (n <= 0 || hode.size() + n > MaksHode) return Lukk(klient);
             hode.append(buf, n);
@@ -116,7 +117,7 @@ struct Nettvakt::Indre : std::enable_shared_from_this<Nettvakt::Indre> {
             const Kontakt lytter = kontakt.lytter();
             int klar = 0;
             if (!kontakt.vent(&lytter, 1, -1, &klar)) return;
-            if (!(klar & Data)) continue;
+            if (!(klar & Lokalkontakt::Data)) continue;
             const Kontakt klient = kontakt.ta();
             if (klient < 0) continue;
             std::lock_guard<std::mutex> l(laas);
