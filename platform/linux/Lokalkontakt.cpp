@@ -88,7 +88,7 @@ bool Lokalkontakt::vent(const Kontakt* kontakter, int n, int ms, int* klar) cons
     for (int i = 0; i < n; ++i)
         alle[i] = pollfd{fd(kontakter[i]), POLLIN, 0};
     alle[n] = pollfd{fd(m_stopp[0]), POLLIN, 0};
-    const int r = ::poll(alle, nfds_t(n + 1), ms);
+    const int r = ::poll(alle, nfds_t(n) + 1, ms);
     if (alle[n].revents) return false;
     for (int i = 0; i < n; ++i)
         klar[i] = (alle[i].revents & POLLIN ? Data : 0) | (alle[i].revents & (POLLHUP | POLLERR) ? Slutt : 0);
