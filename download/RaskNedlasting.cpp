@@ -9,6 +9,7 @@
 #include "download/Segmenthenting.h"
 #include "download/Sluttnavn.h"
 #include "download/Vakt.h"
+#include "platform/Navnbytte.h"
 #include "web/Tekst.h"
 
 #include <QFile>
@@ -16,12 +17,8 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 namespace vmt {
 
@@ -48,12 +45,10 @@ QString RyddetUferdigNavn(const QString& mappe, const QString& tittel, const QSt
 }
 
 bool GiEndeligNavn(const QString& uferdig, const QString& sluttfil) {
-    // rename() replaces the target in one step, as "-y" overwrote it before.
-    return std::rename(QFile::encodeName(uferdig).constData(), QFile::encodeName(sluttfil).constData()) == 0;
+    return ByttNavn(uferdig, sluttfil);
 }
 
 bool GiLedigNavn(const QString& uferdig, QString& sluttfil) {
-    const QByteArray fra = QFile::encodeName(uferdig);
     QStringList tatt; // names that were taken by the time of the rename
     const auto finnes = [&](const QString& f) {
         const QFileInfo fi(f);
@@ -62,27 +57,12 @@ bool GiLedigNavn(const QString& uferdig, QString& sluttfil) {
     for (int forsok = 0; forsok < 100; ++forsok) {
         const QString ledig = LedigSluttnavn(sluttfil, finnes);
         if (ledig.isEmpty()) return false;
-        const QByteArray til = QFile::encodeName(ledig);
-        int feil = renameat2(AT_FDCWD, fra.constData(), AT_FDCWD, til.constData(), RENAME_NOREPLACE) == 0
-                       ? 0
-                       : errno;
-        // A file system without it: a hard link is made only where no name is.
-        if (feil == EINVAL || feil == ENOSYS) {
-            feil = link(fra.constData(), til.constData()) == 0 ? 0 : errno;
-            if (feil == 0) {
-                unlink(fra.constData());
-            } else if (feil != EEXIST) {
-                // Nor links (FAT, some network shares): the name was free a moment ago.
-                feil = finnes(ledig)                                        ? EEXIST
-                       : std::rename(fra.constData(), til.constData()) == 0 ? 0
-                                                                            : errno;
-            }
-        }
-        if (feil == 0) {
+        const Navnbytte utfall = ByttNavnUtenErstatning(uferdig, ledig);
+        if (utfall == Navnbytte::Gjort) {
             sluttfil = ledig;
             return true;
         }
-        if (feil != EEXIST) return false;
+        if (utfall != Navnbytte::Opptatt) return false;
         tatt << ledig;
     }
     return false;

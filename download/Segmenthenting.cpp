@@ -1,40 +1,23 @@
 #include "download/Segmenthenting.h"
 
-#include "download/Medieliste.h"
-#include "web/Attributter.h"
+#include "download/SegmenthentingIndre.h"
 #include "web/Foresporsel.h"
 #include "web/Vertsjekk.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
-#include <QSet>
-#include <QTimer>
 #include <QUrl>
 
-#include <curl/curl.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <csignal>
-#include <cstring>
-#include <deque>
-#include <fcntl.h>
-#include <limits>
-#include <mutex>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace vmt {
 
@@ -51,51 +34,6 @@ qint64 naMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// The IV of a segment without its own: the media sequence number, big-endian.
-QByteArray sekvensIv(qint64 nr) {
-    QByteArray iv(16, '\0');
-    for (int i = 15; i >= 8; --i) {
-        iv[i] = char(nr & 0xff);
-        nr >>= 8;
-    }
-    return iv;
-}
-
-// "0x" + up to 32 hex digits, right-aligned in 16 bytes; empty when not such.
-QByteArray lesIv(const QString& tekst) {
-    if (!tekst.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) return {};
-    QString hex = tekst.mid(2);
-    if (hex.isEmpty() || hex.size() > 32) return {};
-    for (const QChar c : hex)
-        if (!std::isxdigit(c.toLatin1()) || c.unicode() > 0x7f) return {};
-    hex = QString(32 - hex.size(), QLatin1Char('0')) + hex;
-    return QByteArray::fromHex(hex.toLatin1());
-}
-
-// The extension a local segment file gets: one ffmpeg's playlist reader
-// takes for the kind of media in it.
-QString endelseFor(const QString& adresse, bool harMap) {
-    static const QStringList kjente{QStringLiteral("ts"),   QStringLiteral("aac"), QStringLiteral("ac3"),
-                                    QStringLiteral("eac3"), QStringLiteral("mp3"), QStringLiteral("m4s"),
-                                    QStringLiteral("mp4"),  QStringLiteral("m4a"), QStringLiteral("m4v")};
-    const QString sti = QUrl(adresse).path();
-    QString e = sti.mid(sti.lastIndexOf(QLatin1Char('.')) + 1).toLower();
-    if (e == QLatin1String("ec3")) return QStringLiteral("eac3");
-    if (kjente.contains(e) && sti.contains(QLatin1Char('.'))) return e;
-    return harMap ? QStringLiteral("m4s") : QStringLiteral("ts");
-}
-
-bool lesOmrade(const QString& tekst, qint64& lengde, qint64& fra, bool& harFra) {
-    const int at = tekst.indexOf(QLatin1Char('@'));
-    bool ok = false;
-    lengde = tekst.left(at < 0 ? tekst.size() : at).trimmed().toLongLong(&ok);
-    if (!ok || lengde <= 0) return false;
-    harFra = at >= 0;
-    if (!harFra) return true;
-    fra = tekst.mid(at + 1).trimmed().toLongLong(&ok);
-    return ok && fra >= 0 && fra <= std::numeric_limits<qint64>::max() - lengde;
 }
 
 } // namespace
@@ -118,164 +56,6 @@ QString Fartslinje(qint64 byte, qint64 ms) {
     const double sek = std::max<qint64>(ms, 1) / 1000.0;
     return QStringLiteral("%1 MB på %2 s, %3 MB/s")
         .arg(no.toString(mb, 'f', 0), no.toString(sek, 'f', 1), no.toString(mb / sek, 'f', 0));
-}
-
-Segmentplan LesSegmentplan(const QByteArray& tekst, const QString& adresse, bool httpTillatt, int sporNr) {
-    Segmentplan p;
-    p.adresse = adresse;
-    const QUrl base(adresse);
-    const auto losOpp = [&](const QString& uri) {
-        const QUrl u = base.resolved(QUrl(uri));
-        return u.isValid() && !u.isRelative() ? u.toString(QUrl::FullyEncoded) : uri;
-    };
-    const auto feil = [&](const QString& f) {
-        p.feil = f;
-        p.deler.clear();
-        return p;
-    };
-    const QList<QByteArray> linjer = tekst.split('\n');
-    bool forste = true;
-    qint64 sekvens = 0;
-    int nokkel = -1;
-    QByteArray iv;         // the key's own IV; empty: the sequence number
-    int gjeldendeMap = -1; // index in deler
-    QString mapAdresse;
-    qint64 mapFra = 0, mapLengde = -1;
-    bool mapVenter = false; // a new #EXT-X-MAP waits for its first segment
-    double varighet = 0;
-    bool diskontinuitet = false;
-    qint64 omradeLengde = -1, omradeFra = 0;
-    bool harOmrade = false;
-    QString forrigeAdresse;
-    qint64 forrigeSlutt = 0;
-    int initNr = 0;
-    const auto sjekk = [&](const QString& a) { return AdresseFeil(a, httpTillatt); };
-
-    for (QByteArray r : linjer) {
-        r = r.trimmed();
-        if (r.isEmpty()) continue;
-        const QString l = QString::fromUtf8(r);
-        if (forste) {
-            forste = false;
-            if (!l.startsWith(QLatin1String("#EXTM3U"))) return feil(QStringLiteral("ikke en spilleliste"));
-            continue;
-        }
-        const QString attr = l.mid(l.indexOf(QLatin1Char(':')) + 1);
-        if (l.startsWith(QLatin1String("#EXT-X-STREAM-INF"))) {
-            return feil(QStringLiteral("en hovedspilleliste, ikke en medieliste"));
-        } else if (l.startsWith(QLatin1String("#EXT-X-TARGETDURATION:"))) {
-            p.maalvarighet = attr.trimmed().toDouble();
-        } else if (l.startsWith(QLatin1String("#EXT-X-MEDIA-SEQUENCE:"))) {
-            bool ok = false;
-            const qint64 s = attr.trimmed().toLongLong(&ok);
-            if (ok && s >= 0 && s < (qint64(1) << 62)) sekvens = s;
-        } else if (l.startsWith(QLatin1String("#EXT-X-KEY:"))) {
-            const QString metode = Attributt(attr, QStringLiteral("METHOD")).toUpper();
-            const QString format = Attributt(attr, QStringLiteral("KEYFORMAT"));
-            if (metode == QLatin1String("NONE")) {
-                nokkel = -1;
-                continue;
-            }
-            if (metode != QLatin1String("AES-128") ||
-                (!format.isEmpty() && format != QLatin1String("identity")))
-                return feil(
-                    QStringLiteral("strømmen er kryptert med %1%2 (DRM), som programmet ikke kan åpne")
-                        .arg(metode.isEmpty() ? QStringLiteral("ukjent metode") : metode,
-                             format.isEmpty() ? QString() : QStringLiteral(", ") + format));
-            const QString uri = Attributt(attr, QStringLiteral("URI"));
-            if (uri.isEmpty()) return feil(QStringLiteral("en AES-128-nøkkel uten adresse"));
-            const QString a = losOpp(uri);
-            const QString f = sjekk(a);
-            if (!f.isEmpty()) return feil(QStringLiteral("nøkkeladressen kan ikke brukes, ") + f + ": " + a);
-            const QString ivTekst = Attributt(attr, QStringLiteral("IV"));
-            iv = ivTekst.isEmpty() ? QByteArray() : lesIv(ivTekst);
-            if (!ivTekst.isEmpty() && iv.isEmpty()) return feil(QStringLiteral("ugyldig IV: ") + ivTekst);
-            nokkel = int(p.nokler.indexOf(a));
-            if (nokkel < 0) {
-                nokkel = int(p.nokler.size());
-                p.nokler << a;
-            }
-        } else if (l.startsWith(QLatin1String("#EXT-X-MAP:"))) {
-            const QString uri = Attributt(attr, QStringLiteral("URI"));
-            if (uri.isEmpty()) return feil(QStringLiteral("#EXT-X-MAP uten adresse"));
-            mapAdresse = losOpp(uri);
-            const QString f = sjekk(mapAdresse);
-            if (!f.isEmpty())
-                return feil(QStringLiteral("adressen kan ikke brukes, ") + f + QStringLiteral(": ") +
-                            mapAdresse);
-            mapFra = 0;
-            mapLengde = -1;
-            const QString omrade = Attributt(attr, QStringLiteral("BYTERANGE"));
-            bool harFra = false;
-            if (!omrade.isEmpty() && !lesOmrade(omrade, mapLengde, mapFra, harFra))
-                return feil(QStringLiteral("ugyldig BYTERANGE: ") + omrade);
-            mapVenter = true;
-        } else if (l.startsWith(QLatin1String("#EXTINF:"))) {
-            bool ok = false;
-            const double d = l.mid(8, l.indexOf(QLatin1Char(',')) - 8).trimmed().toDouble(&ok);
-            varighet = ok && std::isfinite(d) && d > 0 ? d : 0;
-        } else if (l.startsWith(QLatin1String("#EXT-X-BYTERANGE:"))) {
-            bool harFra = false;
-            if (!lesOmrade(attr, omradeLengde, omradeFra, harFra))
-                return feil(QStringLiteral("ugyldig #EXT-X-BYTERANGE: ") + attr);
-            if (!harFra) omradeFra = -1; // follows the previous range of the same resource
-            harOmrade = true;
-        } else if (l.startsWith(QLatin1String("#EXT-X-DISCONTINUITY"))) {
-            diskontinuitet = true;
-        } else if (!l.startsWith(QLatin1Char('#'))) {
-            const QString a = losOpp(l);
-            const QString f = sjekk(a);
-            if (!f.isEmpty())
-                return feil(QStringLiteral("adressen kan ikke brukes, ") + f + QStringLiteral(": ") + a);
-            const QByteArray segmentIv = nokkel < 0 ? QByteArray() : iv.isEmpty() ? sekvensIv(sekvens) : iv;
-            if (mapVenter) {
-                Segmentdel m;
-                m.adresse = mapAdresse;
-                m.fra = mapFra;
-                m.lengde = mapLengde;
-                m.init = true;
-                m.nokkel = nokkel;
-                m.iv = segmentIv;
-                m.fil = QStringLiteral("s%1-init%2.mp4").arg(sporNr).arg(++initNr);
-                gjeldendeMap = int(p.deler.size());
-                p.deler << m;
-                mapVenter = false;
-            }
-            Segmentdel s;
-            s.adresse = a;
-            s.sekunder = varighet;
-            s.diskontinuitet = diskontinuitet;
-            s.nokkel = nokkel;
-            s.iv = segmentIv;
-            s.map = gjeldendeMap;
-            if (harOmrade) {
-                if (omradeFra < 0) {
-                    if (forrigeAdresse != a)
-                        return feil(QStringLiteral("#EXT-X-BYTERANGE uten start for ") + a);
-                    omradeFra = forrigeSlutt;
-                    if (omradeFra > std::numeric_limits<qint64>::max() - omradeLengde)
-                        return feil(QStringLiteral("ugyldig #EXT-X-BYTERANGE for ") + a);
-                }
-                s.fra = omradeFra;
-                s.lengde = omradeLengde;
-                forrigeSlutt = omradeFra + omradeLengde;
-            }
-            forrigeAdresse = a;
-            s.fil = QStringLiteral("s%1-%2.%3")
-                        .arg(sporNr)
-                        .arg(p.segmenter + 1, 5, 10, QLatin1Char('0'))
-                        .arg(endelseFor(a, gjeldendeMap >= 0));
-            p.deler << s;
-            ++p.segmenter;
-            ++sekvens;
-            varighet = 0;
-            diskontinuitet = false;
-            harOmrade = false;
-        }
-    }
-    if (forste) return feil(QStringLiteral("ikke en spilleliste"));
-    if (p.segmenter == 0) return feil(QStringLiteral("spillelisten har ingen segmenter"));
-    return p;
 }
 
 QString Segmentmappe(const QString& tempDir, const QStringList& adresser) {
@@ -312,13 +92,9 @@ struct EvpSlett {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 
-// One piece to fetch, as the worker sees it.
-struct Oppgave {
-    int spor = 0;
-    int del = 0;
-    int forsok = 0;
-    qint64 ikkeFor = 0; // the retry's pause ends here (ms)
-};
+} // namespace
+
+namespace segmenter {
 
 // One transfer under way.
 struct Overforing {
@@ -342,110 +118,10 @@ struct Overforing {
     std::atomic<bool>* avbryt = nullptr;
 };
 
-} // namespace
+} // namespace segmenter
 
-struct Segmenthenting::Indre {
-    Rapport& rapport;
-    Segmentvalg valg;
-    QString mappe;
-    QVector<Segmentplan> planer;
-    QVector<QString> lokale; // local playlist per plan
-    QVector<QByteArray> nokler;
-    QStringList nokkelAdresser;
-
-    std::atomic<bool> avbryt{false};
-    std::atomic<bool> ferdig{false};
-    std::atomic<int> antallFerdige{0};
-    std::atomic<qint64> byteFerdige{0}; // in complete files, of this and earlier runs
-    std::atomic<qint64> byteNye{0};     // received by this run
-    int totalt = 0;
-    QString feil; // set by the worker before ferdig
-    std::mutex laas;
-    QStringList logg; // lines from the worker, logged by the calling thread
-    QElapsedTimer ur;
-    qint64 ms = 0;
-    std::atomic<qint64> msFerdig{-1}; // when the worker ended
-    QSet<QString> godkjenteVerter;
-
-    std::thread arbeider;
-    std::unique_ptr<QTimer> tidtaker; // progress and log lines while the caller does other work
-    bool startet = false;
-    bool imeld = false;
-    int sistMeldt = -1;
-    qint64 sistByte = -1;
-
-    // The pieces on disk, per plan and piece (under laas); klarCv wakes the
-    // feeders when one comes or the fetch ends.
-    std::vector<std::vector<char>> klar;
-    std::condition_variable klarCv;
-    QStringList ror; // the named pipe per plan
-    std::vector<std::thread> matere;
-    std::atomic<bool> materStopp{false};
-
-    Indre(Rapport& r, Segmentvalg v) : rapport(r), valg(std::move(v)) {}
-    ~Indre() {
-        avbryt = true;
-        stoppMating();
-        if (arbeider.joinable()) arbeider.join();
-    }
-
-    void meld() {
-        if (imeld) return; // a log line that lets the events run comes back here
-        imeld = true;
-        if (!avbryt && (rapport.lukkes() || (valg.stopp && valg.stopp()))) avbryt = true;
-        tomLogg();
-        const Segmentfremdrift f = verdier();
-        if (valg.fremdrift && (f.ferdige != sistMeldt || f.byte != sistByte)) {
-            sistMeldt = f.ferdige;
-            sistByte = f.byte;
-            valg.fremdrift(f);
-        }
-        imeld = false;
-    }
-    void mat(int spor);
-    void stoppMating() {
-        {
-            std::lock_guard<std::mutex> g(laas);
-            materStopp = true;
-        }
-        klarCv.notify_all();
-        for (std::thread& t : matere)
-            if (t.joinable()) t.join();
-        matere.clear();
-    }
-
-    void loggSenere(const QString& l) {
-        std::lock_guard<std::mutex> g(laas);
-        logg << l;
-    }
-    void tomLogg() {
-        QStringList l;
-        {
-            std::lock_guard<std::mutex> g(laas);
-            l.swap(logg);
-        }
-        for (const QString& linje : l)
-            rapport.LoggLinje(linje, linje.startsWith(QLatin1String("Feil!")));
-    }
-
-    Segmentfremdrift verdier() const {
-        Segmentfremdrift f;
-        f.ferdige = antallFerdige;
-        f.totalt = totalt;
-        f.byte = byteFerdige;
-        const qint64 t = ur.isValid() ? ur.elapsed() : 0;
-        f.bytePerSek = t > 0 ? double(byteNye) * 1000.0 / double(t) : 0;
-        return f;
-    }
-
-    void settOpp(CURL* c, const QString& adresse) const;
-    QString sikkerVert(const QString& adresse);
-    QString hentNokler();
-    void arbeid(std::deque<Oppgave> ko);
-    bool start(CURLM* multi, Overforing& o);
-    QString avslutt(Overforing& o, CURLcode kode, bool& provIgjen);
-    bool skrivLokaleLister();
-};
+using segmenter::Oppgave;
+using segmenter::Overforing;
 
 namespace {
 
@@ -1015,129 +691,6 @@ bool Segmenthenting::vent() {
         return false;
     }
     return x.skrivLokaleLister();
-}
-
-bool Segmenthenting::kanSkjotes() const {
-    for (const Segmentplan& p : d->planer) {
-        // An init segment only before the first media segment: one that
-        // comes later belongs to a new stream.
-        for (int i = 0; i < p.deler.size(); ++i)
-            if (p.deler[i].diskontinuitet || (p.deler[i].init && i > 0)) return false;
-    }
-    return !d->planer.isEmpty();
-}
-
-bool Segmenthenting::startStrom() {
-    Indre& x = *d;
-    if (!x.startet || !x.ror.isEmpty() || !kanSkjotes()) return false;
-    for (int s = 0; s < x.planer.size(); ++s) {
-        const QString navn = QDir(x.mappe).filePath(QStringLiteral("spor%1.strom").arg(s + 1));
-        const QByteArray sti = QFile::encodeName(navn);
-        unlink(sti.constData());
-        if (mkfifo(sti.constData(), 0600) != 0) {
-            x.rapport.LoggLinje(QStringLiteral("Feil! Kan ikke lage ") + navn + QStringLiteral(": ") +
-                                    QString::fromLocal8Bit(std::strerror(errno)),
-                                true);
-            x.ror.clear();
-            return false;
-        }
-        x.ror << navn;
-    }
-    x.materStopp = false;
-    for (int s = 0; s < x.planer.size(); ++s)
-        x.matere.emplace_back([&x, s] { x.mat(s); });
-    return true;
-}
-
-bool Segmenthenting::strommer() const {
-    return !d->ror.isEmpty();
-}
-
-QString Segmenthenting::strom(const QString& adresse) const {
-    for (int i = 0; i < d->planer.size() && i < d->ror.size(); ++i)
-        if (d->planer[i].adresse == adresse) return d->ror[i];
-    return QString();
-}
-
-void Segmenthenting::stoppStrom() {
-    d->stoppMating();
-    for (const QString& r : d->ror)
-        QFile::remove(r);
-    d->ror.clear();
-}
-
-void Segmenthenting::Indre::mat(int spor) {
-    // A reader that went away makes write() fail with EPIPE; the signal that
-    // comes with it stays blocked on this thread and is taken before it ends.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    const QByteArray sti = QFile::encodeName(ror[spor]);
-    // Opened for writing once the reader has opened it, until told to stop.
-    int ut = -1;
-    while (!materStopp) {
-        ut = ::open(sti.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (ut >= 0 || errno != ENXIO) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (ut < 0) return;
-    fcntl(ut, F_SETFL, fcntl(ut, F_GETFL) & ~O_NONBLOCK);
-    // A larger pipe than the 64 kB the system gives: the reader and this
-    // thread wake each other far less often. Left as it is where refused.
-    fcntl(ut, F_SETPIPE_SZ, 1 << 20);
-    std::vector<char> buffer(size_t(256) * 1024);
-    const Segmentplan& p = planer[spor];
-    bool ok = true;
-    for (int i = 0; ok && i < p.deler.size(); ++i) {
-        {
-            std::unique_lock<std::mutex> g(laas);
-            klarCv.wait(g, [&] { return klar[size_t(spor)][size_t(i)] || ferdig || materStopp; });
-            if (!klar[size_t(spor)][size_t(i)] || materStopp) break;
-        }
-        const QByteArray fil = QFile::encodeName(QDir(mappe).filePath(p.deler[i].fil));
-        const int inn = ::open(fil.constData(), O_RDONLY | O_CLOEXEC);
-        if (inn < 0) break;
-        // The file's pages go into the pipe without a copy through this
-        // process; where the system cannot do that, read and write.
-        bool kopier = false;
-        for (;;) {
-            const ssize_t n =
-                ::splice(inn, nullptr, ut, nullptr, buffer.size(), SPLICE_F_MOVE | SPLICE_F_MORE);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
-                kopier = true;
-                break;
-            }
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-        }
-        for (; kopier;) {
-            const ssize_t n = ::read(inn, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            for (ssize_t gitt = 0; gitt < n;) {
-                const ssize_t w = ::write(ut, buffer.data() + gitt, size_t(n - gitt));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) {
-                    ok = false;
-                    break;
-                }
-                gitt += w;
-            }
-            if (!ok) break;
-        }
-        ::close(inn);
-    }
-    ::close(ut);
-    const timespec ingen{0, 0};
-    while (sigtimedwait(&pipe, nullptr, &ingen) > 0) {
-    }
 }
 
 } // namespace vmt

@@ -1,16 +1,13 @@
 #include "platform/Prosess.h"
 
+#include "platform/Barneprosess.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <chrono>
-
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
-
 #include <utility>
 
 namespace vmt {
@@ -207,13 +204,8 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
         p.setStandardOutputFile(QProcess::nullDevice());
         p.setStandardErrorFile(k.feilFil);
     }
-    // The child gets SIGKILL when this process dies, even when it is killed
-    // hard; a parent already gone before the call counts as dead.
-    const pid_t forelder = getpid();
-    p.setChildProcessModifier([forelder] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != forelder) ::_exit(127);
-    });
+    // The child dies with this process, even when it is killed hard.
+    DorMedForelder(p);
     if (k.program().isEmpty()) return u;
     p.start();
     if (!p.waitForStarted()) return u;
