@@ -54,7 +54,7 @@ namespace vmt {
 
 using vindu::u;
 
-const QString TForm1::Tittel = QStringLiteral("VMT strimhent 2.1.34 - 05.01.2024");
+const QString TForm1::Tittel = QStringLiteral("VMT strimhent " VMT_VERSJON " - " VMT_DATO);
 
 namespace {
 

@@ -37,7 +37,7 @@ class SporvalgBoks;
 class TForm1 final : public QMainWindow, public Visning {
     Q_OBJECT
   public:
-    static const QString Tittel; // "VMT strimhent 2.1.34 - 05.01.2024"
+    static const QString Tittel; // "VMT strimhent " + version + " - " + release date (dd.MM.yyyy)
 
     // argumenter: the command line after the program name.
     explicit TForm1(const QStringList& argumenter, QWidget* parent = nullptr);
