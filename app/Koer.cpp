@@ -1,0 +1,286 @@
+// Episode queues: a series, season or podcast saved one episode at a time,
+// each a row of the download list; a file that is there and whole is skipped.
+#include "app/Styring.h"
+
+#include "analysis/Analyse.h"
+#include "analysis/DagensSvt.h"
+#include "analysis/Katalog.h"
+#include "analysis/Kjoring.h"
+#include "download/Etterbehandling.h"
+#include "download/Jobb.h"
+#include "download/Kontroll.h"
+#include "download/Nedlasting.h"
+#include "download/Podkast.h"
+#include "platform/Fjerning.h"
+#include "platform/NavneLaas.h"
+#include "web/Endepunkter.h"
+#include "web/HentSide.h"
+#include "web/Tekst.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <exception>
+#include <utility>
+
+namespace vmt {
+
+namespace {
+
+const char* const Endelser[] = {".mkv", ".m4a", ".mp3"};
+
+// The folder of a queue's episode: the output folder or the naming rule's below it.
+QString KoMappe(const QString& ut, const KoEpisode& e) {
+    return e.mappe.isEmpty() ? ut : ut + QLatin1Char('/') + e.mappe;
+}
+
+// The final files an earlier run or this one made for the name.
+QStringList Ferdigfiler(const QString& mappe, const QString& navn) {
+    QStringList filer;
+    for (const char* endelse : Endelser) {
+        const QString e = QLatin1String(endelse);
+        const QString fil = Sluttfil(mappe, navn, e, e != QLatin1String(".mkv"));
+        if (QFileInfo::exists(fil)) filer << fil;
+    }
+    return filer;
+}
+
+// The final files as they stand, to tell whether a step made or replaced one.
+struct Filmerke {
+    QString fil;
+    qint64 storrelse = 0;
+    QDateTime endret;
+    bool operator==(const Filmerke&) const = default;
+};
+
+QVector<Filmerke> Merker(const QStringList& filer) {
+    QVector<Filmerke> m;
+    for (const QString& fil : filer) {
+        const QFileInfo fi(fil);
+        m << Filmerke{fil, fi.size(), fi.lastModified()};
+    }
+    return m;
+}
+
+// Whole: ffprobe read it, knows its duration, and at least one audio or
+// video track plays for a while. A remux that stopped half-way leaves a file
+// without its tracks' durations.
+bool ErHel(const Medieinnhold& m) {
+    if (!m.lest || m.sekunder < 0) return false;
+    for (const SporLengde& s : m.spor)
+        if ((s.type == QLatin1String("audio") || s.type == QLatin1String("video")) && s.sekunder > 0)
+            return true;
+    return false;
+}
+
+// ffprobe beside the chosen ffmpeg; empty when it is not there.
+QString FinnFfprobe(const QString& ffmpeg) {
+    const QString sti = FfprobeSti(ffmpeg);
+    if (sti.contains(QLatin1Char('/')) || sti.contains(QLatin1Char('\\')))
+        return QFileInfo(sti).isExecutable() ? sti : QString();
+    return QStandardPaths::findExecutable(sti).isEmpty() ? QString() : sti;
+}
+
+// The check of finished files for one run of the queue.
+struct Sjekk {
+    QString ffprobe; // empty: ffprobe is missing and no file can be checked
+    bool meldt = false;
+
+    // The first of the files that is whole; empty when none is (or none can be checked).
+    QString hel(Rapport& v, const QString& ffmpeg, const QStringList& filer) {
+        if (filer.isEmpty()) return {};
+        if (ffprobe.isEmpty()) {
+            if (!meldt)
+                v.LoggLinje(
+                    QStringLiteral("Feil! Fant ikke ffprobe (%1), som hører til ffmpeg; kan ikke sjekke "
+                                   "om lagrede filer er hele")
+                        .arg(FfprobeSti(ffmpeg)),
+                    true);
+            meldt = true;
+            return {};
+        }
+        for (const QString& fil : filer)
+            if (ErHel(LesMedieinnhold(v, ffprobe, fil))) return fil;
+        return {};
+    }
+};
+
+void LoggStoppet(Rapport& v, int gjenstar, int antall) {
+    v.LoggLinje(QStringLiteral("Køen ble stoppet; %1 av %2 episoder gjenstår").arg(gjenstar).arg(antall));
+}
+
+} // namespace
+
+QString KoOppsummering(const KoResultat& r, int antall) {
+    QString t = QStringLiteral("%1 av %2 episoder lagret").arg(r.laget).arg(antall);
+    if (r.fantes > 0) t += QStringLiteral(", %1 fantes fra før").arg(r.fantes);
+    if (!r.feilet.isEmpty()) t += QStringLiteral(", %1 feilet").arg(r.feilet.size());
+    if (!r.ulest.isEmpty()) t += QStringLiteral(", %1 ikke lest fra episodelisten").arg(r.ulest.size());
+    if (r.avbrutt) t += QStringLiteral(", køen ble stoppet");
+    return t;
+}
+
+// --- Queues
+
+void Styring::kjorEpisode(const KoEpisode& e, const std::function<bool()>& filerEndret) {
+    m_koNavn = e.navn;
+    fjernAnalysefiler();
+    m_koMappe = e.mappe;
+    m_koMeta = e.meta;
+    m_program = Program();
+    settAdresse(e.adresse, Kilde::Episodeliste);
+    const Program p = m_program;
+    if (filerEndret() || m_v.lukkes()) {
+        m_koNavn.clear();
+        return;
+    }
+    if (m_koAvbrutt) {
+        // Stopped while the episode was analysed: its streams are not offered.
+        m_koNavn.clear();
+        utenFil();
+        return;
+    }
+    if (p.adresse == e.adresse && p.forhandsvalg >= 0 && p.forhandsvalg < p.strommer.size())
+        lastNed(p.forhandsvalg, e.navn, m_tittel);
+    m_koNavn.clear();
+}
+
+void Styring::KjorKoNarLedig(const QVector<KoEpisode>& ko) {
+    if (!opptatt()) {
+        KjorKo(ko);
+        // What was put in line while the queue ran goes next.
+        kjorVentende();
+        return;
+    }
+    // Inside a running job a queue would start a second job beside it.
+    m_venter << Ventende{0, ko};
+    m_v.LoggLinje(QStringLiteral("Køen med %1 episoder venter på tur i nedlastingslisten.").arg(ko.size()));
+}
+
+KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ulest) {
+    KoResultat r;
+    r.ulest = ulest;
+    Sjekk sjekk{FinnFfprobe(m_oppsett.ffmpeg)};
+    m_koAvbrutt = false;
+    m_koKjorer = true;
+    m_koSisteFil.clear();
+    // Each episode's analysis notes its own address; afterwards the address
+    // the queue came from is the one the intake has taken.
+    const QString forKo = m_sisteUrl;
+    const int antall = int(ko.size());
+    for (int i = 0; i < antall; ++i) {
+        if (m_koAvbrutt || m_v.lukkes()) {
+            r.avbrutt = true;
+            LoggStoppet(m_v, antall - i, antall);
+            break;
+        }
+        // No address from the clipboard or a drop starts between episodes.
+        m_v.settFase(Fase::Analyserer);
+        m_v.visKoPlass(i + 1, antall);
+        const KoEpisode& e = ko[i];
+        const QString teller = QStringLiteral("Episode %1 av %2").arg(i + 1).arg(antall);
+        const QString mappe = KoMappe(m_oppsett.ut, e);
+        const QStringList fra = Ferdigfiler(mappe, e.navn);
+        if (const QString hel = sjekk.hel(m_v, m_oppsett.ffmpeg, fra); !hel.isEmpty()) {
+            m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn +
+                          QStringLiteral(" finnes fra før, hopper over"));
+            ++r.fantes;
+            if (vedEpisodeLagret) vedEpisodeLagret(e, hel, false);
+            continue;
+        }
+        if (fra.isEmpty())
+            m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn);
+        else
+            // The job writes the final file anew; the old one stays until then.
+            m_v.LoggLinje(
+                teller + QStringLiteral(": ") + e.navn +
+                (sjekk.ffprobe.isEmpty()
+                     ? QStringLiteral(" finnes fra før, men kan ikke sjekkes; laster ned på nytt")
+                     : QStringLiteral(" finnes fra før, men filen er uleselig eller ufullstendig (%1); "
+                                      "laster ned på nytt")
+                           .arg(fra.join(QStringLiteral(", ")))));
+        if (m_v.lukkes()) {
+            r.avbrutt = true;
+            LoggStoppet(m_v, antall - i, antall);
+            break;
+        }
+        const QVector<Filmerke> for_ = Merker(fra);
+        kjorEpisode(e, [&] { return Merker(Ferdigfiler(mappe, e.navn)) != for_; });
+        const QStringList etter = Ferdigfiler(mappe, e.navn);
+        const bool ny = Merker(etter) != for_;
+        // Without ffprobe a file the episode made or replaced is taken on trust.
+        const QString hel = sjekk.ffprobe.isEmpty() ? (ny ? etter.value(0) : QString())
+                                                    : sjekk.hel(m_v, m_oppsett.ffmpeg, etter);
+        if (!hel.isEmpty()) {
+            ++r.laget;
+            if (vedEpisodeLagret) vedEpisodeLagret(e, hel, true);
+        } else if (ny && !etter.isEmpty() && !m_koAvbrutt && !m_v.lukkes()) {
+            r.feilet << e.navn;
+            m_v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble lagret, men filen er uleselig eller "
+                                         "ufullstendig: %3")
+                              .arg(e.navn, e.adresse, etter.join(QStringLiteral(", "))),
+                          true);
+        } else if (m_koAvbrutt || m_v.lukkes()) {
+            // Stopped during this episode: what it left is kept and named by the job.
+            r.avbrutt = true;
+            LoggStoppet(m_v, antall - i, antall);
+            break;
+        } else {
+            r.feilet << e.navn;
+            m_v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble ikke lagret").arg(e.navn, e.adresse));
+        }
+    }
+    m_sisteUrl = forKo;
+    m_v.settFase(Fase::Ledig);
+    m_v.LoggLinje(QStringLiteral("Køen er ferdig: %1 lagret, %2 fantes fra før, %3 feilet")
+                      .arg(r.laget)
+                      .arg(r.fantes)
+                      .arg(r.feilet.size()));
+    for (const QString& navn : r.feilet)
+        m_v.LoggLinje(QStringLiteral("Feilet: ") + navn);
+    for (const QString& hva : r.ulest)
+        m_v.LoggLinje(QStringLiteral("Ikke lest fra episodelisten: ") + hva);
+    r.sisteFil = std::exchange(m_koSisteFil, QString());
+    m_koKjorer = false;
+    m_v.visKoSlutt(KoOppsummering(r, antall), r.sisteFil, valg(Valg::VisNedlastet));
+    // Last: the window may take an address it held while the queue ran.
+    m_v.visKoPlass(0, 0);
+    return r;
+}
+
+bool Styring::KjorSerieAdresse(const QString& adresse) {
+    const KatalogAdresse a = TolkKatalogAdresse(adresse);
+    if (a.slag == KatalogSlag::Ingen) return false;
+    const bool kommandolinje = fraKommandolinjen();
+    m_v.settFase(Fase::Analyserer);
+    Katalog k = LesKatalog(Steg{m_v, valg(Valg::Debug), m_program.adresse, m_oppsett.temp, m_tittel}, a);
+    k.adresse = adresse;
+    if (!k.ok) {
+        // A series page without a catalogue document: the page itself is
+        // analysed, as any programme page (it may name its newest episode).
+        m_v.LoggLinje(QStringLiteral("Info: Fant ingen episodeliste for %1, analyserer siden som ett program")
+                          .arg(adresse));
+        return false;
+    }
+    // The address is taken: the intake does not offer it again while it
+    // stays on the clipboard.
+    m_sisteUrl = adresse;
+    const QVector<KoEpisode> ko = KoFraKatalog(k, m_oppsett.filnavn);
+    KoResultat r;
+    if (kommandolinje) {
+        r = KjorKo(ko, k.feil);
+    } else if (!m_v.visEpisodeliste(k)) {
+        m_v.LoggLinje(
+            QStringLiteral("Info: %1 episoder kan lagres. Gi adressen som argument til programmet for å "
+                           "lagre alle.")
+                .arg(ko.size()));
+    }
+    glemAdresse();
+    m_v.settFase(Fase::Ledig);
+    if (kommandolinje) m_v.avslutt(r.alleOk() ? 0 : 1);
+    return true;
+}
+
+} // namespace vmt
