@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -294,6 +295,57 @@ TEST(VentMensPumper, ArbeidPaAnnenTradVekkerVentingen) {
         EXPECT_GE(runder, 1); // the events ran at least once, after the last round too
     }
     EXPECT_FALSE(reddet);
+}
+
+namespace {
+// A sink that only lets its own thread's events run.
+struct Traadrapport : Rapport {
+    void LoggLinje(const QString&, bool) override {}
+    void pump() override { PumpHendelser(); }
+    void settOpptatt(bool) override {}
+};
+} // namespace
+
+// The orchestrator's thread waits the same way: work ending on a third
+// thread wakes it at once, not after its hour-long timer.
+TEST(VentMensPumper, VekkerOgsaAndreTraaderSomVenter) {
+    TestVisning v; // the application object
+    std::atomic<bool> reddet{false};
+    std::unique_ptr<QThread> traad(QThread::create([&reddet] {
+        Traadrapport r;
+        for (int i = 0; i < 100 && !reddet; ++i) {
+            std::atomic<bool> ferdig{false};
+            QTimer redning;
+            redning.setSingleShot(true);
+            QObject::connect(&redning, &QTimer::timeout, [&] {
+                reddet = true;
+                ferdig = true;
+            });
+            redning.start(20000);
+            std::thread arbeid([&ferdig, i] {
+                if (i % 2) std::this_thread::sleep_for(std::chrono::microseconds(50 * (i % 7)));
+                ferdig = true;
+                VekkVenter();
+            });
+            VentMensPumper(r, [&ferdig] { return ferdig.load(); }, {}, 3600000);
+            arbeid.join();
+        }
+    }));
+    traad->start();
+    ASSERT_TRUE(traad->wait(120000));
+    EXPECT_FALSE(reddet);
+}
+
+// Nothing waits on the window's thread: a wait there stops the program at
+// once, where a test sees it, instead of freezing the window.
+TEST(VentMensPumperDeathTest, NektesPaVinduetsTraad) {
+    EXPECT_DEATH(
+        {
+            TestVisning v;
+            MerkVindustraad();
+            VentMensPumper(v, [] { return true; });
+        },
+        "vinduets tråd");
 }
 
 // Small files go at once; a large one goes on a worker thread while the
