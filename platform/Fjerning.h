@@ -1,6 +1,7 @@
 #pragma once
-// Removing files without holding the window: freeing the blocks of a large
-// file takes the file system a tenth of a second or more per hundred MB.
+// Removing files without holding the working thread's events: freeing the
+// blocks of a large file takes the file system a tenth of a second or more per
+// hundred MB.
 
 #include "platform/Rapport.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Running outside programs (ffmpeg, mkvpropedit) hidden while the window keeps
-// running, and reading the size of the file they write.
+// Running outside programs (ffmpeg, mkvpropedit) hidden while the working
+// thread keeps answering its events, and reading the size of the file they write.
 //
 // A command line is a list of pieces, each of which reaches the program as
 // exactly one argument. The same pieces give the text that the log shows:
@@ -95,7 +95,7 @@ struct ProsessUtfall {
 
 inline constexpr qsizetype MaksMerket = 200;
 
-// Starts the program hidden, lets the window's events run until it ends (the
+// Starts the program hidden, lets the thread's events run until it ends (the
 // thread sleeps in the event loop, woken at once by the program's output and
 // end), and stops it when killMe is set (the watchdog's stop request: asked to stop
 // first, killed 2 s later). Clears killMe and sets sisteTid (the watchdog's

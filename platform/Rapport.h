@@ -1,8 +1,8 @@
 #pragma once
 // The small sink through which every layer reports while it works: the log,
-// the event pump that keeps the window alive during long waits, the busy
-// cursor, and whether the window is closing. The window interface extends it;
-// tests implement it with plain values.
+// the event pump of the thread the work runs on (the orchestrator's, never the
+// window's), the busy cursor, and whether the program is closing. The view
+// interface extends it; tests implement it with plain values.
 
 #include <QString>
 
@@ -16,9 +16,10 @@ class Rapport {
 
     // Appends "hh:nn:ss.zzz" + two blanks + text to the log, shows it in the
     // status bar unless it contains "Debug", brings the log tab to the front
-    // when visLogg, then lets pending events run.
+    // when visLogg.
     virtual void LoggLinje(const QString& tekst, bool visLogg = false) = 0;
-    // Lets pending user-interface events run once (timers, clicks, painting).
+    // Lets the working thread's pending events run once (its timers, the
+    // calls sent to it, a child's output).
     virtual void pump() = 0;
     // Busy cursor on or off for the whole application.
     virtual void settOpptatt(bool opptatt) = 0;
@@ -30,8 +31,9 @@ class Rapport {
     virtual void ventPaHendelse();
 
     // What the sink's work waits for now, so that a stop from outside (the
-    // window's close, "Avbryt") reaches it from inside the wait's event
-    // pumping: the transfer and the program under way. Each wait sets its own
+    // close, "Avbryt", a signal, sent to the working thread as a call) reaches
+    // it from inside the wait's event pumping: the transfer and the program
+    // under way. Each wait sets its own
     // and puts back the one it runs inside; empty when none.
     std::function<void()> stoppHenting;
     std::function<void()> stoppProsess;

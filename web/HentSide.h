@@ -28,7 +28,7 @@ QByteArray HentSide(Rapport& r, const QString& url, const QString& referer, bool
 
 // Ends the transfer HentSide is waiting for on this sink, if any, and those
 // started ahead for it: such a call then fails ("Avbrutt") and leaves no file.
-// For the window's close.
+// For the close, and a signal.
 void AvbrytHenting(Rapport& r);
 
 // Documents that do not depend on each other are fetched at once: a stage
