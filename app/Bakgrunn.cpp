@@ -77,12 +77,17 @@ class Bakgrunnsstyring::Vindusbro : public Visning {
     void sendTilstand() {
         if (!styring) return;
         const Styring& s = *styring;
-        Styringstilstand t{s.opptatt(), s.jobbKjorer(), s.koKjorer(), s.argumentTatt(), s.url(), s.sisteUrl()};
+        Styringstilstand t{s.opptatt(),      s.jobbKjorer(), s.koKjorer(),
+                           s.argumentTatt(), s.url(),        s.sisteUrl()};
         if (t == m_sendt) return;
         m_sendt = t;
         QPointer<Bakgrunnsstyring> eier(&m_eier);
         QMetaObject::invokeMethod(
-            &m_eier, [eier, t] { if (eier) eier->nyTilstand(t); }, Qt::QueuedConnection);
+            &m_eier,
+            [eier, t] {
+                if (eier) eier->nyTilstand(t);
+            },
+            Qt::QueuedConnection);
     }
 
     void sendListe(const QVector<Nedlastingsrad>& rader) {
@@ -136,8 +141,8 @@ class Bakgrunnsstyring::Trad : public QThread {
     QString m_programMappe;
 };
 
-Bakgrunnsstyring::Bakgrunnsstyring(Visning& visning, const QStringList& argumenter, const QString& programMappe,
-                                   bool episodeliste)
+Bakgrunnsstyring::Bakgrunnsstyring(Visning& visning, const QStringList& argumenter,
+                                   const QString& programMappe, bool episodeliste)
     : m_visning(visning), m_bro(std::make_unique<Vindusbro>(*this, episodeliste)),
       m_trad(std::make_unique<Trad>(*m_bro, argumenter, programMappe)) {
     m_trad->setObjectName(QStringLiteral("Styring"));
@@ -169,7 +174,11 @@ void Bakgrunnsstyring::send(const Oppsett& oppsett, std::function<void(Styring&)
                 bro->sendTilstand();
             }
             QMetaObject::invokeMethod(
-                eier, [eier] { if (eier) eier->ferdig(); }, Qt::QueuedConnection);
+                eier,
+                [eier] {
+                    if (eier) eier->ferdig();
+                },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }

@@ -21,8 +21,8 @@ bool Styring::FolgSerie(const QString& adresse, const QString& tittel) {
 bool FolgSerie(Rapport& r, const QString& adresse, const QString& tittel) {
     if (TolkKatalogAdresse(adresse).slag == KatalogSlag::Ingen) {
         r.LoggLinje(QStringLiteral("Feil! %1 er ingen serie-, sesong- eller podkastadresse som kan følges")
-                          .arg(adresse),
-                      true);
+                        .arg(adresse),
+                    true);
         return false;
     }
     QString feil;

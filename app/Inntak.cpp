@@ -30,7 +30,6 @@ namespace vmt {
 
 namespace {
 
-
 // Found anywhere from the second character on.
 bool harFraAndreTegn(const QString& url, const QString& merke) {
     return url.indexOf(merke, 1) >= 0;

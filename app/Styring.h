@@ -282,7 +282,7 @@ class Styring {
     // The last analysis ended with nothing to take (no stream, no job): a real
     // copy of its address takes it anew.
     bool m_analyseFeilet = false;
-    int m_jobberStartet = 0; // counts the jobs started, to tell whether an analysis ran one
+    int m_jobberStartet = 0;        // counts the jobs started, to tell whether an analysis ran one
     std::unique_ptr<QTimer> m_vakt; // ticks the running job's watchdog
     void taSammeAdresseIgjen(const QString& tekst);
     // Final files this copy wrote: not "another copy's" when their address comes again.

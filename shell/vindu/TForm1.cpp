@@ -64,11 +64,11 @@ constexpr int MinHoyde = 408;
 } // namespace
 
 TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
-    : QMainWindow(parent),
-      m_argumenter(argumenter) {
+    : QMainWindow(parent), m_argumenter(argumenter) {
     // Nothing waits on the window's thread; the work runs on the orchestrator's.
     MerkVindustraad();
-    m_styring = std::make_unique<Bakgrunnsstyring>(*this, argumenter, QCoreApplication::applicationDirPath(), true);
+    m_styring =
+        std::make_unique<Bakgrunnsstyring>(*this, argumenter, QCoreApplication::applicationDirPath(), true);
     m_styring->vedTilstand = [this] { styringEndret(); };
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VMT strimhent - 2.0 - 05.08.2015"));

@@ -168,8 +168,7 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
     Button6->setDefault(true);
     Button6->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Button6->setEnabled(false);
-    connect(Button6, &QPushButton::clicked, this,
-            [this] { startNedlasting(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { startNedlasting(); });
     ButtonAvbryt = new QPushButton(QStringLiteral("Avbryt"), fane);
     ButtonAvbryt->setObjectName(QStringLiteral("ButtonAvbryt"));
     ButtonAvbryt->setToolTip(
@@ -283,8 +282,7 @@ void TForm1::byggOppsettFane(QWidget* side) {
         boks->setChecked(valgStandard(b.valg));
         (i < 6 ? valgLayout : avansertLayout)->addWidget(boks);
         m_bokser[int(b.valg)] = boks;
-        connect(boks, &QCheckBox::toggled, this,
-                [this, v = b.valg](bool pa) { m_oppsett.sett(v, pa); });
+        connect(boks, &QCheckBox::toggled, this, [this, v = b.valg](bool pa) { m_oppsett.sett(v, pa); });
         ++i;
     }
     boks(Valg::RekodAAC)->setEnabled(false);
@@ -293,8 +291,7 @@ void TForm1::byggOppsettFane(QWidget* side) {
     m_raskNedlasting->setToolTip(u("Ett ffmpeg-pass henter bilde, lyd og teksting rett inn i den ferdige "
                                    "filen, uten midlertidige filer"));
     m_raskNedlasting->setChecked(oppsett().raskNedlasting);
-    connect(m_raskNedlasting, &QCheckBox::toggled, this,
-            [this](bool pa) { m_oppsett.raskNedlasting = pa; });
+    connect(m_raskNedlasting, &QCheckBox::toggled, this, [this](bool pa) { m_oppsett.raskNedlasting = pa; });
     valgLayout->addWidget(m_raskNedlasting);
     // How many segments the fast download fetches at once.
     auto* samtidigeRad = new QHBoxLayout;

@@ -157,10 +157,11 @@ class InntakTest : public QObject {
     // it; the window's thread answers all the while.
     void kopierUnderPodkastBlirRader() {
         // The episode's sound waits 6 s at the server: the podcast job runs meanwhile.
-        tjener->settRegler(QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("/medier/episode.mp3")},
-                                                  {QStringLiteral("answer"), QStringLiteral("pause")},
-                                                  {QStringLiteral("ms"), 6000},
-                                                  {QStringLiteral("times"), 1}}});
+        tjener->settRegler(
+            QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("/medier/episode.mp3")},
+                                   {QStringLiteral("answer"), QStringLiteral("pause")},
+                                   {QStringLiteral("ms"), 6000},
+                                   {QStringLiteral("times"), 1}}});
         auto w = lag();
         Pausemaler pauser;
         QGuiApplication::clipboard()->setText(podkast());

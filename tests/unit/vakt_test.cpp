@@ -327,7 +327,8 @@ TEST(VentMensPumper, VekkerOgsaAndreTraaderSomVenter) {
                 ferdig = true;
                 VekkVenter();
             });
-            VentMensPumper(r, [&ferdig] { return ferdig.load(); }, {}, 3600000);
+            VentMensPumper(
+                r, [&ferdig] { return ferdig.load(); }, {}, 3600000);
             arbeid.join();
         }
     }));
