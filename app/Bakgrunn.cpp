@@ -169,7 +169,9 @@ void Bakgrunnsstyring::send(const Oppsett& oppsett, std::function<void(Styring&)
         m_arbeidskontekst,
         [t, bro, eier, oppsett, gjor = std::move(gjor)] {
             if (t->styring) {
-                t->styring->oppsett() = oppsett;
+                // Only a change is written: a job that waits for this call
+                // to run reads the same settings on.
+                if (!(t->styring->oppsett() == oppsett)) t->styring->oppsett() = oppsett;
                 gjor(*t->styring);
                 bro->sendTilstand();
             }

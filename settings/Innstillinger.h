@@ -28,6 +28,7 @@ struct Oppsett {
     Oppsett();
     bool pa(Valg v) const { return valg[size_t(v)]; }
     void sett(Valg v, bool p) { valg[size_t(v)] = p; }
+    bool operator==(const Oppsett&) const = default;
 };
 
 // The program's own temporary folder: "vmt-strimhent" in the system's

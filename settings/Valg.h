@@ -35,6 +35,7 @@ struct Sporvalg {
     ForetrukketTeksting teksting = ForetrukketTeksting::Tjenesten;
     // Every audio rendition of the chosen group, each its own track.
     bool alleLydspor = false;
+    bool operator==(const Sporvalg&) const = default;
 };
 inline const QString NokkelAlleLydspor = QStringLiteral("AlleLydspor");
 inline const QString NokkelForetrukketTeksting = QStringLiteral("ForetrukketTeksting");
