@@ -4,11 +4,45 @@
 #include "app/Styring.h"
 #include "web/HentSide.h"
 
-#include <QPointer>
-
+#include <deque>
+#include <mutex>
 #include <utility>
 
 namespace vmt {
+
+// Calls handed to another thread's event loop: each is queued under a lock
+// of its own and run by one queued event of the receiver's, in order. The
+// lock hands over what a call carries visibly (Qt's own event queue does so
+// too, but out of the sight of the thread checkers).
+class Bakgrunnsstyring::Postkasse {
+  public:
+    explicit Postkasse(QObject* mottaker) : m_mottaker(mottaker) {}
+
+    void legg(std::function<void()> kall) {
+        {
+            const std::lock_guard<std::mutex> l(m_laas);
+            m_kall.push_back(std::move(kall));
+        }
+        QMetaObject::invokeMethod(
+            m_mottaker, [this] { taNeste(); }, Qt::QueuedConnection);
+    }
+
+  private:
+    void taNeste() {
+        std::function<void()> kall;
+        {
+            const std::lock_guard<std::mutex> l(m_laas);
+            if (m_kall.empty()) return;
+            kall = std::move(m_kall.front());
+            m_kall.pop_front();
+        }
+        kall();
+    }
+
+    QObject* m_mottaker;
+    std::mutex m_laas;
+    std::deque<std::function<void()>> m_kall;
+};
 
 // The view as the orchestrator's thread sees it: each call goes on to the
 // real view as a queued call, in order; what the orchestrator asks of the
@@ -81,34 +115,24 @@ class Bakgrunnsstyring::Vindusbro : public Visning {
                            s.argumentTatt(), s.url(),        s.sisteUrl()};
         if (t == m_sendt) return;
         m_sendt = t;
-        QPointer<Bakgrunnsstyring> eier(&m_eier);
-        QMetaObject::invokeMethod(
-            &m_eier,
-            [eier, t] {
-                if (eier) eier->nyTilstand(t);
-            },
-            Qt::QueuedConnection);
+        Bakgrunnsstyring* eier = &m_eier;
+        m_eier.m_tilEier->legg([eier, t] { eier->nyTilstand(t); });
     }
 
     void sendListe(const QVector<Nedlastingsrad>& rader) {
-        QPointer<Bakgrunnsstyring> eier(&m_eier);
-        QMetaObject::invokeMethod(
-            &m_eier,
-            [eier, rader] {
-                if (eier) eier->m_liste.settRader(rader);
-            },
-            Qt::QueuedConnection);
+        // Rows of their own: the list here goes on changing its rows in place.
+        QVector<Nedlastingsrad> kopi;
+        kopi.reserve(rader.size());
+        for (const Nedlastingsrad& r : rader)
+            kopi.append(r);
+        Bakgrunnsstyring* eier = &m_eier;
+        m_eier.m_tilEier->legg([eier, kopi] { eier->m_liste.settRader(kopi); });
     }
 
   private:
     template <class F> void tilVindu(F gjor) {
-        QPointer<Bakgrunnsstyring> eier(&m_eier);
-        QMetaObject::invokeMethod(
-            &m_eier,
-            [eier, gjor = std::move(gjor)] {
-                if (eier) gjor(eier->m_visning);
-            },
-            Qt::QueuedConnection);
+        Bakgrunnsstyring* eier = &m_eier;
+        m_eier.m_tilEier->legg([eier, gjor = std::move(gjor)] { gjor(eier->m_visning); });
     }
 
     Bakgrunnsstyring& m_eier;
@@ -148,6 +172,8 @@ Bakgrunnsstyring::Bakgrunnsstyring(Visning& visning, const QStringList& argument
     m_trad->setObjectName(QStringLiteral("Styring"));
     m_arbeidskontekst = new QObject;
     m_arbeidskontekst->moveToThread(m_trad.get());
+    m_tilEier = std::make_unique<Postkasse>(this);
+    m_tilArbeid = std::make_unique<Postkasse>(m_arbeidskontekst);
     m_trad->start();
 }
 
@@ -164,25 +190,17 @@ void Bakgrunnsstyring::send(const Oppsett& oppsett, std::function<void(Styring&)
     Trad* t = m_trad.get();
     Vindusbro* bro = m_bro.get();
     ++m_sendte;
-    QPointer<Bakgrunnsstyring> eier(this);
-    QMetaObject::invokeMethod(
-        m_arbeidskontekst,
-        [t, bro, eier, oppsett, gjor = std::move(gjor)] {
-            if (t->styring) {
-                // Only a change is written: a job that waits for this call
-                // to run reads the same settings on.
-                if (!(t->styring->oppsett() == oppsett)) t->styring->oppsett() = oppsett;
-                gjor(*t->styring);
-                bro->sendTilstand();
-            }
-            QMetaObject::invokeMethod(
-                eier,
-                [eier] {
-                    if (eier) eier->ferdig();
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    Bakgrunnsstyring* eier = this;
+    m_tilArbeid->legg([t, bro, eier, oppsett, gjor = std::move(gjor)] {
+        if (t->styring) {
+            // Only a change is written: a job that waits for this call to
+            // run reads the same settings on.
+            if (!(t->styring->oppsett() == oppsett)) t->styring->oppsett() = oppsett;
+            gjor(*t->styring);
+            bro->sendTilstand();
+        }
+        eier->m_tilEier->legg([eier] { eier->ferdig(); });
+    });
 }
 
 void Bakgrunnsstyring::stopp() {
@@ -191,13 +209,10 @@ void Bakgrunnsstyring::stopp() {
     // let queued calls run), else before its next step.
     Trad* t = m_trad.get();
     Vindusbro* bro = m_bro.get();
-    QMetaObject::invokeMethod(
-        m_arbeidskontekst,
-        [t, bro] {
-            if (t->styring) t->styring->AvbrytJobb();
-            AvbrytHenting(*bro);
-        },
-        Qt::QueuedConnection);
+    m_tilArbeid->legg([t, bro] {
+        if (t->styring) t->styring->AvbrytJobb();
+        AvbrytHenting(*bro);
+    });
 }
 
 void Bakgrunnsstyring::ferdig() {

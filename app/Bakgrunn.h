@@ -70,6 +70,7 @@ class Bakgrunnsstyring : public QObject {
   private:
     class Vindusbro;
     class Trad;
+    class Postkasse;
     void nyTilstand(const Styringstilstand& t);
     void ferdig();
 
@@ -83,7 +84,9 @@ class Bakgrunnsstyring : public QObject {
     Nedlastingsliste m_liste;
     std::unique_ptr<Vindusbro> m_bro;
     std::unique_ptr<Trad> m_trad;
-    QObject* m_arbeidskontekst = nullptr; // lives on the orchestrator's thread
+    QObject* m_arbeidskontekst = nullptr;   // lives on the orchestrator's thread
+    std::unique_ptr<Postkasse> m_tilEier;   // calls to this object's thread
+    std::unique_ptr<Postkasse> m_tilArbeid; // calls to the orchestrator's thread
 };
 
 } // namespace vmt
