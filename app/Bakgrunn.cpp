@@ -148,6 +148,10 @@ class Bakgrunnsstyring::Trad : public QThread {
         : m_bro(bro), m_argumenter(std::move(argumenter)), m_programMappe(std::move(programMappe)) {}
 
     std::unique_ptr<Styring> styring;
+    // Set last of all on the thread: whoever reads it set after the thread's
+    // end sees everything the thread did (also where the join itself is out
+    // of the thread checkers' sight).
+    std::atomic<bool> slutt{false};
 
   protected:
     void run() override {
@@ -157,6 +161,7 @@ class Bakgrunnsstyring::Trad : public QThread {
         exec();
         m_bro.styring = nullptr;
         styring.reset();
+        slutt.store(true, std::memory_order_release);
     }
 
   private:
@@ -183,6 +188,8 @@ Bakgrunnsstyring::~Bakgrunnsstyring() {
     // on its own thread after it.
     m_trad->quit();
     m_trad->wait();
+    while (!m_trad->slutt.load(std::memory_order_acquire))
+        QThread::yieldCurrentThread();
     delete m_arbeidskontekst;
 }
 

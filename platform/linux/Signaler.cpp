@@ -1,5 +1,6 @@
 #include "platform/Signaler.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -11,7 +12,9 @@ namespace vmt {
 namespace {
 
 int skriveEnde = -1;
-volatile sig_atomic_t mottatt = 0;
+// A lock-free atomic: the signal may come on any of the program's threads.
+std::atomic<bool> mottatt{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 timer_t fristUr;
 bool harFristUr = false;
 int frist = AvslutningsfristMs;
@@ -28,12 +31,11 @@ void fristenGikkUt(int) {
 }
 
 void handter(int signal) {
-    if (mottatt) {
+    if (mottatt.exchange(true)) {
         static const char tekst[] = "Feil! Nytt avbruddssignal, avslutter straks.\n";
         skrivFeil(tekst, sizeof tekst - 1);
         ::_exit(1);
     }
-    mottatt = 1;
     const int lagretErrno = errno;
     if (harFristUr) {
         itimerspec t = {};
