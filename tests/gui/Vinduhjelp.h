@@ -7,6 +7,8 @@
 #include "support/FalskTjener.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +39,19 @@ inline int foresporslerEtter(const FalskTjener& tjener, const QString& sti) {
 
 template <typename T> T* finn(QObject& w, const char* navn) {
     return w.findChild<T*>(QLatin1String(navn));
+}
+
+// The test's own home, configuration, data, runtime and temporary folders
+// below rot, and an empty clipboard.
+inline void egneMapper(const QString& rot) {
+    const QString temp = rot + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    qputenv("TMPDIR", temp.toUtf8());
+    qputenv("HOME", rot.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (rot + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (rot + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", rot.toUtf8());
+    QGuiApplication::clipboard()->clear();
 }
 
 // Until the orchestrator has run everything the window sent it (an analysis,

@@ -85,15 +85,8 @@ class NedlastingerTest : public QObject {
     void init() {
         rot = std::make_unique<QTemporaryDir>(grunnmappe + QStringLiteral("/nedlastinger-XXXXXX"));
         ut = rot->path() + QStringLiteral("/ut");
-        const QString temp = rot->path() + QStringLiteral("/tmp");
-        QDir().mkpath(temp);
         QDir().mkpath(ut);
-        qputenv("TMPDIR", temp.toUtf8());
-        qputenv("HOME", rot->path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (rot->path() + QStringLiteral("/config")).toUtf8());
-        qputenv("XDG_DATA_HOME", (rot->path() + QStringLiteral("/data")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", rot->path().toUtf8());
-        QGuiApplication::clipboard()->clear();
+        egneMapper(rot->path());
         tjener = std::make_unique<FalskTjener>(
             QStringList{Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag")});
         QVERIFY(tjener->kjorer());

@@ -267,14 +267,13 @@ TEST(StoppProsess, VinduetLeverMensProgrammetStoppes) {
     EXPECT_GT(tikk, 5);
 }
 
-// Work that ends on another thread wakes the waiting thread itself, whenever
-// its wake-up comes (before, during or after the pump): no round is left to
-// the timer, set here to an hour. A lost wake-up would leave the wait to the
-// rescue after 20 s, which the test reports.
-TEST(VentMensPumper, ArbeidPaAnnenTradVekkerVentingen) {
-    TestVisning v;
+// Waits runder times on the calling thread for work that ends on another,
+// each wake-up coming at another moment (before, during or after the pump),
+// with the wait's own timer set to an hour. True when a wait had to be
+// rescued after 20 s: a lost wake-up.
+bool VekkingGikkTapt(Rapport& r, int runder) {
     bool reddet = false;
-    for (int i = 0; i < 200 && !reddet; ++i) {
+    for (int i = 0; i < runder && !reddet; ++i) {
         std::atomic<bool> ferdig{false};
         QTimer redning;
         redning.setSingleShot(true);
@@ -288,13 +287,20 @@ TEST(VentMensPumper, ArbeidPaAnnenTradVekkerVentingen) {
             ferdig = true;
             VekkVenter();
         });
-        int runder = 0;
+        int etter = 0;
         VentMensPumper(
-            v, [&ferdig] { return ferdig.load(); }, [&runder] { ++runder; }, 3600000);
+            r, [&ferdig] { return ferdig.load(); }, [&etter] { ++etter; }, 3600000);
         arbeid.join();
-        EXPECT_GE(runder, 1); // the events ran at least once, after the last round too
+        EXPECT_GE(etter, 1); // the events ran at least once, after the last round too
     }
-    EXPECT_FALSE(reddet);
+    return reddet;
+}
+
+// Work that ends on another thread wakes the waiting thread itself: no round
+// is left to the timer.
+TEST(VentMensPumper, ArbeidPaAnnenTradVekkerVentingen) {
+    TestVisning v;
+    EXPECT_FALSE(VekkingGikkTapt(v, 200));
 }
 
 namespace {
@@ -313,24 +319,7 @@ TEST(VentMensPumper, VekkerOgsaAndreTraaderSomVenter) {
     std::atomic<bool> reddet{false};
     std::unique_ptr<QThread> traad(QThread::create([&reddet] {
         Traadrapport r;
-        for (int i = 0; i < 100 && !reddet; ++i) {
-            std::atomic<bool> ferdig{false};
-            QTimer redning;
-            redning.setSingleShot(true);
-            QObject::connect(&redning, &QTimer::timeout, [&] {
-                reddet = true;
-                ferdig = true;
-            });
-            redning.start(20000);
-            std::thread arbeid([&ferdig, i] {
-                if (i % 2) std::this_thread::sleep_for(std::chrono::microseconds(50 * (i % 7)));
-                ferdig = true;
-                VekkVenter();
-            });
-            VentMensPumper(
-                r, [&ferdig] { return ferdig.load(); }, {}, 3600000);
-            arbeid.join();
-        }
+        reddet = VekkingGikkTapt(r, 100);
     }));
     traad->start();
     ASSERT_TRUE(traad->wait(120000));
