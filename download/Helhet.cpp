@@ -129,7 +129,7 @@ Nedlastfeil NedlastFeil(const ProsessUtfall& u, const QString& fil, const QStrin
 
 namespace {
 
-// Waits while the window runs, until the pause is over or the job stopped.
+// Waits while the thread's events run, until the pause is over or the job stopped.
 void pause(const Jobb& j, int ms) {
     QElapsedTimer ur;
     ur.start();

@@ -36,7 +36,8 @@ class Rapport;
 // Runs arbeid on a thread of its own while the sink's events run, and
 // returns its result once it has ended: work on a file of the job's
 // (writing tags into a file of 500 MB can mean copying it) never holds up
-// the window. The job cannot stop it: it ends by itself.
+// the job's thread, whose watchdog and stop calls keep running. The job
+// cannot stop it: it ends by itself.
 bool IBakgrunnen(Rapport& r, const std::function<bool()>& arbeid);
 
 // Runs the program under the job's progress watchdog: the job's stop request
