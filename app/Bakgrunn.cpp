@@ -111,8 +111,7 @@ class Bakgrunnsstyring::Vindusbro : public Visning {
     void sendTilstand() {
         if (!styring) return;
         const Styring& s = *styring;
-        Styringstilstand t{s.opptatt(),      s.jobbKjorer(), s.koKjorer(),
-                           s.argumentTatt(), s.url(),        s.sisteUrl()};
+        Styringstilstand t{s.opptatt(), s.jobbKjorer(), s.url(), s.sisteUrl()};
         if (t == m_sendt) return;
         m_sendt = t;
         Bakgrunnsstyring* eier = &m_eier;

@@ -23,12 +23,10 @@ class Styring;
 
 // What the window keeps of the orchestrator's state, as last sent.
 struct Styringstilstand {
-    bool opptatt = false;      // an analysis, a job or a queue runs
-    bool jobbKjorer = false;   // a download job runs
-    bool koKjorer = false;     // an episode queue runs
-    bool argumentTatt = false; // the command-line address reached the intake
-    QString url;               // the address at hand
-    QString sisteUrl;          // the last address taken
+    bool opptatt = false;    // an analysis, a job or a queue runs
+    bool jobbKjorer = false; // a download job runs
+    QString url;             // the address at hand
+    QString sisteUrl;        // the last address taken
     bool operator==(const Styringstilstand&) const = default;
 };
 

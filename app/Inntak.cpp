@@ -197,7 +197,6 @@ bool Styring::hentAdresse(const QString& tekst) {
     if (opptatt()) {
         leggIVenteliste(adresse);
         // The field shows the address at hand again.
-        m_v.visAdresse(QString());
         m_v.visAdresse(m_url);
         return true;
     }

@@ -94,8 +94,6 @@ class Styring {
     // The same, with the state the orchestrator keeps itself; nyKopi: the
     // clipboard changed since the last reading.
     void taUtklipp(const std::optional<QString>& utklipp, bool nyKopi);
-    // True once the command-line address has reached the intake.
-    bool argumentTatt() const { return m_utklipp.argumentTatt; }
     // A link dropped on the window: taken now, or a row that waits its turn.
     void taSlipp(const QString& adresse);
     // An address typed or pasted into the URL field and taken (Enter, "Hent"):

@@ -174,7 +174,6 @@ void TForm1::FormCreate() {
     LabeledMkvpropedit->setText(QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")));
 
     setAcceptDrops(true);
-    m_slippAktiv = true;
     PageControl1->setCurrentIndex(0);
 
     lesOppsettInnIVinduet();
@@ -445,7 +444,6 @@ void TForm1::settFase(Fase fase) {
         m_faseOpptatt = !ledig;
         settOpptatt(m_faseOpptatt);
     }
-    settSlippmal(ledig);
     // The URL timer reads on while something runs (a copy waits its turn);
     // one stopped meanwhile runs again once the work is done.
     if (ledig) settUrlTimer(true);
@@ -625,10 +623,6 @@ void TForm1::settUrlTimer(bool pa) {
         Timer1->start();
     else
         Timer1->stop();
-}
-
-void TForm1::settSlippmal(bool pa) {
-    m_slippAktiv = pa;
 }
 
 void TForm1::Timer1Timer() {

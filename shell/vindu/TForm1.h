@@ -117,7 +117,6 @@ class TForm1 final : public QMainWindow, public Visning {
     QString tempFelt() const;
     void SettOppsettAktiv(bool aktiv);
     void settUrlTimer(bool pa);
-    void settSlippmal(bool pa);
     QStringList argumenter() const { return m_argumenter; }
     QString programMappe() const;
     void visIFilbehandler(const QString& fil);
@@ -229,7 +228,6 @@ class TForm1 final : public QMainWindow, public Visning {
     bool m_faseOpptatt = false; // the phase holds one busy cursor
     QStringList m_argumenter;
     int m_avsluttKode = -1;
-    bool m_slippAktiv = false;
     bool m_nedlagt = false;
     bool m_lukkes = false;
     bool m_signal = false;            // a termination signal is being handled
