@@ -111,7 +111,7 @@ class Bakgrunnsstyring::Vindusbro : public Visning {
     void sendTilstand() {
         if (!styring) return;
         const Styring& s = *styring;
-        Styringstilstand t{s.opptatt(), s.jobbKjorer(), s.url(), s.sisteUrl()};
+        Styringstilstand t{s.opptatt(), s.jobber().kjorer(), s.url(), s.inntak().sisteUrl()};
         if (t == m_sendt) return;
         m_sendt = t;
         Bakgrunnsstyring* eier = &m_eier;
@@ -216,7 +216,7 @@ void Bakgrunnsstyring::stopp() {
     Trad* t = m_trad.get();
     Vindusbro* bro = m_bro.get();
     m_tilArbeid->legg([t, bro] {
-        if (t->styring) t->styring->AvbrytJobb();
+        if (t->styring) t->styring->jobber().AvbrytJobb();
         AvbrytHenting(*bro);
     });
 }

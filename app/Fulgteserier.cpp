@@ -1,7 +1,7 @@
 // Followed series: "Følg serien" keeps a series in the data folder, and "Se
 // etter nye episoder" reads each followed series' catalogue and runs what was
 // never saved as one queue, noting every saved episode by its identifier.
-#include "app/Styring.h"
+#include "app/Serieko.h"
 
 #include "analysis/Katalog.h"
 #include "download/Fulgte.h"
@@ -13,10 +13,6 @@
 #include <utility>
 
 namespace vmt {
-
-bool Styring::FolgSerie(const QString& adresse, const QString& tittel) {
-    return vmt::FolgSerie(m_v, adresse, tittel);
-}
 
 bool FolgSerie(Rapport& r, const QString& adresse, const QString& tittel) {
     if (TolkKatalogAdresse(adresse).slag == KatalogSlag::Ingen) {
@@ -34,37 +30,38 @@ bool FolgSerie(Rapport& r, const QString& adresse, const QString& tittel) {
     return true;
 }
 
-bool Styring::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedLinje) {
+bool Serieko::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedLinje) {
     const auto linje = [&](const QString& t) {
         if (vedLinje) vedLinje(t);
     };
-    if (m_jobb || m_koKjorer) {
-        m_v.LoggLinje(QStringLiteral("Feil! En nedlasting eller kø kjører allerede; se etter nye episoder "
-                                     "når den er ferdig."));
+    if (m_s.jobber().kjorer() || m_kjorer) {
+        m_s.m_v.LoggLinje(
+            QStringLiteral("Feil! En nedlasting eller kø kjører allerede; se etter nye episoder "
+                           "når den er ferdig."));
         return false;
     }
     QString feil;
     const QList<FulgtSerie> serier = LesFulgte(FulgteFil(), &feil);
     if (!feil.isEmpty()) {
-        m_v.LoggLinje(QStringLiteral("Feil! ") + feil, true);
+        m_s.m_v.LoggLinje(QStringLiteral("Feil! ") + feil, true);
         return false;
     }
     // Without the record of what was saved every episode would be fetched
     // again, also those whose files were moved: nothing is queued then.
     LagredeEpisoder lagret(LagretFil());
     if (!lagret.feil().isEmpty()) {
-        m_v.LoggLinje(QStringLiteral("Feil! ") + lagret.feil() +
-                          QStringLiteral("; ser ikke etter nye episoder før den kan leses"),
-                      true);
+        m_s.m_v.LoggLinje(QStringLiteral("Feil! ") + lagret.feil() +
+                              QStringLiteral("; ser ikke etter nye episoder før den kan leses"),
+                          true);
         return false;
     }
     if (serier.isEmpty()) {
-        m_v.LoggLinje(
+        m_s.m_v.LoggLinje(
             QStringLiteral("Følger ingen serier; velg «Følg serien» i episodelisten til en serie."));
         return true;
     }
 
-    m_v.settFase(Fase::Analyserer);
+    m_s.m_v.settFase(Fase::Analyserer);
     QVector<KoEpisode> nye;
     QStringList ulest;
     QSet<QString> tatt; // an episode of two followed addresses (a series and its season) runs once
@@ -72,10 +69,10 @@ bool Styring::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedL
         const KatalogAdresse a = TolkKatalogAdresse(s.adresse);
         Katalog k;
         if (a.slag != KatalogSlag::Ingen)
-            k = LesKatalog(Steg{m_v, valg(Valg::Debug), s.adresse, m_oppsett.temp, s.tittel}, a);
+            k = LesKatalog(Steg{m_s.m_v, m_s.valg(Valg::Debug), s.adresse, m_s.m_oppsett.temp, s.tittel}, a);
         const QString navn = s.tittel.isEmpty() ? s.adresse : s.tittel;
         if (!k.ok) {
-            m_v.LoggLinje(
+            m_s.m_v.LoggLinje(
                 QStringLiteral("Feil! Greide ikke å lese episodelisten til %1 (%2)").arg(navn, s.adresse),
                 true);
             ulest << s.adresse;
@@ -83,7 +80,7 @@ bool Styring::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedL
             continue;
         }
         int antall = 0;
-        for (const KoEpisode& e : KoFraKatalog(k, m_oppsett.filnavn)) {
+        for (const KoEpisode& e : KoFraKatalog(k, m_s.m_oppsett.filnavn)) {
             if (lagret.har(e.meta.id) || (!e.meta.id.isEmpty() && tatt.contains(e.meta.id))) continue;
             tatt.insert(e.meta.id);
             nye << e;
@@ -91,13 +88,13 @@ bool Styring::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedL
         }
         // What the catalogue could not give makes the check incomplete.
         ulest << k.feil;
-        m_v.LoggLinje(antall == 0 ? QStringLiteral("Ingen nye episoder av %1").arg(navn)
-                                  : QStringLiteral("%1 nye episoder av %2").arg(antall).arg(navn));
+        m_s.m_v.LoggLinje(antall == 0 ? QStringLiteral("Ingen nye episoder av %1").arg(navn)
+                                      : QStringLiteral("%1 nye episoder av %2").arg(antall).arg(navn));
     }
-    m_v.settFase(Fase::Ledig);
+    m_s.m_v.settFase(Fase::Ledig);
     if (nye.isEmpty()) {
         for (const QString& u : ulest)
-            m_v.LoggLinje(QStringLiteral("Ikke lest fra episodelisten: ") + u);
+            m_s.m_v.LoggLinje(QStringLiteral("Ikke lest fra episodelisten: ") + u);
         return ulest.isEmpty();
     }
 
@@ -109,8 +106,8 @@ bool Styring::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedL
         if (e.meta.id.isEmpty()) return;
         lagret.noter(e.meta.id, fil);
         if (!lagret.lagre()) {
-            m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å notere episoden som lagret: ") + lagret.feil(),
-                          true);
+            m_s.m_v.LoggLinje(
+                QStringLiteral("Feil! Greide ikke å notere episoden som lagret: ") + lagret.feil(), true);
             notert = false;
         }
     });

@@ -1,6 +1,6 @@
 // Episode queues: a series, season or podcast saved one episode at a time,
 // each a row of the download list; a file that is there and whole is skipped.
-#include "app/Styring.h"
+#include "app/Serieko.h"
 
 #include "analysis/Analyse.h"
 #include "analysis/DagensSvt.h"
@@ -124,86 +124,87 @@ QString KoOppsummering(const KoResultat& r, int antall) {
 
 // --- Queues
 
-void Styring::kjorEpisode(const KoEpisode& e, const std::function<bool()>& filerEndret) {
-    m_koNavn = e.navn;
-    fjernAnalysefiler();
-    m_koMappe = e.mappe;
-    m_koMeta = e.meta;
-    m_program = Program();
-    settAdresse(e.adresse, Kilde::Episodeliste);
-    const Program p = m_program;
-    if (filerEndret() || m_v.lukkes()) {
-        m_koNavn.clear();
+void Serieko::kjorEpisode(const KoEpisode& e, const std::function<bool()>& filerEndret) {
+    m_navn = e.navn;
+    m_s.fjernAnalysefiler();
+    m_mappe = e.mappe;
+    m_meta = e.meta;
+    m_s.m_program = Program();
+    m_s.settAdresse(e.adresse, Kilde::Episodeliste);
+    const Program p = m_s.m_program;
+    if (filerEndret() || m_s.m_v.lukkes()) {
+        m_navn.clear();
         return;
     }
-    if (m_koAvbrutt) {
+    if (m_avbrutt) {
         // Stopped while the episode was analysed: its streams are not offered.
-        m_koNavn.clear();
-        utenFil();
+        m_navn.clear();
+        m_s.utenFil();
         return;
     }
     if (p.adresse == e.adresse && p.forhandsvalg >= 0 && p.forhandsvalg < p.strommer.size())
-        lastNed(p.forhandsvalg, e.navn, m_tittel);
-    m_koNavn.clear();
+        m_s.m_jobber->lastNed(p.forhandsvalg, e.navn, m_s.m_tittel);
+    m_navn.clear();
 }
 
-void Styring::KjorKoNarLedig(const QVector<KoEpisode>& ko) {
-    if (!opptatt()) {
+void Serieko::KjorKoNarLedig(const QVector<KoEpisode>& ko) {
+    if (!m_s.opptatt()) {
         KjorKo(ko);
         // What was put in line while the queue ran goes next.
-        kjorVentende();
+        m_s.kjorVentende();
         return;
     }
     // Inside a running job a queue would start a second job beside it.
-    m_venter << Ventende{0, ko};
-    m_v.LoggLinje(QStringLiteral("Køen med %1 episoder venter på tur i nedlastingslisten.").arg(ko.size()));
+    m_s.m_venter << Styring::Ventende{0, ko};
+    m_s.m_v.LoggLinje(
+        QStringLiteral("Køen med %1 episoder venter på tur i nedlastingslisten.").arg(ko.size()));
 }
 
-KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ulest) {
+KoResultat Serieko::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ulest) {
     KoResultat r;
     r.ulest = ulest;
-    Sjekk sjekk{FinnFfprobe(m_oppsett.ffmpeg)};
-    m_koAvbrutt = false;
-    m_koKjorer = true;
-    m_koSisteFil.clear();
+    Sjekk sjekk{FinnFfprobe(m_s.m_oppsett.ffmpeg)};
+    m_avbrutt = false;
+    m_kjorer = true;
+    m_sisteFil.clear();
     // Each episode's analysis notes its own address; afterwards the address
     // the queue came from is the one the intake has taken.
-    const QString forKo = m_sisteUrl;
+    const QString forKo = m_s.inntak().sisteUrl();
     const int antall = int(ko.size());
     for (int i = 0; i < antall; ++i) {
-        if (m_koAvbrutt || m_v.lukkes()) {
+        if (m_avbrutt || m_s.m_v.lukkes()) {
             r.avbrutt = true;
-            LoggStoppet(m_v, antall - i, antall);
+            LoggStoppet(m_s.m_v, antall - i, antall);
             break;
         }
         // No address from the clipboard or a drop starts between episodes.
-        m_v.settFase(Fase::Analyserer);
-        m_v.visKoPlass(i + 1, antall);
+        m_s.m_v.settFase(Fase::Analyserer);
+        m_s.m_v.visKoPlass(i + 1, antall);
         const KoEpisode& e = ko[i];
         const QString teller = QStringLiteral("Episode %1 av %2").arg(i + 1).arg(antall);
-        const QString mappe = KoMappe(m_oppsett.ut, e);
+        const QString mappe = KoMappe(m_s.m_oppsett.ut, e);
         const QStringList fra = Ferdigfiler(mappe, e.navn);
-        if (const QString hel = sjekk.hel(m_v, m_oppsett.ffmpeg, fra); !hel.isEmpty()) {
-            m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn +
-                          QStringLiteral(" finnes fra før, hopper over"));
+        if (const QString hel = sjekk.hel(m_s.m_v, m_s.m_oppsett.ffmpeg, fra); !hel.isEmpty()) {
+            m_s.m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn +
+                              QStringLiteral(" finnes fra før, hopper over"));
             ++r.fantes;
             if (vedEpisodeLagret) vedEpisodeLagret(e, hel, false);
             continue;
         }
         if (fra.isEmpty())
-            m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn);
+            m_s.m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn);
         else
             // The job writes the final file anew; the old one stays until then.
-            m_v.LoggLinje(
+            m_s.m_v.LoggLinje(
                 teller + QStringLiteral(": ") + e.navn +
                 (sjekk.ffprobe.isEmpty()
                      ? QStringLiteral(" finnes fra før, men kan ikke sjekkes; laster ned på nytt")
                      : QStringLiteral(" finnes fra før, men filen er uleselig eller ufullstendig (%1); "
                                       "laster ned på nytt")
                            .arg(fra.join(QStringLiteral(", ")))));
-        if (m_v.lukkes()) {
+        if (m_s.m_v.lukkes()) {
             r.avbrutt = true;
-            LoggStoppet(m_v, antall - i, antall);
+            LoggStoppet(m_s.m_v, antall - i, antall);
             break;
         }
         const QVector<Filmerke> for_ = Merker(fra);
@@ -212,74 +213,77 @@ KoResultat Styring::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
         const bool ny = Merker(etter) != for_;
         // Without ffprobe a file the episode made or replaced is taken on trust.
         const QString hel = sjekk.ffprobe.isEmpty() ? (ny ? etter.value(0) : QString())
-                                                    : sjekk.hel(m_v, m_oppsett.ffmpeg, etter);
+                                                    : sjekk.hel(m_s.m_v, m_s.m_oppsett.ffmpeg, etter);
         if (!hel.isEmpty()) {
             ++r.laget;
             if (vedEpisodeLagret) vedEpisodeLagret(e, hel, true);
-        } else if (ny && !etter.isEmpty() && !m_koAvbrutt && !m_v.lukkes()) {
+        } else if (ny && !etter.isEmpty() && !m_avbrutt && !m_s.m_v.lukkes()) {
             r.feilet << e.navn;
-            m_v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble lagret, men filen er uleselig eller "
-                                         "ufullstendig: %3")
-                              .arg(e.navn, e.adresse, etter.join(QStringLiteral(", "))),
-                          true);
-        } else if (m_koAvbrutt || m_v.lukkes()) {
+            m_s.m_v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble lagret, men filen er uleselig eller "
+                                             "ufullstendig: %3")
+                                  .arg(e.navn, e.adresse, etter.join(QStringLiteral(", "))),
+                              true);
+        } else if (m_avbrutt || m_s.m_v.lukkes()) {
             // Stopped during this episode: what it left is kept and named by the job.
             r.avbrutt = true;
-            LoggStoppet(m_v, antall - i, antall);
+            LoggStoppet(m_s.m_v, antall - i, antall);
             break;
         } else {
             r.feilet << e.navn;
-            m_v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble ikke lagret").arg(e.navn, e.adresse));
+            m_s.m_v.LoggLinje(
+                QStringLiteral("Feil! Episoden %1 (%2) ble ikke lagret").arg(e.navn, e.adresse));
         }
     }
-    m_sisteUrl = forKo;
-    m_v.settFase(Fase::Ledig);
-    m_v.LoggLinje(QStringLiteral("Køen er ferdig: %1 lagret, %2 fantes fra før, %3 feilet")
-                      .arg(r.laget)
-                      .arg(r.fantes)
-                      .arg(r.feilet.size()));
+    m_s.inntak().sisteUrl() = forKo;
+    m_s.m_v.settFase(Fase::Ledig);
+    m_s.m_v.LoggLinje(QStringLiteral("Køen er ferdig: %1 lagret, %2 fantes fra før, %3 feilet")
+                          .arg(r.laget)
+                          .arg(r.fantes)
+                          .arg(r.feilet.size()));
     for (const QString& navn : r.feilet)
-        m_v.LoggLinje(QStringLiteral("Feilet: ") + navn);
+        m_s.m_v.LoggLinje(QStringLiteral("Feilet: ") + navn);
     for (const QString& hva : r.ulest)
-        m_v.LoggLinje(QStringLiteral("Ikke lest fra episodelisten: ") + hva);
-    r.sisteFil = std::exchange(m_koSisteFil, QString());
-    m_koKjorer = false;
-    m_v.visKoSlutt(KoOppsummering(r, antall), r.sisteFil, valg(Valg::VisNedlastet));
+        m_s.m_v.LoggLinje(QStringLiteral("Ikke lest fra episodelisten: ") + hva);
+    r.sisteFil = std::exchange(m_sisteFil, QString());
+    m_kjorer = false;
+    m_s.m_v.visKoSlutt(KoOppsummering(r, antall), r.sisteFil, m_s.valg(Valg::VisNedlastet));
     // Last: the window may take an address it held while the queue ran.
-    m_v.visKoPlass(0, 0);
+    m_s.m_v.visKoPlass(0, 0);
     return r;
 }
 
-bool Styring::KjorSerieAdresse(const QString& adresse) {
+bool Serieko::KjorSerieAdresse(const QString& adresse) {
     const KatalogAdresse a = TolkKatalogAdresse(adresse);
     if (a.slag == KatalogSlag::Ingen) return false;
-    const bool kommandolinje = fraKommandolinjen();
-    m_v.settFase(Fase::Analyserer);
-    Katalog k = LesKatalog(Steg{m_v, valg(Valg::Debug), m_program.adresse, m_oppsett.temp, m_tittel}, a);
+    const bool kommandolinje = m_s.fraKommandolinjen();
+    m_s.m_v.settFase(Fase::Analyserer);
+    Katalog k = LesKatalog(
+        Steg{m_s.m_v, m_s.valg(Valg::Debug), m_s.m_program.adresse, m_s.m_oppsett.temp, m_s.m_tittel}, a);
     k.adresse = adresse;
     if (!k.ok) {
         // A series page without a catalogue document: the page itself is
         // analysed, as any programme page (it may name its newest episode).
-        m_v.LoggLinje(QStringLiteral("Info: Fant ingen episodeliste for %1, analyserer siden som ett program")
-                          .arg(adresse));
+        m_s.m_v.LoggLinje(
+            QStringLiteral("Info: Fant ingen episodeliste for %1, analyserer siden som ett program")
+                .arg(adresse));
         return false;
     }
     // The address is taken: the intake does not offer it again while it
     // stays on the clipboard.
-    m_sisteUrl = adresse;
-    const QVector<KoEpisode> ko = KoFraKatalog(k, m_oppsett.filnavn);
+    m_s.inntak().sisteUrl() = adresse;
+    const QVector<KoEpisode> ko = KoFraKatalog(k, m_s.m_oppsett.filnavn);
     KoResultat r;
     if (kommandolinje) {
         r = KjorKo(ko, k.feil);
-    } else if (!m_v.visEpisodeliste(k)) {
-        m_v.LoggLinje(
+    } else if (!m_s.m_v.visEpisodeliste(k)) {
+        m_s.m_v.LoggLinje(
             QStringLiteral("Info: %1 episoder kan lagres. Gi adressen som argument til programmet for å "
                            "lagre alle.")
                 .arg(ko.size()));
     }
-    glemAdresse();
-    m_v.settFase(Fase::Ledig);
-    if (kommandolinje) m_v.avslutt(r.alleOk() ? 0 : 1);
+    m_s.glemAdresse();
+    m_s.m_v.settFase(Fase::Ledig);
+    if (kommandolinje) m_s.m_v.avslutt(r.alleOk() ? 0 : 1);
     return true;
 }
 

@@ -69,7 +69,7 @@ int OppdaterFulgte() {
             std::fflush(stdout);
             ++linjer;
         };
-        const bool ok = s.SeEtterNyeEpisoder(skriv);
+        const bool ok = s.koer().SeEtterNyeEpisoder(skriv);
         if (ok && linjer == 0) skriv(QStringLiteral("Ingen nye episoder"));
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [ok] { QCoreApplication::exit(ok ? 0 : 1); }, Qt::QueuedConnection);

@@ -26,11 +26,16 @@
 namespace vmt {
 
 Styring::Styring(Visning& v, const QStringList& argumenter, const QString& programMappe)
-    : m_v(v), m_argumenter(argumenter), m_programMappe(programMappe) {}
+    : m_v(v), m_oppstart{argumenter, programMappe}, m_inntak(std::make_unique<Inntak>(*this)),
+      m_jobber(std::make_unique<Jobbkjorer>(*this)), m_koer(std::make_unique<Serieko>(*this)) {}
 
 Styring::~Styring() {
     // A programme analysed and never downloaded is given up with the window.
     fjernAnalysefiler();
+}
+
+bool Styring::opptatt() const {
+    return m_jobber->kjorer() || m_analyserer || m_koer->kjorer();
 }
 
 void Styring::fjernAnalysefiler(const QStringList& behold) {
@@ -43,7 +48,7 @@ void Styring::fjernAnalysefiler(const QStringList& behold) {
 // Writes a test file into each working folder; names the first folder that
 // cannot be written, or returns an empty text when all can.
 QString Styring::SkrivetestFeiler() const {
-    const QStringList mapper = {m_oppsett.ut, m_oppsett.temp, m_programMappe};
+    const QStringList mapper = {m_oppsett.ut, m_oppsett.temp, m_oppstart.programMappe};
     QStringList filer;
     QList<bool> skrevet;
     for (const QString& mappe : mapper) {
@@ -61,7 +66,7 @@ QString Styring::SkrivetestFeiler() const {
 void Styring::analyserAdressen() {
     const QString adresse = m_url;
     // No new address while a job runs; an emptied field starts nothing.
-    if (adresse.isEmpty() || m_jobb) return;
+    if (adresse.isEmpty() || m_jobber->m_jobb) return;
     analyserAdresse(adresse);
     // What waited for this analysis (and the job it may have run) goes next.
     kjorVentende();
@@ -82,13 +87,13 @@ void Styring::analyserAdresse(const QString& adresse) {
     // A series, season or podcast: its episodes, one programme at a time,
     // each a row of its own.
     const int serieRad = m_rad;
-    if (m_koNavn.isEmpty() && KjorSerieAdresse(adresse)) {
+    if (m_koer->m_navn.isEmpty() && m_koer->KjorSerieAdresse(adresse)) {
         m_liste.fjern(serieRad);
         return;
     }
-    m_sisteUrl = adresse;
+    m_inntak->m_sisteUrl = adresse;
     const bool fraKommandolinje = fraKommandolinjen();
-    const int jobberFor = m_jobberStartet;
+    const int jobberFor = m_jobber->m_startet;
     // The programme at hand is replaced: what its analysis left goes.
     fjernAnalysefiler();
     // The stream list stays on show until the page has been fetched.
@@ -124,12 +129,12 @@ void Styring::analyserAdresse(const QString& adresse) {
     // no job will need the analysis's files; a job started from it does, and
     // they go after it or when the programme is replaced.
     if (m_program.strommer.isEmpty()) fjernAnalysefiler();
-    m_analyseFeilet = m_program.strommer.isEmpty() && m_jobberStartet == jobberFor;
+    m_inntak->m_analyseFeilet = m_program.strommer.isEmpty() && m_jobber->m_startet == jobberFor;
     m_v.settFase(Fase::Ledig);
 
     if (!feil.isEmpty()) m_v.visMelding(feil);
     // A scripted run whose analysis came to nothing has no one to wait for.
-    if (fraKommandolinje && !m_v.avslutningBedt() && !m_v.harSkjerm() && !m_jobb &&
+    if (fraKommandolinje && !m_v.avslutningBedt() && !m_v.harSkjerm() && !m_jobber->m_jobb &&
         m_program.strommer.isEmpty()) {
         m_v.LoggLinje(
             QStringLiteral("Feil! Analysen av adressen fra kommandolinjen ga ingen nedlasting, avslutter."));
@@ -147,8 +152,8 @@ void Styring::analyser(QString& feil) {
     Forhandshenting forhand(m_v);
     Kjoring k(m_v, m_oppsett, m_program);
     k.kommandolinje = fraKommandolinje;
-    k.ekstraTittel = m_argumenter.value(1);
-    k.koEpisode = !m_koNavn.isEmpty();
+    k.ekstraTittel = m_oppstart.argumenter.value(1);
+    k.koEpisode = !m_koer->m_navn.isEmpty();
     k.forhand = &forhand;
     // An error no stage handles (a number that cannot be read, a file that
     // cannot be created) stops the run; the window is given back first.
@@ -159,7 +164,7 @@ void Styring::analyser(QString& feil) {
         if (k.avsluttKode >= 0) m_v.avslutt(k.avsluttKode);
         if (k.tomUrl) glemAdresse();
         if (utfall == StromUtfall::Podkast) {
-            LastNedPodkast(Win1252(k.MediaLenke), k.tittelFelt);
+            m_jobber->LastNedPodkast(Win1252(k.MediaLenke), k.tittelFelt);
         } else {
             QStringList tekster;
             for (const StromOppforing& e : m_program.strommer)
@@ -168,7 +173,7 @@ void Styring::analyser(QString& feil) {
             // From the command line, and for a row that waited its turn, the
             // pre-selected stream downloads by itself.
             if (utfall == StromUtfall::Strommer && (fraKommandolinje || m_kilde == Kilde::Venteliste)) {
-                startNedlasting(m_program.forhandsvalg, k.tittelFelt);
+                m_jobber->startNedlasting(m_program.forhandsvalg, k.tittelFelt);
             }
         }
     } catch (const std::exception& e) {
@@ -180,139 +185,17 @@ void Styring::analyser(QString& feil) {
     if (!feil.isEmpty()) m_v.LoggLinje(QStringLiteral("Feil! ") + feil, true);
 }
 
-// --- Jobs
-
-QString Styring::regelNavn(Jobb& j, const QString& tittel) const {
-    // A queue's episode was named with the catalogue's values already.
-    if (!m_koNavn.isEmpty() || m_oppsett.filnavn.trimmed().isEmpty()) return tittel;
-    j.meta.tittel = tittel;
-    const RegelNavn r = NavnFraRegel(m_oppsett.filnavn, j.meta);
-    j.undermappe = r.mappe;
-    return r.navn;
-}
-
-void Styring::startJobb(Jobb& j, const QString& tittelFelt) {
-    j.tempTittel = tittelFelt;
-    if (!m_koNavn.isEmpty()) {
-        j.undermappe = m_koMappe;
-        j.meta = m_koMeta;
-    } else {
-        // A single programme: what the analysis knows, under the title on show.
-        j.meta = Mediedata{};
-        j.meta.tittel = tittelFelt;
-        j.meta.adresse = m_program.adresse;
-        j.meta.sekunder = m_program.Sekunder;
-        j.meta.kanal = TjenesteFraAdresse(m_program.adresse);
-        j.undermappe.clear();
-    }
-    // A queue's episode replaces its own file that was not whole, as the queue said.
-    j.overskriv = valg(Valg::OverskrivFiler) || !m_koNavn.isEmpty();
-    const int rad = m_rad;
-    j.vedFremdrift = [this, rad](const Fremdrift& f) {
-        m_liste.settProsent(rad, f.prosent);
-        m_v.visFremdrift(f);
-    };
-    m_liste.settTittel(rad, tittelFelt);
-    m_liste.settTilstand(rad, Radtilstand::LasterNed);
-    m_jobb = &j;
-    ++m_jobberStartet;
-    // The job's watchdog ticks on the thread that runs it, while its waits let events run.
-    if (!m_vakt) {
-        m_vakt = std::make_unique<QTimer>();
-        m_vakt->setInterval(500);
-        QObject::connect(m_vakt.get(), &QTimer::timeout, [this] { tikkVakt(); });
-    }
-    m_vakt->start();
-    m_v.settFase(Fase::LasterNed);
-}
-
-void Styring::jobbenEr(Jobb* j) {
-    m_jobb = j;
-    if (!j && m_vakt) m_vakt->stop();
-}
-
-void Styring::startNedlasting(int valgt, const QString& tittel) {
-    // No stream to take, or a job already running: the press is ignored.
-    if (m_jobb || valgt < 0 || valgt >= m_program.strommer.size()) return;
-    lastNed(valgt, tittel, tittel);
-}
-
-void Styring::lastNed(int valgt, const QString& tittel, const QString& tittelFelt) {
-    if (!FfmpegFinnes(m_v, m_oppsett)) {
-        if (fraKommandolinjen()) m_v.avslutt(1);
-        // A row that came by itself has no one to press Start again.
-        if (m_kilde == Kilde::Venteliste) {
-            radSlutt(Radtilstand::Feilet);
-            utenFil();
-        }
-        return;
-    }
-    Jobb j(m_v, m_oppsett);
-    startJobb(j, tittelFelt);
-    LastNed(j, m_program, valgt, regelNavn(j, tittel));
-    jobbenEr(nullptr);
-    jobbEndte(j);
-    if (j.avbruttAvBruker && !m_v.lukkes()) {
-        // The job stopped where it stood; the window comes back as after any job.
-        m_v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
-        utenFil();
-    } else if (j.slutt == Jobbslutt::Ferdig) {
-        etterJobb(j);
-    }
-    // However the job ended, the next waiting row goes (not inside an
-    // analysis or a queue: they take it when they end).
-    kjorVentende();
-}
-
-void Styring::jobbEndte(const Jobb& j) {
-    // What a job that made no file kept for another try stays, named in the log.
-    fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
-    if (j.lyktes) m_egneFiler << j.UtFilnavn;
-    radSlutt(j.lyktes    ? Radtilstand::Ferdig
-             : j.avbrutt ? Radtilstand::Avbrutt
-                         : Radtilstand::Feilet,
-             j.lyktes ? j.ferdigFil : QString());
-}
-
-void Styring::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
-    if (m_jobb) return;
-    m_v.visProgram(tittelFelt, {}, -1);
-    Jobb j(m_v, m_oppsett);
-    j.program = m_program;
-    startJobb(j, tittelFelt);
-    PodkastNedlasting(j, mp3, regelNavn(j, m_koNavn.isEmpty() ? tittelFelt : m_koNavn));
-    jobbenEr(nullptr);
-    jobbEndte(j);
-    // Scripts read the exit status to tell whether the episode was saved.
-    if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
-    visFerdig(j.ferdigFil);
-    const bool fraKommandolinje = fraKommandolinjen();
-    glemAdresse();
-    giTilbake();
-    if (fraKommandolinje) m_v.avslutt(j.lyktes ? 0 : 1);
-}
-
-void Styring::etterJobb(Jobb& j) {
-    // A copy waiting for this address learns that it was just saved.
-    if (j.lyktes && m_navnMutex) m_navnMutex->skrivFerdig(j.UtFilnavn);
-    m_navnMutex.reset();
-    visFerdig(j.ferdigFil);
-    giTilbake();
-    if (fraKommandolinjen()) m_v.avslutt(j.lyktes ? 0 : 1);
-    glemAdresse();
-}
-
 void Styring::visFerdig(const QString& fil) {
     if (fil.isEmpty()) return;
     // A queue tells once, at its end.
-    if (m_koKjorer)
-        m_koSisteFil = fil;
+    if (m_koer->m_kjorer)
+        m_koer->m_sisteFil = fil;
     else
         m_v.visFerdigFil(fil, valg(Valg::VisNedlastet));
 }
 
 void Styring::utenFil() {
-    m_navnMutex.reset();
+    m_inntak->m_navnMutex.reset();
     giTilbake();
     if (fraKommandolinjen()) m_v.avslutt(1);
     glemAdresse();
@@ -348,20 +231,83 @@ void Styring::fjernRad(int radId) {
     if (!historikk.isEmpty()) m_liste.lagre(historikk);
 }
 
-void Styring::AvbrytNedlasting() {
-    // A running queue stops after the episode at hand, also between jobs.
-    AvbrytKo();
-    if (!m_jobb) return;
-    m_jobb->avbruttAvBruker = true;
-    m_jobb->avbryt();
+// --- The address at hand and the rows waiting their turn
+
+int Styring::leggIVenteliste(const QString& adresse) {
+    const int rad = m_liste.leggTil(adresse);
+    m_venter << Ventende{rad, {}};
+    m_v.LoggLinje(QStringLiteral("Venter på tur i nedlastingslisten: ") + adresse);
+    return rad;
 }
 
-void Styring::AvbrytJobb() {
-    if (m_jobb) m_jobb->avbryt();
+QVector<int> Styring::ventende() const {
+    QVector<int> ut;
+    for (const Ventende& v : m_venter)
+        if (const Nedlastingsrad* r = m_liste.rad(v.rad); r && r->tilstand == Radtilstand::Venter)
+            ut << v.rad;
+    return ut;
 }
 
-void Styring::tikkVakt() {
-    if (m_jobb && m_jobb->vaktPa) m_jobb->tikk();
+void Styring::kjorVentende() {
+    // One run of the rows at a time; the run further out takes the next row.
+    if (m_kjorerVentende) return;
+    m_kjorerVentende = true;
+    // A programme at hand with its streams waits for Start; the rows wait for its job.
+    while (!m_venter.isEmpty() && !opptatt() && !m_v.lukkes() && !m_v.avslutningBedt() &&
+           (m_url.isEmpty() || m_program.strommer.isEmpty())) {
+        const Ventende v = m_venter.takeFirst();
+        if (v.rad == 0) {
+            m_koer->KjorKo(v.ko);
+            continue;
+        }
+        // Removed from the list meanwhile: gone from the line too.
+        if (const Nedlastingsrad* r = m_liste.rad(v.rad); r && r->tilstand == Radtilstand::Venter)
+            startVentende(v.rad);
+    }
+    m_kjorerVentende = false;
+}
+
+void Styring::startVentende(int rad) {
+    QString url = m_liste.rad(rad)->adresse;
+    bool lagret = false; // by another copy, moments ago
+    if (!m_inntak->taPaNytt(url, lagret)) {
+        if (!lagret)
+            m_v.LoggLinje(QStringLiteral("Feil! En annen kopi av programmet holder på med ") + url +
+                          QStringLiteral("; den blir ikke lastet ned her."));
+        radSlutt(rad, lagret ? Radtilstand::Avbrutt : Radtilstand::Feilet);
+        return;
+    }
+    settAdresse(url, Kilde::Venteliste, rad);
+}
+
+void Styring::settAdresse(const QString& adresse, Kilde kilde) {
+    settAdresse(adresse, kilde, 0);
+}
+
+void Styring::settAdresse(const QString& adresse, Kilde kilde, int rad) {
+    if (adresse == m_url) return;
+    // A programme shown and never started is given up for the new address.
+    if (const Nedlastingsrad* r = m_liste.rad(m_rad); r && !ErAvsluttet(r->tilstand))
+        radSlutt(Radtilstand::Avbrutt);
+    m_rad = adresse.isEmpty() ? 0 : rad > 0 ? rad : m_liste.leggTil(adresse);
+    m_url = adresse;
+    m_kilde = kilde;
+    m_v.visAdresse(adresse);
+    if (analyserAdresser) analyserAdressen();
+}
+
+bool Styring::fraKommandolinjen() const {
+    if (m_url.isEmpty() || m_kilde == Kilde::Episodeliste) return false;
+    // The command-line address copied or dropped as well is still the
+    // command line's: the run ends the program.
+    const QString argument = m_oppstart.argumenter.value(0);
+    return m_kilde == Kilde::Argument || (!argument.isEmpty() && ReparertArgument(argument) == m_url);
+}
+
+void Styring::glemAdresse() {
+    if (m_url.isEmpty()) return;
+    m_url.clear();
+    m_v.visAdresse(QString());
 }
 
 } // namespace vmt

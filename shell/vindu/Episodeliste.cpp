@@ -137,7 +137,7 @@ bool TForm1::visEpisodeliste(const Katalog& katalog) {
     };
     connect(liste, &QDialog::accepted, this, [this, liste] {
         const QVector<KoEpisode> ko = liste->valgte();
-        if (!m_lukkes) kjor([ko](Styring& s) { s.KjorKoNarLedig(ko); });
+        if (!m_lukkes) kjor([ko](Styring& s) { s.koer().KjorKoNarLedig(ko); });
     });
     liste->show();
     return true;
@@ -155,7 +155,7 @@ void TForm1::seEtterNyeEpisoder() {
     // refused.
     m_koVenter = true;
     kjor([vindu = QPointer<TForm1>(this)](Styring& s) {
-        s.SeEtterNyeEpisoder();
+        s.koer().SeEtterNyeEpisoder();
         QMetaObject::invokeMethod(
             vindu, [vindu] { vindu->m_koVenter = false; }, Qt::QueuedConnection);
     });

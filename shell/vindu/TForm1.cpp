@@ -113,7 +113,7 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
     PageControl1->addTab(m_nedlastinger, QStringLiteral("  Nedlastinger  "));
     m_nedlastinger->avbryt = [this] { avbrytNedlasting(); };
     // Taken now, the analysis brings the programme to the front; put in line, the list stays.
-    m_nedlastinger->provIgjen = [this](int id) { kjor([id](Styring& s) { s.provIgjen(id); }); };
+    m_nedlastinger->provIgjen = [this](int id) { kjor([id](Styring& s) { s.inntak().provIgjen(id); }); };
     m_nedlastinger->visFil = [this](const QString& fil) { visIFilbehandler(fil); };
     m_nedlastinger->apneMappe = [this](const QString& mappe) {
         if (apneAdresse) apneAdresse(QUrl::fromLocalFile(mappe));
@@ -381,11 +381,12 @@ void TForm1::kjor(std::function<void(Styring&)> gjor) {
 }
 
 void TForm1::startNedlasting() {
-    kjor([valgt = valgtStrom(), tittel = tittel()](Styring& s) { s.startNedlasting(valgt, tittel); });
+    kjor(
+        [valgt = valgtStrom(), tittel = tittel()](Styring& s) { s.jobber().startNedlasting(valgt, tittel); });
 }
 
 void TForm1::avbrytNedlasting() {
-    kjor([](Styring& s) { s.AvbrytNedlasting(); });
+    kjor([](Styring& s) { s.jobber().AvbrytNedlasting(); });
 }
 
 void TForm1::settOpptatt(bool opptatt) {
@@ -635,11 +636,11 @@ void TForm1::Timer1Timer() {
     // Read every tick: an address another copy of the program holds is taken
     // once that copy lets it go. The intake takes a text once by itself, at
     // once when it is free, as a row that waits its turn while something runs.
-    kjor([tekst, nyKopi](Styring& s) { s.taUtklipp(tekst, nyKopi); });
+    kjor([tekst, nyKopi](Styring& s) { s.inntak().taUtklipp(tekst, nyKopi); });
 }
 
 void TForm1::DropURLTarget1Drop(const QString& adresse) {
-    kjor([adresse](Styring& s) { s.taSlipp(adresse); });
+    kjor([adresse](Styring& s) { s.inntak().taSlipp(adresse); });
 }
 
 bool TForm1::tarSlipp() const {

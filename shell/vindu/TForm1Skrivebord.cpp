@@ -161,7 +161,7 @@ void TForm1::ordneSkrivebord() {
 
 void TForm1::hentSkrevetAdresse() {
     // Put in line, the field shows the address at hand again.
-    kjor([tekst = LabeledEditUrl->text()](Styring& s) { s.hentAdresse(tekst); });
+    kjor([tekst = LabeledEditUrl->text()](Styring& s) { s.inntak().hentAdresse(tekst); });
 }
 
 void TForm1::oppdaterStart() {

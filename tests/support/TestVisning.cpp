@@ -21,8 +21,8 @@ QCoreApplication& app() {
 TestVisning::TestVisning()
     : m_styring((app(), std::make_unique<Styring>(*this, QStringList(), QString()))),
       ffmpeg(m_styring->oppsett().ffmpeg), mkvpropedit(m_styring->oppsett().mkvpropedit),
-      ut(m_styring->oppsett().ut), temp(m_styring->oppsett().temp), args(m_styring->argumenter()),
-      progMappe(m_styring->programMappe()), kjorAnalyse(m_styring->analyserAdresser) {
+      ut(m_styring->oppsett().ut), temp(m_styring->oppsett().temp), args(m_styring->oppstart().argumenter),
+      progMappe(m_styring->oppstart().programMappe), kjorAnalyse(m_styring->analyserAdresser) {
     const QString r = rot.path();
     for (const char* d : {"ut", "temp", "prog"})
         QDir(r).mkpath(QString::fromLatin1(d));
@@ -51,7 +51,7 @@ Kjoring TestVisning::kjoring() {
 }
 
 Jobb& TestVisning::jobb() {
-    if (Jobb* j = styring().jobb()) return *j;
+    if (Jobb* j = styring().jobber().jobb()) return *j;
     if (!m_jobb) {
         m_jobb = std::make_unique<Jobb>(*this, oppsett());
         m_jobb->tempTittel = tittelTekst;
@@ -61,8 +61,8 @@ Jobb& TestVisning::jobb() {
 }
 
 void tikkVakt(TestVisning& v) {
-    if (v.styring().jobbKjorer())
-        v.styring().tikkVakt();
+    if (v.styring().jobber().kjorer())
+        v.styring().jobber().tikkVakt();
     else
         v.jobb().tikk();
 }

@@ -126,25 +126,25 @@ class TestVisning : public Visning {
 
 // The window's handlers, as the tests press them.
 inline void startNedlasting(TestVisning& v) {
-    v.styring().startNedlasting(v.valgtStrom(), v.tittel());
+    v.styring().jobber().startNedlasting(v.valgtStrom(), v.tittel());
 }
 inline void AvbrytNedlasting(TestVisning& v) {
-    v.styring().AvbrytNedlasting();
+    v.styring().jobber().AvbrytNedlasting();
 }
 inline void AvbrytJobb(TestVisning& v) {
-    v.styring().AvbrytJobb();
+    v.styring().jobber().AvbrytJobb();
 }
 inline bool JobbKjorer(TestVisning& v) {
-    return v.styring().jobbKjorer();
+    return v.styring().jobber().kjorer();
 }
 inline bool GyldigUrl(TestVisning& v, QString& url) {
-    return v.styring().GyldigUrl(url);
+    return v.styring().inntak().GyldigUrl(url);
 }
 inline void taUtklipp(TestVisning& v, const std::optional<QString>& utklipp, UrlTimerTilstand& t) {
-    v.styring().taUtklipp(utklipp, t);
+    v.styring().inntak().taUtklipp(utklipp, t);
 }
 inline void taSlipp(TestVisning& v, const QString& adresse) {
-    v.styring().taSlipp(adresse);
+    v.styring().inntak().taSlipp(adresse);
 }
 // The watchdog's tick: the running job's, else the test's own job's.
 void tikkVakt(TestVisning& v);

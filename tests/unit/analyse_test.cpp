@@ -468,7 +468,7 @@ TEST_F(Analyse, SkrivetestStopperKjoringen) {
     EXPECT_TRUE(v.loggHar(QStringLiteral("Feil! Manger skrivetilgang til katalogen ") + v.temp));
     EXPECT_TRUE(foresporsler.isEmpty());
     EXPECT_EQ(v.urlTekst, adresse);
-    EXPECT_EQ(v.styring().sisteUrl(), adresse);
+    EXPECT_EQ(v.styring().inntak().sisteUrl(), adresse);
     EXPECT_TRUE(QFile::exists(v.ut + QStringLiteral("/skrivetest.txt"))); // written before the failure
     ForventSluttsteg();
 

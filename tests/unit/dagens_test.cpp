@@ -392,7 +392,7 @@ TEST_F(Dagens, KommandolinjenGjennomStyringenUtenVindu) {
     // The window given back: no address at hand, nothing running.
     EXPECT_EQ(w.fase, Fase::Ledig);
     EXPECT_TRUE(w.urlTekst.isEmpty());
-    EXPECT_FALSE(w.styring().jobbKjorer());
+    EXPECT_FALSE(w.styring().jobber().kjorer());
 }
 
 // A VMT episode from the command line: the full ladder's best video with the

@@ -105,13 +105,13 @@ QString Logg(const TestVisning& v) {
 // run fetches and saves only the new one. A third run finds nothing new.
 TEST_F(FolgTest, AndreKjoringLagrerBareDenNye) {
     TestVisning w;
-    ASSERT_TRUE(w.styring().FolgSerie(serieAdresse, QStringLiteral("Følgeserien")));
+    ASSERT_TRUE(FolgSerie(w, serieAdresse, QStringLiteral("Følgeserien")));
     ASSERT_EQ(LesFulgte(FulgteFil()).size(), 1);
 
     QStringList linjer;
     const auto samle = [&linjer](const QString& l) { linjer << l; };
     tjener->tomLogg();
-    EXPECT_TRUE(w.styring().SeEtterNyeEpisoder(samle)) << Logg(w).toStdString();
+    EXPECT_TRUE(w.styring().koer().SeEtterNyeEpisoder(samle)) << Logg(w).toStdString();
     const QString forste = w.ut + QStringLiteral("/Følgeserien - sesong 1, episode 01 - Første.mkv");
     EXPECT_EQ(linjer, QStringList{QStringLiteral("Lagret: ") + forste}) << Logg(w).toStdString();
     EXPECT_EQ(hentet(), QStringList{QStringLiteral("KOSP10000112")});
@@ -125,7 +125,7 @@ TEST_F(FolgTest, AndreKjoringLagrerBareDenNye) {
     tjener->tomLogg();
     TestVisning igjen; // another day, another window
     igjen.oppsett().ut = w.ut;
-    EXPECT_TRUE(igjen.styring().SeEtterNyeEpisoder(samle)) << Logg(igjen).toStdString();
+    EXPECT_TRUE(igjen.styring().koer().SeEtterNyeEpisoder(samle)) << Logg(igjen).toStdString();
     const QString andre = w.ut + QStringLiteral("/Følgeserien - sesong 1, episode 02 - Andre.mkv");
     EXPECT_EQ(linjer, QStringList{QStringLiteral("Lagret: ") + andre}) << Logg(igjen).toStdString();
     EXPECT_EQ(hentet(), QStringList{QStringLiteral("KOSP10000212")});
@@ -134,7 +134,7 @@ TEST_F(FolgTest, AndreKjoringLagrerBareDenNye) {
 
     linjer.clear();
     tjener->tomLogg();
-    EXPECT_TRUE(igjen.styring().SeEtterNyeEpisoder(samle));
+    EXPECT_TRUE(igjen.styring().koer().SeEtterNyeEpisoder(samle));
     EXPECT_TRUE(linjer.isEmpty()) << linjer.join('\n').toStdString();
     EXPECT_TRUE(hentet().isEmpty());
     EXPECT_TRUE(igjen.loggHar(QStringLiteral("Ingen nye episoder av Følgeserien")));
@@ -171,7 +171,7 @@ TEST_F(FolgTest, FeilGirUsannOgTaperIngenting) {
         TestVisning w;
         QStringList linjer;
         tjener->tomLogg();
-        EXPECT_FALSE(w.styring().SeEtterNyeEpisoder([&linjer](const QString& l) { linjer << l; }));
+        EXPECT_FALSE(w.styring().koer().SeEtterNyeEpisoder([&linjer](const QString& l) { linjer << l; }));
         EXPECT_TRUE(w.loggHar(QString::fromUtf8(sak.logg))) << Logg(w).toStdString();
         EXPECT_EQ(hentet().isEmpty(), !sak.hentes) << hentet().join(' ').toStdString();
         for (const QString& l : sak.linjer)
@@ -183,9 +183,9 @@ TEST_F(FolgTest, FeilGirUsannOgTaperIngenting) {
         }
     }
     TestVisning w;
-    EXPECT_FALSE(w.styring().FolgSerie(tjener->adresse(QStringLiteral("tv.vmt.localhost")) +
-                                           QStringLiteral("/program/KOSP10000112"),
-                                       QString()));
+    EXPECT_FALSE(FolgSerie(
+        w, tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/program/KOSP10000112"),
+        QString()));
     EXPECT_TRUE(w.loggHar(QStringLiteral("er ingen serie-, sesong- eller podkastadresse som kan følges")));
 }
 

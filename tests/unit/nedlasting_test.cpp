@@ -210,13 +210,13 @@ class Podkast : public Nedlasting {
 
 TEST_F(Podkast, EpisodeBlirMp3MedCoverOgMerker) {
     v.program().BildeFilnavn = kopi(Testmedier::hent().bilde, "Temp-VmtStr-x-temp-cover.jpg");
-    v.styring().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
+    v.styring().jobber().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
     forventMp3(true);
     EXPECT_TRUE(v.oppsettAktiv); // given back once the episode is saved
 }
 
 TEST_F(Podkast, EpisodeUtenCoverBlirOgsaMp3) {
-    v.styring().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
+    v.styring().jobber().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
     forventMp3(false);
 }
 
@@ -227,7 +227,7 @@ TEST_F(Podkast, EpisodeSomFinnesLagresVedSiden) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("gammel");
     }
-    v.styring().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
+    v.styring().jobber().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
     const QString ny = v.ut + "/Ukens podkast: episode 7 (2).mp3";
     ASSERT_TRUE(QFileInfo::exists(ny)) << v.logg.join('\n').toStdString();
     EXPECT_TRUE(v.loggHar("Nedlasting og remuxing fullført - " + ny + " opprettet"));
@@ -251,7 +251,7 @@ TEST_F(Podkast, ManifestetPaProgramApiGirMp3Adressen) {
 TEST_F(Podkast, LukketVinduStopperOverforingen) {
     k.MediaLenke = (tjener->adresse("127.0.0.1") + "/_/slow?n=50000000&ms=200").toLatin1();
     QTimer::singleShot(1000, [&] { AvbrytJobb(v); });
-    v.styring().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
+    v.styring().jobber().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
     EXPECT_TRUE(v.loggHar("Feil: Avbrutt"));
     EXPECT_TRUE(tempFiler().isEmpty()) << tempFiler().join(' ').toStdString();
     EXPECT_TRUE(utFiler().isEmpty());
@@ -265,7 +265,7 @@ TEST_F(Podkast, AvbrytRettForOverforingenHenterIngenting) {
         if (linje == QLatin1String("Fant podcast .mp3, laster ned...")) AvbrytNedlasting(v);
     };
     tjener->tomLogg();
-    v.styring().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
+    v.styring().jobber().LastNedPodkast(Win1252(k.MediaLenke), k.Tittel);
     v.vedLogg = {};
     for (const QJsonObject& f : tjener->foresporsler())
         EXPECT_FALSE(f.value("path").toString().endsWith("episode.mp3"));

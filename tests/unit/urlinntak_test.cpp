@@ -125,7 +125,7 @@ TEST_F(UrlInntak, ArgumentetProvesNarUtklippstavlenIkkeGirNoeBrukbart) {
         UrlTimerTilstand t;
         taUtklipp(w, utklipp, t);
         EXPECT_EQ(w.url(), arg);
-        w.styring().navnMutex().reset();
+        w.styring().inntak().navnMutex().reset();
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(UrlInntak, ArgumentetTasBareEnGang) {
     taUtklipp(v, std::nullopt, t);
     ASSERT_EQ(v.url(), arg);
     // The analysis failed and emptied the field; later ticks leave it empty.
-    v.styring().sisteUrl() = arg;
+    v.styring().inntak().sisteUrl() = arg;
     v.settUrl(QString());
     taUtklipp(v, std::nullopt, t);
     taUtklipp(v, QStringLiteral("noe annet"), t);
@@ -146,7 +146,7 @@ TEST_F(UrlInntak, ArgumentetTasBareEnGang) {
 TEST_F(UrlInntak, SammeAdresseSomSistAnalysertTasIkkeIgjen) {
     const QString adresse = QStringLiteral("https://tv.vmt.no/serie/sist");
     v.args = {QStringLiteral("https://tv.vmt.no/serie/argument")};
-    v.styring().sisteUrl() = adresse;
+    v.styring().inntak().sisteUrl() = adresse;
     UrlTimerTilstand t;
     taUtklipp(v, adresse, t);
     EXPECT_TRUE(v.url().isEmpty()); // neither the clipboard nor the argument
@@ -177,8 +177,8 @@ TEST_F(UrlInntak, AdresseSomEnAnnenKopiNettoppLagretLastesIkkeNedIgjen) {
     forste.kjorAnalyse = false;
     QString a = url;
     ASSERT_TRUE(GyldigUrl(forste, a));
-    forste.styring().navnMutex()->skrivFerdig(fil);
-    forste.styring().navnMutex().reset();
+    forste.styring().inntak().navnMutex()->skrivFerdig(fil);
+    forste.styring().inntak().navnMutex().reset();
 
     // The second, started with the address as its argument, ends with status 0.
     v.args = {url};

@@ -205,7 +205,7 @@ TEST_F(Venteliste, KoFraEpisodelistenVenterPaJobben) {
         // The first job is still running when the queue is chosen.
         if (!valgt) {
             valgt = true;
-            w.styring().KjorKoNarLedig({e});
+            w.styring().koer().KjorKoNarLedig({e});
         } else {
             jobberSamtidig = std::max(
                 jobberSamtidig, w.styring().liste().rader()[0].tilstand == Radtilstand::LasterNed ? 2 : 1);
@@ -265,7 +265,7 @@ TEST_F(Venteliste, SkrevetAdresse) {
     for (const Sak& s : saker) {
         SCOPED_TRACE(s.tekst);
         w.logg.clear();
-        EXPECT_FALSE(w.styring().hentAdresse(QString::fromUtf8(s.tekst)));
+        EXPECT_FALSE(w.styring().inntak().hentAdresse(QString::fromUtf8(s.tekst)));
         ASSERT_EQ(w.logg.size(), 1) << logg(w);
         EXPECT_TRUE(w.logg[0].startsWith(QString::fromUtf8(s.melding))) << logg(w);
         EXPECT_TRUE(w.styring().liste().rader().isEmpty());
@@ -274,9 +274,9 @@ TEST_F(Venteliste, SkrevetAdresse) {
 
     // Typed, with blanks around: taken as the address at hand; typed again: a new row.
     const QString a = adr("tv.vmt.localhost", "/program/ABC");
-    EXPECT_TRUE(w.styring().hentAdresse(QStringLiteral("  ") + a + QStringLiteral("\n")));
+    EXPECT_TRUE(w.styring().inntak().hentAdresse(QStringLiteral("  ") + a + QStringLiteral("\n")));
     EXPECT_EQ(w.urlTekst, a);
-    EXPECT_TRUE(w.styring().hentAdresse(a));
+    EXPECT_TRUE(w.styring().inntak().hentAdresse(a));
     EXPECT_EQ(w.urlTekst, a);
     EXPECT_EQ(tilstander(w), QStringLiteral("avbrutt,venter"));
 }

@@ -1,0 +1,150 @@
+#include "app/Jobbkjorer.h"
+
+#include "download/Etterbehandling.h"
+#include "download/Jobb.h"
+#include "download/Nedlasting.h"
+#include "download/Podkast.h"
+#include "platform/NavneLaas.h"
+#include "web/Endepunkter.h"
+
+namespace vmt {
+
+Jobbkjorer::~Jobbkjorer() = default;
+
+QString Jobbkjorer::regelNavn(Jobb& j, const QString& tittel) const {
+    // A queue's episode was named with the catalogue's values already.
+    if (!m_s.m_koer->m_navn.isEmpty() || m_s.m_oppsett.filnavn.trimmed().isEmpty()) return tittel;
+    j.meta.tittel = tittel;
+    const RegelNavn r = NavnFraRegel(m_s.m_oppsett.filnavn, j.meta);
+    j.undermappe = r.mappe;
+    return r.navn;
+}
+
+void Jobbkjorer::startJobb(Jobb& j, const QString& tittelFelt) {
+    j.tempTittel = tittelFelt;
+    if (!m_s.m_koer->m_navn.isEmpty()) {
+        j.undermappe = m_s.m_koer->m_mappe;
+        j.meta = m_s.m_koer->m_meta;
+    } else {
+        // A single programme: what the analysis knows, under the title on show.
+        j.meta = Mediedata{};
+        j.meta.tittel = tittelFelt;
+        j.meta.adresse = m_s.m_program.adresse;
+        j.meta.sekunder = m_s.m_program.Sekunder;
+        j.meta.kanal = TjenesteFraAdresse(m_s.m_program.adresse);
+        j.undermappe.clear();
+    }
+    // A queue's episode replaces its own file that was not whole, as the queue said.
+    j.overskriv = m_s.valg(Valg::OverskrivFiler) || !m_s.m_koer->m_navn.isEmpty();
+    const int rad = m_s.m_rad;
+    j.vedFremdrift = [this, rad](const Fremdrift& f) {
+        m_s.m_liste.settProsent(rad, f.prosent);
+        m_s.m_v.visFremdrift(f);
+    };
+    m_s.m_liste.settTittel(rad, tittelFelt);
+    m_s.m_liste.settTilstand(rad, Radtilstand::LasterNed);
+    m_jobb = &j;
+    ++m_startet;
+    // The job's watchdog ticks on the thread that runs it, while its waits let events run.
+    if (!m_vakt) {
+        m_vakt = std::make_unique<QTimer>();
+        m_vakt->setInterval(500);
+        QObject::connect(m_vakt.get(), &QTimer::timeout, [this] { tikkVakt(); });
+    }
+    m_vakt->start();
+    m_s.m_v.settFase(Fase::LasterNed);
+}
+
+void Jobbkjorer::jobbenEr(Jobb* j) {
+    m_jobb = j;
+    if (!j && m_vakt) m_vakt->stop();
+}
+
+void Jobbkjorer::startNedlasting(int valgt, const QString& tittel) {
+    // No stream to take, or a job already running: the press is ignored.
+    if (m_jobb || valgt < 0 || valgt >= m_s.m_program.strommer.size()) return;
+    lastNed(valgt, tittel, tittel);
+}
+
+void Jobbkjorer::lastNed(int valgt, const QString& tittel, const QString& tittelFelt) {
+    if (!FfmpegFinnes(m_s.m_v, m_s.m_oppsett)) {
+        if (m_s.fraKommandolinjen()) m_s.m_v.avslutt(1);
+        // A row that came by itself has no one to press Start again.
+        if (m_s.m_kilde == Kilde::Venteliste) {
+            m_s.radSlutt(Radtilstand::Feilet);
+            m_s.utenFil();
+        }
+        return;
+    }
+    Jobb j(m_s.m_v, m_s.m_oppsett);
+    startJobb(j, tittelFelt);
+    LastNed(j, m_s.m_program, valgt, regelNavn(j, tittel));
+    jobbenEr(nullptr);
+    jobbEndte(j);
+    if (j.avbruttAvBruker && !m_s.m_v.lukkes()) {
+        // The job stopped where it stood; the window comes back as after any job.
+        m_s.m_v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
+        m_s.utenFil();
+    } else if (j.slutt == Jobbslutt::Ferdig) {
+        etterJobb(j);
+    }
+    // However the job ended, the next waiting row goes (not inside an
+    // analysis or a queue: they take it when they end).
+    m_s.kjorVentende();
+}
+
+void Jobbkjorer::jobbEndte(const Jobb& j) {
+    // What a job that made no file kept for another try stays, named in the log.
+    m_s.fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
+    if (j.lyktes) m_egneFiler << j.UtFilnavn;
+    m_s.radSlutt(j.lyktes    ? Radtilstand::Ferdig
+             : j.avbrutt ? Radtilstand::Avbrutt
+                         : Radtilstand::Feilet,
+             j.lyktes ? j.ferdigFil : QString());
+}
+
+void Jobbkjorer::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
+    if (m_jobb) return;
+    m_s.m_v.visProgram(tittelFelt, {}, -1);
+    Jobb j(m_s.m_v, m_s.m_oppsett);
+    j.program = m_s.m_program;
+    startJobb(j, tittelFelt);
+    PodkastNedlasting(j, mp3, regelNavn(j, m_s.m_koer->m_navn.isEmpty() ? tittelFelt : m_s.m_koer->m_navn));
+    jobbenEr(nullptr);
+    jobbEndte(j);
+    // Scripts read the exit status to tell whether the episode was saved.
+    if (j.lyktes && m_s.inntak().navnMutex()) m_s.inntak().navnMutex()->skrivFerdig(j.UtFilnavn);
+    m_s.visFerdig(j.ferdigFil);
+    const bool fraKommandolinje = m_s.fraKommandolinjen();
+    m_s.glemAdresse();
+    m_s.giTilbake();
+    if (fraKommandolinje) m_s.m_v.avslutt(j.lyktes ? 0 : 1);
+}
+
+void Jobbkjorer::etterJobb(Jobb& j) {
+    // A copy waiting for this address learns that it was just saved.
+    if (j.lyktes && m_s.inntak().navnMutex()) m_s.inntak().navnMutex()->skrivFerdig(j.UtFilnavn);
+    m_s.inntak().navnMutex().reset();
+    m_s.visFerdig(j.ferdigFil);
+    m_s.giTilbake();
+    if (m_s.fraKommandolinjen()) m_s.m_v.avslutt(j.lyktes ? 0 : 1);
+    m_s.glemAdresse();
+}
+
+void Jobbkjorer::AvbrytNedlasting() {
+    // A running queue stops after the episode at hand, also between jobs.
+    m_s.koer().avbryt();
+    if (!m_jobb) return;
+    m_jobb->avbruttAvBruker = true;
+    m_jobb->avbryt();
+}
+
+void Jobbkjorer::AvbrytJobb() {
+    if (m_jobb) m_jobb->avbryt();
+}
+
+void Jobbkjorer::tikkVakt() {
+    if (m_jobb && m_jobb->vaktPa) m_jobb->tikk();
+}
+
+} // namespace vmt
