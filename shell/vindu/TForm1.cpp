@@ -282,6 +282,7 @@ void TForm1::lesOppsettInnIVinduet() {
     for (int i = 0; i < AntallValg; ++i)
         m_bokser[i]->setChecked(o.valg[i]);
     m_oppsett = o;
+    m_lagretOppsett = o;
     m_sporvalg->vis();
     m_bibliotek->vis();
     m_raskNedlasting->setChecked(o.raskNedlasting);
@@ -301,11 +302,24 @@ void TForm1::lagreOppsettFraVinduet() {
     o.y = y();
     o.b = width();
     o.h = height();
+    m_lagretOppsett = m_oppsett;
     if (!LagreOppsett(innstillingsfil(), o)) {
         const QString feil = QStringLiteral("Feil! Greide ikke å lagre oppsettet til ") + innstillingsfil();
         LoggLinje(feil);
         std::fprintf(stderr, "%s\n", feil.toLocal8Bit().constData());
     }
+}
+
+void TForm1::oppsettEndret() {
+    if (!m_lagring) {
+        m_lagring = new QTimer(this);
+        m_lagring->setSingleShot(true);
+        m_lagring->setInterval(300);
+        connect(m_lagring, &QTimer::timeout, this, [this] {
+            if (m_lagretOppsett && !m_nedlagt && !(*m_lagretOppsett == m_oppsett)) lagreOppsettFraVinduet();
+        });
+    }
+    m_lagring->start();
 }
 
 void TForm1::fjernGamleFiler(const QString& i, const QString& monster) {

@@ -209,6 +209,10 @@ class TForm1 final : public QMainWindow, public Visning {
     void FormDestroy();
     void lesOppsettInnIVinduet();
     void lagreOppsettFraVinduet();
+    // A control of the settings tab changed: the settings are saved shortly,
+    // when they differ from what was saved, so that a window-less run started
+    // meanwhile (and a crash) sees them.
+    void oppsettEndret();
     void fjernGamleFiler(const QString& mappe, const QString& monster);
     QCheckBox* boks(Valg v) const;
 
@@ -223,6 +227,8 @@ class TForm1 final : public QMainWindow, public Visning {
     std::optional<QString> utklippTekst() const;
 
     Oppsett m_oppsett;
+    std::optional<Oppsett> m_lagretOppsett; // as last read or saved; none before the file was read
+    QTimer* m_lagring = nullptr;            // saves the settings once the changes have settled
     std::unique_ptr<Bakgrunnsstyring> m_styring;
     Fase m_fase = Fase::Ledig;
     bool m_faseOpptatt = false; // the phase holds one busy cursor

@@ -3,6 +3,7 @@
 #include "shell/vindu/TForm1.h"
 
 #include "shell/vindu/Bibliotekvalg.h"
+#include "shell/vindu/Oppsettvakt.h"
 #include "shell/vindu/Programsjekk.h"
 #include "shell/vindu/SporvalgBoks.h"
 
@@ -339,6 +340,7 @@ void TForm1::byggOppsettFane(QWidget* side) {
     folg(LabeledMkvpropedit, &Oppsett::mkvpropedit);
     folg(LabeledEditUt, &Oppsett::ut);
     folg(LabeledEditTemp, &Oppsett::temp);
+    new Oppsettvakt(fane, [this] { oppsettEndret(); });
 }
 
 QCheckBox* TForm1::boks(Valg v) const {

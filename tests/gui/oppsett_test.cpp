@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 using namespace vmt;
@@ -260,6 +262,57 @@ class OppsettTest : public QObject {
         QVERIFY(igjen.findChild<QCheckBox*>(QStringLiteral("OmslagIVideofiler"))->isChecked());
         QVERIFY(igjen.oppsett().omslagIVideo);
         QCOMPARE(igjen.oppsett().filnavn, QStringLiteral("Mediebibliotek"));
+    }
+
+    // Each kind of control on the tab reaches the settings file while the
+    // window is still open: a window-less run started meanwhile reads it.
+    void endringLagresMensVinduetErApent() {
+        TForm1 w({});
+        const QString fil = config + QStringLiteral("/VMT-strimhent.ini");
+        const auto lagret = [&](const QByteArray& linje) {
+            QFile ini(fil);
+            return ini.open(QIODevice::ReadOnly) && ini.readAll().contains(linje);
+        };
+        w.findChild<QCheckBox*>(QStringLiteral("OverskrivFiler"))->setChecked(true);
+        QTRY_VERIFY(lagret("OverskrivFiler=1"));
+        w.findChild<QLineEdit*>(QStringLiteral("Filnavn"))->setText(QStringLiteral("Mediebibliotek"));
+        QTRY_VERIFY(lagret("Filnavn=Mediebibliotek"));
+        w.findChild<QSpinBox*>(QStringLiteral("SamtidigeNedlastinger"))->setValue(4);
+        QTRY_VERIFY(lagret("SamtidigeNedlastinger=4"));
+        auto* teksting = w.findChild<QComboBox*>(QStringLiteral("ForetrukketTeksting"));
+        QVERIFY(teksting && teksting->count() > 1);
+        teksting->setCurrentIndex((teksting->currentIndex() + 1) % teksting->count());
+        const Oppsett ventet = w.oppsett();
+        QTRY_VERIFY(LesOppsett(QString(), fil, Oppsett{}).spor == ventet.spor);
+    }
+
+    // The wheel over a combo or spin box the user has not clicked scrolls the
+    // tab; their values stay.
+    void hjuletRullerFanenOgLarVerdieneVaere() {
+        TForm1 w({});
+        w.resize(788, 433);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        finn<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        auto* rulle = finn<QScrollArea>(w, "OppsettRulle");
+        auto* teksting = w.findChild<QComboBox*>(QStringLiteral("ForetrukketTeksting"));
+        auto* samtidige = w.findChild<QSpinBox*>(QStringLiteral("SamtidigeNedlastinger"));
+        QVERIFY(rulle && teksting && samtidige);
+        QTRY_VERIFY(rulle->verticalScrollBar()->maximum() > 0);
+        for (QWidget* felt : std::initializer_list<QWidget*>{teksting, samtidige}) {
+            const int indeks = teksting->currentIndex(), verdi = samtidige->value();
+            rulle->verticalScrollBar()->setValue(rulle->verticalScrollBar()->maximum());
+            const int for_ = rulle->verticalScrollBar()->value();
+            const QPointF midt = QRectF(felt->rect()).center();
+            for (int i = 0; i < 2; ++i) {
+                QWheelEvent hjul(midt, felt->mapToGlobal(midt), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                 Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(felt, &hjul);
+            }
+            QCOMPARE(teksting->currentIndex(), indeks);
+            QCOMPARE(samtidige->value(), verdi);
+            QVERIFY2(rulle->verticalScrollBar()->value() < for_, qPrintable(felt->objectName()));
+        }
     }
 
     // "Samtidige nedlastinger": 6 at first, 1 to 16, locked during a job,
