@@ -100,22 +100,14 @@ bool Serieko::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedL
 
     // Each episode is noted the moment it is there, so a run stopped half-way
     // keeps what it saved.
-    bool notert = true;
-    auto forrige = std::exchange(vedEpisodeLagret, [&](const KoEpisode& e, const QString& fil, bool laget) {
+    auto forrige = std::exchange(vedEpisodeLagret, [&](const KoEpisode&, const QString& fil, bool laget) {
         linje((laget ? QStringLiteral("Lagret: ") : QStringLiteral("Fantes fra før: ")) + fil);
-        if (e.meta.id.isEmpty()) return;
-        lagret.noter(e.meta.id, fil);
-        if (!lagret.lagre()) {
-            m_s.m_v.LoggLinje(
-                QStringLiteral("Feil! Greide ikke å notere episoden som lagret: ") + lagret.feil(), true);
-            notert = false;
-        }
     });
     const KoResultat r = KjorKo(nye, ulest);
     vedEpisodeLagret = std::move(forrige);
     for (const QString& navn : r.feilet)
         linje(QStringLiteral("Feilet: ") + navn);
-    return r.alleOk() && notert;
+    return r.alleOk() && !m_ikkeNotert;
 }
 
 } // namespace vmt

@@ -98,9 +98,9 @@ void Jobbkjorer::jobbEndte(const Jobb& j) {
     m_s.fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
     if (j.lyktes) m_egneFiler << j.UtFilnavn;
     m_s.radSlutt(j.lyktes    ? Radtilstand::Ferdig
-             : j.avbrutt ? Radtilstand::Avbrutt
-                         : Radtilstand::Feilet,
-             j.lyktes ? j.ferdigFil : QString());
+                 : j.avbrutt ? Radtilstand::Avbrutt
+                             : Radtilstand::Feilet,
+                 j.lyktes ? j.ferdigFil : QString());
 }
 
 void Jobbkjorer::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {

@@ -7,6 +7,7 @@
 #include "analysis/Katalog.h"
 #include "analysis/Kjoring.h"
 #include "download/Etterbehandling.h"
+#include "download/Fulgte.h"
 #include "download/Jobb.h"
 #include "download/Kontroll.h"
 #include "download/Nedlasting.h"
@@ -167,6 +168,8 @@ KoResultat Serieko::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
     m_avbrutt = false;
     m_kjorer = true;
     m_sisteFil.clear();
+    m_ikkeNotert = false;
+    m_lagret.reset();
     // Each episode's analysis notes its own address; afterwards the address
     // the queue came from is the one the intake has taken.
     const QString forKo = m_s.inntak().sisteUrl();
@@ -188,7 +191,7 @@ KoResultat Serieko::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
             m_s.m_v.LoggLinje(teller + QStringLiteral(": ") + e.navn +
                               QStringLiteral(" finnes fra før, hopper over"));
             ++r.fantes;
-            if (vedEpisodeLagret) vedEpisodeLagret(e, hel, false);
+            episodeLagret(e, hel, false);
             continue;
         }
         if (fra.isEmpty())
@@ -216,7 +219,7 @@ KoResultat Serieko::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
                                                     : sjekk.hel(m_s.m_v, m_s.m_oppsett.ffmpeg, etter);
         if (!hel.isEmpty()) {
             ++r.laget;
-            if (vedEpisodeLagret) vedEpisodeLagret(e, hel, true);
+            episodeLagret(e, hel, true);
         } else if (ny && !etter.isEmpty() && !m_avbrutt && !m_s.m_v.lukkes()) {
             r.feilet << e.navn;
             m_s.m_v.LoggLinje(QStringLiteral("Feil! Episoden %1 (%2) ble lagret, men filen er uleselig eller "
@@ -245,11 +248,29 @@ KoResultat Serieko::KjorKo(const QVector<KoEpisode>& ko, const QStringList& ules
     for (const QString& hva : r.ulest)
         m_s.m_v.LoggLinje(QStringLiteral("Ikke lest fra episodelisten: ") + hva);
     r.sisteFil = std::exchange(m_sisteFil, QString());
+    m_lagret.reset();
     m_kjorer = false;
     m_s.m_v.visKoSlutt(KoOppsummering(r, antall), r.sisteFil, m_s.valg(Valg::VisNedlastet));
     // Last: the window may take an address it held while the queue ran.
     m_s.m_v.visKoPlass(0, 0);
     return r;
+}
+
+void Serieko::episodeLagret(const KoEpisode& e, const QString& fil, bool laget) {
+    // Noted by the service's identifier, whoever started the queue: the
+    // followed series' check does not fetch it again.
+    if (!e.meta.id.isEmpty()) {
+        if (!m_lagret) m_lagret.emplace(LagretFil());
+        if (m_lagret->feil().isEmpty()) m_lagret->noter(e.meta.id, fil);
+        if (!m_lagret->feil().isEmpty() || !m_lagret->lagre()) {
+            if (!m_ikkeNotert)
+                m_s.m_v.LoggLinje(QStringLiteral("Feil! Greide ikke å notere episoden som lagret: ") +
+                                      m_lagret->feil(),
+                                  true);
+            m_ikkeNotert = true;
+        }
+    }
+    if (vedEpisodeLagret) vedEpisodeLagret(e, fil, laget);
 }
 
 bool Serieko::KjorSerieAdresse(const QString& adresse) {

@@ -3,12 +3,14 @@
 // each a row of the download list, and the followed series' new episodes.
 
 #include "app/Styring.h"
+#include "download/Fulgte.h"
 #include "download/Ko.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace vmt {
 
@@ -53,6 +55,8 @@ class Serieko {
     // pre-selected stream (a podcast episode is saved by the analysis run).
     // filerEndret tells whether the episode's final files changed meanwhile.
     void kjorEpisode(const KoEpisode& e, const std::function<bool()>& filerEndret);
+    // The episode's whole final file fil is there (laget: the queue made it).
+    void episodeLagret(const KoEpisode& e, const QString& fil, bool laget);
 
     Styring& m_s;
     bool m_kjorer = false;
@@ -65,6 +69,9 @@ class Serieko {
     QString m_sisteFil;
     QString m_mappe;  // its folder below the output folder
     Mediedata m_meta; // what the catalogue tells about it
+    // The record of saved episodes, read once a queue and kept while it runs.
+    std::optional<LagredeEpisoder> m_lagret;
+    bool m_ikkeNotert = false; // an episode of the running queue could not be noted
 };
 
 } // namespace vmt

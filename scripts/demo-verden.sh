@@ -109,6 +109,9 @@ INI
   } > "$arbeid/config/VMT-strimhent.ini"
   export VMT_STRIMHENT_ENDEPUNKTER="$arbeid/endepunkter.ini"
   export XDG_CONFIG_HOME="$arbeid/config"
+  # The download list, the followed series and the saved episodes stay in the
+  # run's own folder, never among the user's.
+  export XDG_DATA_HOME="$arbeid/data"
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
   fi

@@ -28,12 +28,14 @@ Oppsettvakt::Oppsettvakt(QWidget* fane, std::function<void()> vedEndring) : QObj
     }
     // A spin box's own line edit is its value, told by the spin box.
     for (QLineEdit* f : fane->findChildren<QLineEdit*>())
-        if (!qobject_cast<QAbstractSpinBox*>(f->parentWidget())) connect(f, &QLineEdit::textChanged, this, endret);
+        if (!qobject_cast<QAbstractSpinBox*>(f->parentWidget()))
+            connect(f, &QLineEdit::textChanged, this, endret);
 }
 
 bool Oppsettvakt::eventFilter(QObject* objekt, QEvent* hendelse) {
     auto* w = qobject_cast<QWidget*>(objekt);
-    if (hendelse->type() != QEvent::Wheel || !w || w->hasFocus()) return QObject::eventFilter(objekt, hendelse);
+    if (hendelse->type() != QEvent::Wheel || !w || w->hasFocus())
+        return QObject::eventFilter(objekt, hendelse);
     // Not chosen by the user: the tab scrolls, the value stays.
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
         if (auto* rulle = qobject_cast<QAbstractScrollArea*>(p)) {

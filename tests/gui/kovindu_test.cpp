@@ -11,6 +11,7 @@
 #include "shell/vindu/Nedlastinger.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
+#include "support/Programkjoring.h"
 #include "support/Testmedier.h"
 
 #include <QApplication>
@@ -256,6 +257,36 @@ class KoVinduTest : public QObject {
         auto igjen = lag();
         QTRY_VERIFY_WITH_TIMEOUT(loggHar(*igjen, QStringLiteral("Ingen nye episoder av Helserien")), 30000);
         QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/playback/manifest/program/KOSP10000112")), 0);
+    }
+
+    // Two episodes saved from the series' list in the window are noted as
+    // saved, and the window's settings are in the file while it is open: the
+    // followed series' update run beside it saves nothing again.
+    void lagretFraListenHentesIkkeAvOppdateringen() {
+        const QString data = rot->path() + QStringLiteral("/data");
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        auto w = lag();
+        finn<QLineEdit>(*w, "Filnavn")->setText(QStringLiteral("Mediebibliotek"));
+        QGuiApplication::clipboard()->setText(adresse(QStringLiteral("/serie/pauseserie")));
+        QTRY_VERIFY(w->findChild<Episodeliste*>());
+        auto* liste = w->findChild<Episodeliste*>();
+        finn<QPushButton>(*liste, "FolgSerien")->click();
+        finn<QPushButton>(*liste, "AlleVelgAlle")->click();
+        finn<QPushButton>(*liste, "LastNedValgte")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(loggHar(*w, QStringLiteral("Køen er ferdig")), 120000);
+        QVERIFY2(loggHar(*w, QStringLiteral("Køen er ferdig: 2 lagret")),
+                 qPrintable(loggtekster(*w).join(QLatin1Char('\n'))));
+        ventTilRo(*w);
+
+        QProcessEnvironment miljo;
+        miljo.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        miljo.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        tjener->tomLogg();
+        const Programutfall u =
+            KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), {QStringLiteral("--oppdater-fulgte")}, 120000, miljo);
+        QCOMPARE(u.status, 0);
+        QCOMPARE(u.ut, QStringLiteral("Ingen nye episoder\n"));
+        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/playback/manifest/program/KOPA10000112")), 0);
     }
 
     // One bar for the whole job: its share, speed and time left in the bar's
