@@ -30,6 +30,17 @@ bool FolgSerie(Rapport& r, const QString& adresse, const QString& tittel) {
     return true;
 }
 
+bool SluttFolgSerie(Rapport& r, const QString& adresse, const QString& tittel) {
+    QString feil;
+    if (!SluttFolg(FulgteFil(), adresse, &feil)) {
+        r.LoggLinje(QStringLiteral("Feil! Greide ikke å slutte å følge serien: ") + feil, true);
+        return false;
+    }
+    r.LoggLinje(QStringLiteral("Følger ikke lenger serien %1 (%2)")
+                    .arg(tittel.isEmpty() ? adresse : tittel, adresse));
+    return true;
+}
+
 bool Serieko::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedLinje) {
     const auto linje = [&](const QString& t) {
         if (vedLinje) vedLinje(t);

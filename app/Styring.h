@@ -185,6 +185,10 @@ class Styring {
 // when it is none or the file could not be read or written.
 bool FolgSerie(Rapport& r, const QString& adresse, const QString& tittel);
 
+// "Slutt å følge": the series at adresse is followed no more. False, with the
+// reason in the log, when the file could not be read or written.
+bool SluttFolgSerie(Rapport& r, const QString& adresse, const QString& tittel);
+
 // Appends "?type=embed" to an SVT address that lacks it; true when changed.
 bool ReparerSvtAdresse(QString& url);
 // The text, trimmed and repaired as GyldigUrl would, when it is a supported

@@ -101,6 +101,22 @@ bool Folg(const QString& fil, const FulgtSerie& s, QString* feil) {
     return ok;
 }
 
+bool SluttFolg(const QString& fil, const QString& adresse, QString* feil) {
+    QString f;
+    auto d = lesDokument(fil, f);
+    if (!d) {
+        if (feil) *feil = f;
+        return false;
+    }
+    QJsonArray serier = d->value(QStringLiteral("serier")).toArray();
+    for (qsizetype i = serier.size() - 1; i >= 0; --i)
+        if (serier[i].toObject().value(QStringLiteral("adresse")).toString() == adresse) serier.removeAt(i);
+    d->insert(QStringLiteral("serier"), serier);
+    const bool ok = skrivDokument(fil, *d, f);
+    if (feil) *feil = f;
+    return ok;
+}
+
 LagredeEpisoder::LagredeEpisoder(const QString& fil) : m_fil(fil) {
     const auto d = lesDokument(fil, m_feil);
     if (!d) return;

@@ -30,6 +30,11 @@ QList<FulgtSerie> LesFulgte(const QString& fil, QString* feil = nullptr);
 // or written.
 bool Folg(const QString& fil, const FulgtSerie& s, QString* feil = nullptr);
 
+// The series at adresse is no longer followed (its saved episodes stay
+// noted). False, with the reason in feil, when the file could not be read or
+// written; an address not followed is no failure.
+bool SluttFolg(const QString& fil, const QString& adresse, QString* feil = nullptr);
+
 // The episodes saved, by the service's identifier, with the file each became.
 class LagredeEpisoder {
   public:

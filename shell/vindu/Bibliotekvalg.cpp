@@ -48,8 +48,13 @@ Bibliotekvalg::Bibliotekvalg(Oppsett& oppsett, QWidget* forelder)
     // One below the other: beside the track settings the box stays narrow
     // enough for the tab's width at 788 pixels.
     skjema->addRow(m_vedOppstart);
+    auto* fulgte = new QPushButton(QStringLiteral("Fulgte serier…"), this);
+    fulgte->setObjectName(QStringLiteral("FulgteSerierKnapp"));
+    fulgte->setToolTip(QStringLiteral("Vis seriene du følger, og slutt å følge dem du ikke vil ha mer av"));
+    fulgte->setAutoDefault(false);
     auto* nederst = new QHBoxLayout;
     nederst->addWidget(naa);
+    nederst->addWidget(fulgte);
     nederst->addStretch(1);
     skjema->addRow(nederst);
 
@@ -61,6 +66,9 @@ Bibliotekvalg::Bibliotekvalg(Oppsett& oppsett, QWidget* forelder)
             [this](bool pa) { m_oppsett.nyeEpisoderVedOppstart = pa; });
     connect(naa, &QPushButton::clicked, this, [this] {
         if (seEtterNye) seEtterNye();
+    });
+    connect(fulgte, &QPushButton::clicked, this, [this] {
+        if (visFulgte) visFulgte();
     });
     vis();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The media library's settings on the settings tab: the naming rule
 // "Filnavn" with its ready choice "Mediebibliotek", "Omslag i videofiler",
-// "Se etter nye episoder ved oppstart", and the button that checks the
-// followed series now. The box edits the settings model in place.
+// "Se etter nye episoder ved oppstart", the button that checks the followed
+// series now and the one that lists them. The box edits the settings model in place.
 
 #include "settings/Innstillinger.h"
 
@@ -23,6 +23,8 @@ class Bibliotekvalg : public QGroupBox {
     void vis();
     // "Se etter nye episoder" was pressed.
     std::function<void()> seEtterNye;
+    // "Fulgte serier…" was pressed.
+    std::function<void()> visFulgte;
 
   private:
     Oppsett& m_oppsett;

@@ -1,5 +1,7 @@
 #include "shell/vindu/Episodeliste.h"
 
+#include "download/Fulgte.h"
+#include "shell/vindu/Fulgteliste.h"
 #include "shell/vindu/TForm1.h"
 
 #include <QCheckBox>
@@ -141,6 +143,19 @@ bool TForm1::visEpisodeliste(const Katalog& katalog) {
     });
     liste->show();
     return true;
+}
+
+void TForm1::visFulgteSerier() {
+    QString feil;
+    const QList<FulgtSerie> serier = LesFulgte(FulgteFil(), &feil);
+    if (!feil.isEmpty()) {
+        LoggLinje(QStringLiteral("Feil! ") + feil, true);
+        return;
+    }
+    auto* liste = new Fulgteliste(
+        serier, this, [this](const FulgtSerie& s) { return SluttFolgSerie(*this, s.adresse, s.tittel); });
+    liste->setAttribute(Qt::WA_DeleteOnClose);
+    liste->show();
 }
 
 void TForm1::seEtterNyeEpisoder() {

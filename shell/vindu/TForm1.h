@@ -61,6 +61,8 @@ class TForm1 final : public QMainWindow, public Visning {
     // "Se etter nye episoder": the followed series checked, their new episodes
     // queued from the event loop; refused while a job or a queue runs.
     void seEtterNyeEpisoder(); // in Episodeliste.cpp
+    // "Fulgte serier…": the followed series, each of which can be let go.
+    void visFulgteSerier(); // in Episodeliste.cpp
     void visFerdigFil(const QString& fil, bool iFilbehandler) override;
     void visMelding(const QString& tekst) override;
     void tilForgrunn() override;

@@ -326,6 +326,7 @@ void TForm1::byggOppsettFane(QWidget* side) {
     m_sporvalg = new SporvalgBoks(m_oppsett.spor, fane);
     m_bibliotek = new Bibliotekvalg(m_oppsett, fane);
     m_bibliotek->seEtterNye = [this] { seEtterNyeEpisoder(); };
+    m_bibliotek->visFulgte = [this] { visFulgteSerier(); };
     auto* under = new QHBoxLayout;
     under->addWidget(m_sporvalg);
     under->addWidget(m_bibliotek, 1);

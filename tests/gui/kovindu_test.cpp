@@ -8,6 +8,7 @@
 #include "download/Jobb.h"
 #include "gui/Vinduhjelp.h"
 #include "shell/vindu/Episodeliste.h"
+#include "shell/vindu/Fulgteliste.h"
 #include "shell/vindu/Nedlastinger.h"
 #include "shell/vindu/TForm1.h"
 #include "support/FalskTjener.h"
@@ -287,6 +288,19 @@ class KoVinduTest : public QObject {
         QCOMPARE(u.status, 0);
         QCOMPARE(u.ut, QStringLiteral("Ingen nye episoder\n"));
         QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/playback/manifest/program/KOPA10000112")), 0);
+
+        // "Fulgte serier…" lists it; "Slutt å følge" lets it go.
+        finn<QPushButton>(*w, "FulgteSerierKnapp")->click();
+        auto* fulgte = w->findChild<Fulgteliste*>();
+        QVERIFY(fulgte);
+        auto* rader = finn<QListWidget>(*fulgte, "FulgteSerier");
+        QCOMPARE(rader->count(), 1);
+        QCOMPARE(rader->item(0)->text(), QStringLiteral("Pauseserien"));
+        finn<QPushButton>(*fulgte, "SluttAFolge")->click();
+        QCOMPARE(rader->count(), 0);
+        QVERIFY(!finn<QPushButton>(*fulgte, "SluttAFolge")->isEnabled());
+        QVERIFY(LesFulgte(FulgteFil()).isEmpty());
+        QVERIFY(loggHar(*w, QStringLiteral("Følger ikke lenger serien Pauseserien")));
     }
 
     // One bar for the whole job: its share, speed and time left in the bar's
