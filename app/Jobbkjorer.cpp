@@ -82,8 +82,9 @@ void Jobbkjorer::lastNed(int valgt, const QString& tittel, const QString& tittel
     jobbenEr(nullptr);
     jobbEndte(j);
     if (j.avbruttAvBruker && !m_s.m_v.lukkes()) {
-        // The job stopped where it stood; the window comes back as after any job.
-        m_s.m_v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."), true);
+        // The job stopped where it stood; the window comes back as after any
+        // job, on the tab the user pressed Avbryt on.
+        m_s.m_v.LoggLinje(QStringLiteral("Nedlastingen ble avbrutt."));
         m_s.utenFil();
     } else if (j.slutt == Jobbslutt::Ferdig) {
         etterJobb(j);

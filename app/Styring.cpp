@@ -108,7 +108,9 @@ void Styring::analyserAdresse(const QString& adresse) {
     p.undertekstspor.clear();
 
     m_v.settFase(Fase::Analyserer);
-    m_v.tilForgrunn();
+    // A row of the download list that starts by itself leaves the window
+    // where the user has it.
+    if (m_kilde != Kilde::Venteliste) m_v.tilForgrunn();
 
     QString feil;
     const QString mappe = SkrivetestFeiler();

@@ -3,9 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace vmt::Skrivebord {
@@ -52,6 +54,36 @@ void visFilIFilbehandler(const QString& fil, const std::function<void(const QUrl
         return;
     }
     apne(mappe);
+}
+
+bool apne(const QUrl& adresse, QObject* eier, const std::function<void()>& vedFeil) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // xdg-open says by its status whether anything took the address, which
+    // the desktop services leave unsaid once the helper has started.
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!xdgOpen.isEmpty()) {
+        auto* p = new QProcess(eier);
+        p->setProgram(xdgOpen);
+        p->setArguments(
+            {adresse.isLocalFile() ? adresse.toLocalFile() : adresse.toString(QUrl::FullyEncoded)});
+        p->setStandardInputFile(QProcess::nullDevice());
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+        QObject::connect(p, &QProcess::finished, p, [p, vedFeil](int kode, QProcess::ExitStatus status) {
+            if (status != QProcess::NormalExit || kode != 0) vedFeil();
+            p->deleteLater();
+        });
+        QObject::connect(p, &QProcess::errorOccurred, p, [p, vedFeil](QProcess::ProcessError feil) {
+            if (feil != QProcess::FailedToStart) return;
+            vedFeil();
+            p->deleteLater();
+        });
+        p->start();
+        return true;
+    }
+#endif
+    Q_UNUSED(eier);
+    return QDesktopServices::openUrl(adresse);
 }
 
 } // namespace vmt::Skrivebord

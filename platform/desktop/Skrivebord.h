@@ -3,6 +3,10 @@
 
 #include <QString>
 #include <QUrl>
+
+#include <functional>
+
+class QObject;
 #include <functional>
 
 namespace vmt::Skrivebord {
@@ -21,5 +25,10 @@ bool harSkjerm();
 // Shows fil selected in the desktop's file manager (FileManager1 on D-Bus);
 // when that is not available, opens its folder through apne.
 void visFilIFilbehandler(const QString& fil, const std::function<void(const QUrl&)>& apne);
+
+// Opens the address with the desktop's own program for it. False when it
+// failed at once; vedFeil is called (on eier's thread) when the desktop's
+// helper, started, ended saying that nothing took it.
+bool apne(const QUrl& adresse, QObject* eier, const std::function<void()>& vedFeil);
 
 } // namespace vmt::Skrivebord

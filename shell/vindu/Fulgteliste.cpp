@@ -14,9 +14,10 @@ Fulgteliste::Fulgteliste(const QList<FulgtSerie>& serier, QWidget* forelder,
     setObjectName(QStringLiteral("Fulgteliste"));
     setWindowTitle(QStringLiteral("Fulgte serier"));
     auto* ytre = new QVBoxLayout(this);
-    auto* tom = new QLabel(QStringLiteral("Du følger ingen serier ennå. Velg «Følg serien» i episodelisten til "
-                                          "en serie."),
-                           this);
+    auto* tom =
+        new QLabel(QStringLiteral("Du følger ingen serier ennå. Velg «Følg serien» i episodelisten til "
+                                  "en serie."),
+                   this);
     tom->setObjectName(QStringLiteral("IngenFulgte"));
     tom->setWordWrap(true);
     tom->setVisible(serier.isEmpty());

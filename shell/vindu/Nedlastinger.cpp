@@ -3,11 +3,18 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace vmt {
+
+namespace {
+// Tittel, Tilstand, Fremdrift, Lagt til, Fil.
+constexpr int AntallKolonner = 5;
+} // namespace
 
 QString RadFremdrift(const Nedlastingsrad& r) {
     return r.prosent >= 0 ? QStringLiteral("%1 %").arg(r.prosent) : QString();
@@ -15,10 +22,11 @@ QString RadFremdrift(const Nedlastingsrad& r) {
 
 Nedlastinger::Nedlastinger(Nedlastingsliste& liste, QWidget* eier) : QWidget(eier), m_liste(liste) {
     auto* layout = new QVBoxLayout(this);
-    m_tabell = new QTableWidget(0, 3, this);
+    m_tabell = new QTableWidget(0, AntallKolonner, this);
     m_tabell->setObjectName(QStringLiteral("NedlastingerTabell"));
-    m_tabell->setHorizontalHeaderLabels(
-        {QStringLiteral("Tittel"), QStringLiteral("Tilstand"), QStringLiteral("Fremdrift")});
+    m_tabell->setHorizontalHeaderLabels({QStringLiteral("Tittel"), QStringLiteral("Tilstand"),
+                                         QStringLiteral("Fremdrift"), QStringLiteral("Lagt til"),
+                                         QStringLiteral("Fil")});
     m_tabell->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabell->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tabell->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -26,6 +34,9 @@ Nedlastinger::Nedlastinger(Nedlastingsliste& liste, QWidget* eier) : QWidget(eie
     m_tabell->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_tabell->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_tabell->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_tabell->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    m_tabell->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Interactive);
+    m_tabell->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_tabell, 1);
 
     auto* knapper = new QHBoxLayout;
@@ -61,6 +72,26 @@ Nedlastinger::Nedlastinger(Nedlastingsliste& liste, QWidget* eier) : QWidget(eie
     connect(m_fjern, &QPushButton::clicked, this, [this] {
         if (fjern && valgt()) fjern(valgt());
     });
+    // Delete removes the chosen row where "Fjern" would.
+    auto* slett = new QShortcut(QKeySequence::Delete, m_tabell, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(slett, &QShortcut::activated, this, [this] {
+        if (m_fjern->isEnabled()) m_fjern->click();
+    });
+    // The right button offers the buttons' actions for the row under it.
+    connect(m_tabell, &QWidget::customContextMenuRequested, this, [this](const QPoint& punkt) {
+        const int rad = m_tabell->rowAt(punkt.y());
+        if (rad < 0) return;
+        m_tabell->selectRow(rad);
+        auto* meny = new QMenu(m_tabell);
+        meny->setObjectName(QStringLiteral("RadMeny"));
+        meny->setAttribute(Qt::WA_DeleteOnClose);
+        for (QPushButton* k : {m_avbryt, m_provIgjen, m_visFil, m_apneMappe, m_fjern}) {
+            QAction* a = meny->addAction(k->text(), k, &QPushButton::click);
+            a->setObjectName(k->objectName());
+            a->setEnabled(k->isEnabled());
+        }
+        meny->popup(m_tabell->viewport()->mapToGlobal(punkt));
+    });
     oppdater();
 }
 
@@ -77,16 +108,17 @@ void Nedlastinger::velg(int id) {
 
 void Nedlastinger::visRad(int i) {
     const Nedlastingsrad& r = m_liste.rader()[i];
-    const QString tekster[] = {r.tittel.isEmpty() ? r.adresse : r.tittel, TilstandTekst(r.tilstand),
-                               RadFremdrift(r)};
-    for (int k = 0; k < 3; ++k) {
+    const QString tekster[AntallKolonner] = {
+        r.tittel.isEmpty() ? r.adresse : r.tittel, TilstandTekst(r.tilstand), RadFremdrift(r),
+        r.tid.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), QFileInfo(r.fil).fileName()};
+    for (int k = 0; k < AntallKolonner; ++k) {
         QTableWidgetItem* celle = m_tabell->item(i, k);
         if (!celle) {
             celle = new QTableWidgetItem;
             m_tabell->setItem(i, k, celle);
         }
         celle->setText(tekster[k]);
-        celle->setToolTip(k == 0 ? r.adresse : QString());
+        celle->setToolTip(k == 0 ? r.adresse : k == 4 ? r.fil : QString());
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The "  Nedlastinger  " tab: the download list's rows (title, state,
-// progress) and what can be done with the chosen one: Avbryt, Prøv igjen,
-// Vis fil, Åpne mappe, Fjern.
+// progress, when added, the file) and what can be done with the chosen one,
+// by its buttons, its context menu or Delete: Avbryt, Prøv igjen, Vis fil,
+// Åpne mappe, Fjern.
 
 #include "app/Nedlastingsliste.h"
 

@@ -144,12 +144,17 @@ TForm1::TForm1(const QStringList& argumenter, QWidget* parent)
         return d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty() ? d->selectedFiles().first()
                                                                                : QString();
     };
-    skrivebordApne = [](const QUrl& adresse) { return QDesktopServices::openUrl(adresse); };
-    apneAdresse = [this](const QUrl& adresse) {
-        // A desktop without a handler for the address says nothing itself.
-        if (!skrivebordApne(adresse))
-            LoggLinje(QStringLiteral("Feil! Fant ikke noe program som kan åpne ") +
-                      adresse.toDisplayString(QUrl::PreferLocalFile));
+    // A desktop without a handler for the address says nothing itself; the
+    // failure may come after the helper program has ended.
+    const auto kunneIkkeApne = [this](const QUrl& adresse) {
+        LoggLinje(QStringLiteral("Feil! Fant ikke noe program som kan åpne ") +
+                  adresse.toDisplayString(QUrl::PreferLocalFile));
+    };
+    skrivebordApne = [this, kunneIkkeApne](const QUrl& adresse) {
+        return Skrivebord::apne(adresse, this, [kunneIkkeApne, adresse] { kunneIkkeApne(adresse); });
+    };
+    apneAdresse = [this, kunneIkkeApne](const QUrl& adresse) {
+        if (!skrivebordApne(adresse)) kunneIkkeApne(adresse);
     };
 
     ordneSkrivebord();

@@ -13,10 +13,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +177,78 @@ class NedlastingerTest : public QObject {
         QCOMPARE(tilstander(*w), QStringLiteral("ferdig,ferdig,ferdig,ferdig,venter"));
         QCOMPARE(w->url(), a);
         QVERIFY(w->startAktiv());
+    }
+
+    // Followed on the "  Nedlastinger  " tab: Delete removes a waiting row,
+    // which then never runs; the next row's start and its "Avbryt" leave the
+    // tab as it is; the new columns show when each row came and its file;
+    // the right button offers the row's actions.
+    void listenSomKo() {
+        auto w = lag();
+        w->settUrlTimer(false);
+        const QString a = adresse("/serie/dagsnytt/sesong/1/episode/3/DAGS24000103");
+        const QString b = adresse("/program/dagens-film");
+        const QString c = adresse("/analyse/programid?kopi=1");
+        w->settUrl(a);
+        ventTilAnalysenErFerdig(*w);
+        QVERIFY2(w->startAktiv(), qPrintable(logg(*w)));
+        auto* faner = finn<QTabWidget>(*w, "PageControl1");
+        faner->setCurrentWidget(w->nedlastinger());
+        QList<int> faneskift;
+        connect(faner, &QTabWidget::currentChanged, w.get(), [&](int i) { faneskift << i; });
+        auto* liste = w->nedlastinger();
+        auto* tabell = liste->tabell();
+
+        bool avbrutt = false;
+        Loggvakt vakt(*w, [&](const QString& linje) {
+            const auto& rader = w->styring().liste().rader();
+            if (linje == QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe...") &&
+                rader.size() == 1) {
+                QTimer::singleShot(0, w.get(), [b] { QGuiApplication::clipboard()->setText(b); });
+            } else if (linje == QStringLiteral("Venter på tur i nedlastingslisten: ") + b) {
+                QTimer::singleShot(0, w.get(), [c] { QGuiApplication::clipboard()->setText(c); });
+            } else if (linje == QStringLiteral("Venter på tur i nedlastingslisten: ") + c) {
+                QTimer::singleShot(0, w.get(), [&] {
+                    liste->velg(w->styring().liste().rader().last().id);
+                    tabell->setFocus();
+                    QTest::keyClick(tabell, Qt::Key_Delete);
+                });
+            } else if (linje.startsWith(QStringLiteral("Starter nedlasting av ")) && rader.size() == 2 &&
+                       rader[1].tilstand == Radtilstand::LasterNed && !avbrutt) {
+                avbrutt = true;
+                QTimer::singleShot(0, w.get(), [&] {
+                    liste->velg(w->styring().liste().rader()[1].id);
+                    // The context menu's "Avbryt", as the user would choose it.
+                    emit tabell->customContextMenuRequested(
+                        tabell->visualItemRect(tabell->item(1, 0)).center());
+                    auto* meny = tabell->findChild<QMenu*>(QStringLiteral("RadMeny"));
+                    QVERIFY(meny);
+                    QStringList handlinger;
+                    for (QAction* h : meny->actions())
+                        handlinger << h->text() +
+                                          (h->isEnabled() ? QStringLiteral("+") : QStringLiteral("-"));
+                    QCOMPARE(handlinger,
+                             (QStringList{QStringLiteral("Avbryt+"), QStringLiteral("Prøv igjen-"),
+                                          QStringLiteral("Vis fil-"), QStringLiteral("Åpne mappe-"),
+                                          QStringLiteral("Fjern-")}));
+                    meny->actions().first()->trigger();
+                    meny->close();
+                });
+            }
+        });
+        finn<QPushButton>(*w, "Button6")->click();
+        ventTilRo(*w);
+        QVERIFY2(avbrutt, qPrintable(logg(*w)));
+        QCOMPARE(tilstander(*w), QStringLiteral("ferdig,avbrutt"));
+        QCOMPARE(foresporslerEtter(*tjener, QStringLiteral("/analyse/programid")), 0);
+        QCOMPARE(faneskift, QList<int>{});
+        QCOMPARE(tabell->horizontalHeaderItem(3)->text(), QStringLiteral("Lagt til"));
+        QCOMPARE(tabell->horizontalHeaderItem(4)->text(), QStringLiteral("Fil"));
+        const Nedlastingsrad& forste = w->styring().liste().rader().first();
+        QCOMPARE(tabell->item(0, 3)->text(),
+                 forste.tid.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        QCOMPARE(tabell->item(0, 4)->text(), QFileInfo(forste.fil).fileName());
+        QCOMPARE(tabell->item(0, 4)->toolTip(), forste.fil);
     }
 
     // The address field: text that is no programme address is named in the

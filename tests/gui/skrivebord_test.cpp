@@ -324,6 +324,29 @@ class SkrivebordTest : public QObject {
         QCOMPARE(w->statusBar()->toolTip(), lang);
     }
 
+    // The desktop's helper that finds nothing to open a folder with ends with
+    // a failure status: said in the log. It gets the folder as one argument.
+    void skrivebordUtenFilbehandler() {
+        QTemporaryDir bin;
+        const QString argumenter = bin.filePath(QStringLiteral("argumenter"));
+        QFile skript(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(skript.open(QIODevice::WriteOnly));
+        skript.write("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + argumenter.toUtf8() + "\"\nexit 3\n");
+        skript.close();
+        skript.setPermissions(skript.permissions() | QFileDevice::ExeOwner);
+        const QByteArray sti = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + sti);
+        auto w = lag();
+        const QString ut = w->utFelt();
+        w->LinkLabel5Click();
+        qputenv("PATH", sti);
+        QTRY_COMPARE(loggtekster(*w).last(),
+                     QStringLiteral("Feil! Fant ikke noe program som kan åpne ") + ut);
+        QFile f(argumenter);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("1|") + ut + QLatin1Char('|'));
+    }
+
     // A hand-off the desktop cannot take says so in the log; saving the log
     // says where it went, or that it could not.
     void overleveringerSomFeiler() {
