@@ -14,6 +14,10 @@ QString LastNorskeOversettelser(const QString& mappe) {
             return QLatin1String(katalog);
         delete oversetter;
     }
+    auto* egen = new QTranslator(QCoreApplication::instance());
+    if (egen->load(QLatin1String(EgenKatalog)) && QCoreApplication::installTranslator(egen))
+        return QLatin1String(EgenKatalog);
+    delete egen;
     return {};
 }
 

@@ -6,14 +6,17 @@
 
 namespace vmt {
 
-// Qt's Norwegian catalogues in the order tried: Bokmål, the older "no", and
-// Nynorsk where the installed translations hold no Bokmål one.
-inline constexpr const char* NorskeKataloger[] = {"qtbase_nb", "qtbase_no", "qtbase_nn"};
+// Qt's Bokmål catalogues in the order tried: Bokmål, the older "no", where
+// the installed translations hold one; else the program's own.
+inline constexpr const char* NorskeKataloger[] = {"qtbase_nb", "qtbase_no"};
+// The program's own Bokmål catalogue of Qt's texts, in its resources.
+inline constexpr const char* EgenKatalog = ":/oversettelser/qtbase_nb.qm";
 
 // Loads the first of NorskeKataloger found in mappe (by default Qt's
-// translations folder) into the running application, whatever the system's
-// language. Returns the catalogue's name, empty when none was found (Qt's
-// texts then stay English).
+// translations folder), else EgenKatalog, into the running application,
+// whatever the system's language. Never Nynorsk: the window is Bokmål.
+// Returns the catalogue's name or path, empty when none could be loaded
+// (Qt's texts then stay English).
 QString LastNorskeOversettelser(const QString& mappe = QString());
 
 } // namespace vmt

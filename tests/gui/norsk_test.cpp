@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -99,9 +100,16 @@ class NorskTest : public QObject {
         for (const QAction* a : meny->actions())
             if (!a->isSeparator())
                 valg << a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
-        QVERIFY2(valg.contains(QStringLiteral("Kopier")), qPrintable(valg.join(QStringLiteral(", "))));
-        for (const char* engelsk : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
-            QVERIFY2(!valg.contains(QLatin1String(engelsk)), engelsk);
+        for (const QString bokmal :
+             {QStringLiteral("Angre"), QStringLiteral("Gjør om"), QStringLiteral("Klipp ut"),
+              QStringLiteral("Kopier"), QStringLiteral("Lim inn"), QStringLiteral("Slett"),
+              QStringLiteral("Merk alt")})
+            QVERIFY2(valg.contains(bokmal),
+                     qPrintable(bokmal + QStringLiteral(": ") + valg.join(QStringLiteral(", "))));
+        // Neither English nor Nynorsk.
+        for (const char* annen :
+             {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Angra", "Gjer om"})
+            QVERIFY2(!valg.contains(QLatin1String(annen)), annen);
     }
 
     // Qt's own folder dialog, where the desktop offers none: its labels and
@@ -112,7 +120,12 @@ class NorskTest : public QObject {
         d->setOption(QFileDialog::DontUseNativeDialog, true);
         auto* blikk = d->findChild<QLabel*>(QStringLiteral("lookInLabel"));
         QVERIFY(blikk);
-        QVERIFY2(!blikk->text().startsWith(QLatin1String("Look in")), qPrintable(blikk->text()));
+        QCOMPARE(blikk->text(), QStringLiteral("Se i:"));
+        // The detail view's columns, in Bokmål (Nynorsk: "Namn", "Storleik").
+        auto* modell = d->findChild<QFileSystemModel*>();
+        QVERIFY(modell);
+        QCOMPARE(modell->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Navn"));
+        QCOMPARE(modell->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Størrelse"));
         auto* type = d->findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
         QVERIFY(type);
         QVERIFY2(!type->text().startsWith(QLatin1String("Files of type")), qPrintable(type->text()));
