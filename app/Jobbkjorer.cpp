@@ -37,8 +37,12 @@ void Jobbkjorer::startJobb(Jobb& j, const QString& tittelFelt) {
     // A queue's episode replaces its own file that was not whole, as the queue said.
     j.overskriv = m_s.valg(Valg::OverskrivFiler) || !m_s.m_koer->m_navn.isEmpty();
     const int rad = m_s.m_rad;
-    j.vedFremdrift = [this, rad](const Fremdrift& f) {
+    const qint64 grense = BytePerSek(m_s.m_oppsett.maksBandbredde);
+    j.vedFremdrift = [this, rad, grense](const Fremdrift& f) {
         m_s.m_liste.settProsent(rad, f.prosent);
+        // Close to the limit: the limit is what holds the job back.
+        const bool begrenset = grense > 0 && f.bytePerSek >= 0.85 * double(grense);
+        m_s.m_liste.settBegrenset(rad, begrenset ? m_s.m_oppsett.maksBandbredde : 0);
         m_s.m_v.visFremdrift(f);
     };
     m_s.m_liste.settTittel(rad, tittelFelt);
@@ -95,6 +99,7 @@ void Jobbkjorer::lastNed(int valgt, const QString& tittel, const QString& tittel
 }
 
 void Jobbkjorer::jobbEndte(const Jobb& j) {
+    m_s.m_liste.settBegrenset(m_s.m_rad, 0);
     // What a job that made no file kept for another try stays, named in the log.
     m_s.fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
     if (j.lyktes) m_egneFiler << j.UtFilnavn;

@@ -109,6 +109,13 @@ void Nedlastingsliste::settProsent(int id, int prosent) {
     endret(id);
 }
 
+void Nedlastingsliste::settBegrenset(int id, int mbit) {
+    Nedlastingsrad* r = finn(id);
+    if (!r || r->begrensetMbit == mbit) return;
+    r->begrensetMbit = mbit;
+    endret(id);
+}
+
 void Nedlastingsliste::settFil(int id, const QString& fil) {
     Nedlastingsrad* r = finn(id);
     if (!r || r->fil == fil) return;

@@ -24,9 +24,10 @@ struct Nedlastingsrad {
     QString adresse;
     QString tittel; // empty until the analysis has found it
     Radtilstand tilstand = Radtilstand::Venter;
-    int prosent = -1; // the whole job's share; -1 = none
-    QString fil;      // the final file made; empty when none
-    QDateTime tid;    // when the row was added
+    int prosent = -1;      // the whole job's share; -1 = none
+    QString fil;           // the final file made; empty when none
+    QDateTime tid;         // when the row was added
+    int begrensetMbit = 0; // the bandwidth limit holding the job back now; 0 = none (not kept)
     bool operator==(const Nedlastingsrad&) const = default;
 };
 
@@ -42,6 +43,8 @@ class Nedlastingsliste {
     void settTilstand(int id, Radtilstand t);
     void settTittel(int id, const QString& tittel);
     void settProsent(int id, int prosent);
+    // The job is held to "Maks båndbredde" (mbit Mbit/s) at the moment; 0: it is not.
+    void settBegrenset(int id, int mbit);
     void settFil(int id, const QString& fil);
 
     const QVector<Nedlastingsrad>& rader() const { return m_rader; }

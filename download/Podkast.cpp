@@ -51,7 +51,11 @@ void PodkastNedlasting(Jobb& j, const QString& adresse, const QString& navn) {
     // Straight to the file: an episode can be far larger than memory should
     // hold. A stop handled while the line above let the events run found no
     // transfer to end: the episode is then not asked for.
-    if (!j.avbrutt) HentSide(j.rapport, adresse, j.program.adresse, false, mp3, Mottak::BareFil);
+    if (!j.avbrutt) {
+        settFilfart(BytePerSek(j.oppsett.maksBandbredde));
+        HentSide(j.rapport, adresse, j.program.adresse, false, mp3, Mottak::BareFil);
+        settFilfart(0);
+    }
     if (j.avbrutt) {
         // The window closed while the file was arriving: it is no longer wanted.
         if (!j.beholdFiler()) QFile::remove(mp3);

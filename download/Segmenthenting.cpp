@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace vmt {
 
@@ -395,6 +396,9 @@ void Segmenthenting::Indre::arbeid(std::deque<Oppgave> ko) {
     curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, long(samtidige));
     std::vector<std::unique_ptr<Overforing>> aktive;
     QString feilen;
+    // "Maks båndbredde": when the transfers began, and what the ended ones brought.
+    const qint64 fartStart = naMs();
+    qint64 endteMottatt = 0;
     while (!avbryt && feilen.isEmpty()) {
         // New transfers in playback order; one waiting for its pause holds
         // no place.
@@ -423,6 +427,20 @@ void Segmenthenting::Indre::arbeid(std::deque<Oppgave> ko) {
         if (!feilen.isEmpty()) break;
         if (aktive.empty() && ko.empty()) break;
 
+        // Ahead of the limit, the transfers are not read this round; the
+        // server waits on the connections meanwhile.
+        if (valg.maksBytePerSek > 0) {
+            qint64 mottatt = endteMottatt;
+            for (const auto& o : aktive)
+                mottatt += o->mottatt;
+            if (const qint64 vent = fartStart + mottatt * 1000 / valg.maksBytePerSek - naMs(); vent > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(vent, 50)));
+                // The wait is ours, not the server's silence.
+                for (auto& o : aktive)
+                    o->sisteData = naMs();
+                continue;
+            }
+        }
         int igang = 0;
         curl_multi_perform(multi.get(), &igang);
         int igjen = 0;
@@ -433,6 +451,7 @@ void Segmenthenting::Indre::arbeid(std::deque<Oppgave> ko) {
             const CURLcode kode = m->data.result;
             curl_multi_remove_handle(multi.get(), m->easy_handle);
             byteNye += o->mottatt;
+            endteMottatt += o->mottatt;
             if (avbryt) {
                 o->ut.close();
                 QFile::remove(o->fil);

@@ -42,8 +42,9 @@ struct Segmentfremdrift {
 
 struct Segmentvalg {
     QString tempDir;
-    bool httpTillatt = false; // plain http for a programme that came over http
-    int samtidige = 6;        // "Samtidige nedlastinger", 1..16
+    bool httpTillatt = false;  // plain http for a programme that came over http
+    int samtidige = 6;         // "Samtidige nedlastinger", 1..16
+    qint64 maksBytePerSek = 0; // "Maks båndbredde" for all transfers together; 0 = none
     QString referer;
     // Asked between rounds on the calling thread: true stops the fetch.
     std::function<bool()> stopp;

@@ -252,6 +252,8 @@ Oppsett LesOppsett(const QString& gammelFil, const QString& nyFil, const Oppsett
     if (const auto v = p.verdi(kValg, NokkelRaskNedlasting)) o.raskNedlasting = heltall(*v).value_or(0) != 0;
     if (const auto v = p.verdi(kValg, NokkelSamtidigeNedlastinger))
         o.samtidigeNedlastinger = std::clamp(heltall(*v).value_or(standard.samtidigeNedlastinger), 1, 16);
+    if (const auto v = p.verdi(kValg, NokkelMaksBandbredde))
+        o.maksBandbredde = std::clamp(heltall(*v).value_or(standard.maksBandbredde), 0, MaksBandbreddeGrense);
     if (const auto v = p.verdi(kValg, QStringLiteral("Filnavn"))) o.filnavn = v->trimmed();
     if (const auto v = p.verdi(kValg, NokkelOmslagIVideo)) o.omslagIVideo = heltall(*v).value_or(0) != 0;
     if (const auto v = p.verdi(kValg, NokkelNyeEpisoderVedOppstart))
@@ -291,6 +293,8 @@ bool LagreOppsett(const QString& fil, const Oppsett& o) {
         p.skriv(kValg, NokkelRaskNedlasting, o.raskNedlasting ? QStringLiteral("1") : QStringLiteral("0"));
     if (o.samtidigeNedlastinger != 6 || p.verdi(kValg, NokkelSamtidigeNedlastinger))
         p.skriv(kValg, NokkelSamtidigeNedlastinger, QString::number(o.samtidigeNedlastinger));
+    if (o.maksBandbredde != 0 || p.verdi(kValg, NokkelMaksBandbredde))
+        p.skriv(kValg, NokkelMaksBandbredde, QString::number(o.maksBandbredde));
     if (!o.filnavn.isEmpty() || p.verdi(kValg, QStringLiteral("Filnavn")))
         p.skriv(kValg, QStringLiteral("Filnavn"), o.filnavn);
     for (const auto& [nokkel, pa] : {std::pair{NokkelOmslagIVideo, o.omslagIVideo},

@@ -16,6 +16,9 @@ struct Oppsett {
     Sporvalg spor;                       // in [Valg] beside the options
     bool raskNedlasting = false;         // in [Valg], written once turned on
     int samtidigeNedlastinger = 6;       // in [Valg], 1..16, written once changed
+    // "Maks båndbredde (Mbit/s)": what the segment fetcher and the podcast
+    // download may take of the line; 0 = no limit. In [Valg], written once changed.
+    int maksBandbredde = 0;
     // The final file's naming rule ("Filnavn" in [Valg], written once set):
     // empty keeps the title as the name, "Mediebibliotek" is the media servers'
     // layout, anything else a rule of fields (download/Bibliotek.h).
@@ -52,5 +55,12 @@ Oppsett LesOppsett(const QString& gammelFil, const QString& nyFil, const Oppsett
 // file gets the sections in the order first written. Returns false when the
 // file cannot be written. Creates the folder when missing.
 bool LagreOppsett(const QString& fil, const Oppsett& o);
+
+// "Maks båndbredde": the largest limit, in Mbit/s.
+inline constexpr int MaksBandbreddeGrense = 10000;
+// The limit in bytes per second; 0 = none.
+inline qint64 BytePerSek(int mbit) {
+    return mbit > 0 ? qint64(mbit) * 125000 : 0;
+}
 
 } // namespace vmt

@@ -44,6 +44,7 @@ inline const QString NokkelForetrukketTeksting = QStringLiteral("ForetrukketTeks
 inline const QString NokkelRaskNedlasting = QStringLiteral("RaskNedlasting");
 // "Samtidige nedlastinger": the segment transfers of "Rask nedlasting" at once, 1 to 16.
 inline const QString NokkelSamtidigeNedlastinger = QStringLiteral("SamtidigeNedlastinger");
+inline const QString NokkelMaksBandbredde = QStringLiteral("MaksBandbredde");
 // "Omslag i videofiler": the cover attached to MKV files as cover.jpg or cover.png.
 inline const QString NokkelOmslagIVideo = QStringLiteral("OmslagIVideofiler");
 // "Se etter nye episoder ved oppstart": the followed series read when the window opens.

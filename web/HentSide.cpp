@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,11 @@ struct Overforing {
     bool filTom = false;
     QString lagreFeil;
     std::atomic<qint64> sisteData{MonotonMs()};
+    // The body's pace (settFilfart): bytes per second, 0 = free; what the
+    // body brought since it began, and when that was.
+    qint64 fart = 0;
+    qint64 fartStart = -1;
+    qint64 fartMottatt = 0;
     // Bytes received (headers and bodies, of every response), and where the
     // current speed window began. Touched by the worker only.
     qint64 mottatt = 0;
@@ -133,6 +139,23 @@ size_t hodeMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     return n;
 }
 
+// Keeps a body to its pace: the worker waits (in short steps, so a stop is
+// seen) until the bytes so far fit the time since the body began; the server
+// meanwhile waits on the connection. Runs on the transfer's own thread.
+void holdFart(Overforing& o, size_t n) {
+    const qint64 na = MonotonMs();
+    if (o.fartStart < 0) o.fartStart = na;
+    o.fartMottatt += qint64(n);
+    for (qint64 t = na; !o.avbrutt;) {
+        const qint64 klar = o.fartStart + o.fartMottatt * 1000 / o.fart;
+        if (klar <= t) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(klar - t, 100)));
+        t = MonotonMs();
+    }
+    // Waiting is not silence of the server.
+    o.sisteData = MonotonMs();
+}
+
 size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     auto& o = *static_cast<Overforing*>(bruker);
     const size_t n = storrelse * antall;
@@ -143,6 +166,7 @@ size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
         o.skrivefeil = true;
         return CURL_WRITEFUNC_ERROR;
     }
+    if (o.fart > 0) holdFart(o, n);
     if (!o.iMinnet) return n;
     if (o.forhand && o.kropp.size() + qsizetype(n) > MaksForhandMinne) {
         o.forStor = true;
@@ -192,6 +216,9 @@ struct ListeSlett {
 
 // The request's rules and the transfer's callbacks on the handle. The header
 // list returned must live until the transfer has ended.
+// The limit of settFilfart, for the thread that starts the transfers.
+thread_local qint64 filfart = 0;
+
 curl_slist* settOpp(CURL* c, const Foresporsel& f, Overforing* o) {
     curl_easy_setopt(c, CURLOPT_URL, f.adresse.constData());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -358,6 +385,7 @@ std::unique_ptr<Henting> start(const QString& url, const QString& referer, bool 
     const Foresporsel f = LagForesporsel(url, referer, accept);
     o.gjeldende = QUrl(QString::fromLatin1(f.adresse));
     h->hodeListe.reset(settOpp(h->handtak.get(), f, &o));
+    if (bareFil) o.fart = filfart;
     // A fresh handle per call (headers, cookies and settings start anew), on
     // the connections the earlier calls left open.
     if (CURLSH* const deling = DelteTilkoblinger()) curl_easy_setopt(h->handtak.get(), CURLOPT_SHARE, deling);
@@ -555,6 +583,10 @@ void Forhandshenting::hent(const QString& url, const QString& referer, bool medH
     std::unique_ptr<Henting> h = start(url, referer, medHoder, QString(), Mottak::Tekst, accept, true);
     if (!h->startFeil.isEmpty()) return; // the call that asks for it fetches and reports
     liste.push_back(Forhand{&m_rapport, this, std::move(h)});
+}
+
+void settFilfart(qint64 bytePerSek) {
+    filfart = std::max<qint64>(0, bytePerSek);
 }
 
 } // namespace vmt

@@ -60,4 +60,8 @@ class Forhandshenting {
 // turn fetching ahead off; hent() then starts nothing.
 void settForhandshenting(bool pa);
 
+// The largest speed, in bytes per second, of the bodies this thread's
+// HentSide calls stream to a file (Mottak::BareFil) from now on; 0 = no limit.
+void settFilfart(qint64 bytePerSek);
+
 } // namespace vmt

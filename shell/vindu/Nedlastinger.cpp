@@ -17,7 +17,9 @@ constexpr int AntallKolonner = 5;
 } // namespace
 
 QString RadFremdrift(const Nedlastingsrad& r) {
-    return r.prosent >= 0 ? QStringLiteral("%1 %").arg(r.prosent) : QString();
+    if (r.prosent < 0) return {};
+    const QString andel = QStringLiteral("%1 %").arg(r.prosent);
+    return r.begrensetMbit > 0 ? andel + QStringLiteral(" (maks %1 Mbit/s)").arg(r.begrensetMbit) : andel;
 }
 
 Nedlastinger::Nedlastinger(Nedlastingsliste& liste, QWidget* eier) : QWidget(eier), m_liste(liste) {

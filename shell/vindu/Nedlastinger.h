@@ -45,7 +45,8 @@ class Nedlastinger : public QWidget {
                 *m_fjern = nullptr;
 };
 
-// "42 %" for a share, else empty.
+// "42 %" for a share ("42 % (maks 8 Mbit/s)" while the bandwidth limit holds
+// the job back), else empty.
 QString RadFremdrift(const Nedlastingsrad& r);
 
 } // namespace vmt

@@ -292,6 +292,7 @@ void TForm1::lesOppsettInnIVinduet() {
     m_bibliotek->vis();
     m_raskNedlasting->setChecked(o.raskNedlasting);
     m_samtidige->setValue(o.samtidigeNedlastinger);
+    m_bandbredde->setValue(o.maksBandbredde);
     move(o.x, o.y);
     const QSize storrelse = FormCanResize(QSize(o.b, o.h));
     resize(storrelse);
@@ -631,6 +632,7 @@ void TForm1::SettOppsettAktiv(bool aktiv) {
     m_bibliotek->setEnabled(aktiv);
     m_raskNedlasting->setEnabled(aktiv);
     m_samtidige->setEnabled(aktiv);
+    m_bandbredde->setEnabled(aktiv);
     const Qt::CursorShape peker = aktiv ? Qt::ArrowCursor : Qt::BusyCursor;
     LinkLabel5->setCursor(peker);
     LinkLabel6->setCursor(peker);

@@ -286,6 +286,7 @@ class TForm1 final : public QMainWindow, public Visning {
     Bibliotekvalg* m_bibliotek = nullptr;  // "Filnavn", the cover in video files, the followed series
     QCheckBox* m_raskNedlasting = nullptr; // edits the settings model's raskNedlasting
     QSpinBox* m_samtidige = nullptr;       // edits the settings model's samtidigeNedlastinger
+    QSpinBox* m_bandbredde = nullptr;      // "Maks båndbredde (Mbit/s)"
 
     QListWidget* ListBox1 = nullptr;
     QTimer* Timer1 = nullptr;

@@ -319,6 +319,22 @@ void TForm1::byggOppsettFane(QWidget* side) {
             [this](bool pa) { m_oppsett.sett(Valg::OverskrivFiler, pa); });
     valgLayout->addWidget(overskriv);
     valgLayout->addStretch(1);
+    // How much of the line the segment fetcher and the podcast download take.
+    auto* bandbreddeRad = new QHBoxLayout;
+    auto* bandbreddeTekst = new QLabel(u("Maks båndbredde (Mbit/s)"), avansert);
+    m_bandbredde = new QSpinBox(avansert);
+    m_bandbredde->setObjectName(NokkelMaksBandbredde);
+    m_bandbredde->setRange(0, MaksBandbreddeGrense);
+    m_bandbredde->setSpecialValueText(u("Ingen grense"));
+    m_bandbredde->setValue(oppsett().maksBandbredde);
+    m_bandbredde->setToolTip(u("Rask nedlasting og podkaster bruker ikke mer av linjen enn dette "
+                               "(0: ingen grense)"));
+    bandbreddeTekst->setBuddy(m_bandbredde);
+    connect(m_bandbredde, &QSpinBox::valueChanged, this, [this](int n) { m_oppsett.maksBandbredde = n; });
+    bandbreddeRad->addWidget(bandbreddeTekst);
+    bandbreddeRad->addWidget(m_bandbredde);
+    bandbreddeRad->addStretch(1);
+    avansertLayout->addLayout(bandbreddeRad);
     avansertLayout->addStretch(1);
     rad->addWidget(valgGruppe);
     rad->addWidget(avansert);

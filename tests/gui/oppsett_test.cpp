@@ -333,13 +333,25 @@ class OppsettTest : public QObject {
             QCOMPARE(w.oppsett().samtidigeNedlastinger, 16);
             felt->setValue(3);
             QCOMPARE(w.oppsett().samtidigeNedlastinger, 3);
+            // "Maks båndbredde": none at first, then 8 Mbit/s.
+            auto* bandbredde = w.findChild<QSpinBox*>(QStringLiteral("MaksBandbredde"));
+            QVERIFY(bandbredde);
+            QCOMPARE(bandbredde->text(), QStringLiteral("Ingen grense"));
+            w.SettOppsettAktiv(false);
+            QVERIFY(!bandbredde->isEnabled());
+            w.SettOppsettAktiv(true);
+            bandbredde->setValue(8);
+            QCOMPARE(w.oppsett().maksBandbredde, 8);
         }
         QFile ini(config + QStringLiteral("/VMT-strimhent.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
-        QVERIFY(ini.readAll().contains("SamtidigeNedlastinger=3"));
+        const QByteArray tekst = ini.readAll();
+        QVERIFY(tekst.contains("SamtidigeNedlastinger=3"));
+        QVERIFY(tekst.contains("MaksBandbredde=8"));
         TForm1 igjen({});
         QCOMPARE(igjen.findChild<QSpinBox*>(QStringLiteral("SamtidigeNedlastinger"))->value(), 3);
         QCOMPARE(igjen.oppsett().samtidigeNedlastinger, 3);
+        QCOMPARE(igjen.findChild<QSpinBox*>(QStringLiteral("MaksBandbredde"))->value(), 8);
     }
 };
 

@@ -176,6 +176,24 @@ TEST_F(HentSideTest, HttpFeilLoggesMedStatuslinjeOgLagerIngenFil) {
     EXPECT_EQ(feilLinjer(v), QStringList{QStringLiteral("Feil: HTTP/1.1 503 Service Unavailable")});
 }
 
+// "Maks båndbredde" for a body streamed to a file (the podcast episode): the
+// transfer keeps to the limit; text kept in memory (the documents) does not.
+TEST_F(HentSideTest, FilfartHoldesTilGrensen) {
+    const QString sti = fil(QStringLiteral("stor.bin"));
+    settFilfart(400000);
+    QElapsedTimer tid;
+    tid.start();
+    EXPECT_FALSE(HentSide(v, a("side.localhost", "/_/bytes?n=600000"), QString(), false, sti, Mottak::BareFil)
+                     .isEmpty());
+    const qint64 medGrense = tid.restart();
+    EXPECT_EQ(QFileInfo(sti).size(), 600000);
+    EXPECT_EQ(HentSide(v, a("side.localhost", "/_/bytes?n=600000"), QString(), false).size(), 600000);
+    const qint64 tekst = tid.elapsed();
+    settFilfart(0);
+    EXPECT_GE(medGrense, 1000);
+    EXPECT_LT(tekst, medGrense);
+}
+
 TEST_F(HentSideTest, BruddOgTomKropp) {
     EXPECT_TRUE(HentSide(v, a("side.localhost", "/_/drop"), QString(), true).isEmpty());
     ASSERT_EQ(feilLinjer(v).size(), 1);

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -238,6 +239,27 @@ TEST_F(Segment, HenterAltLokaltMedEnListePerSpor) {
     EXPECT_EQ(m.mappe(), Segmentmappe(v.temp, {adresse("ts", "video.m3u8"), adresse("ts", "lyd.m3u8")}));
     EXPECT_TRUE(m.fjern());
     EXPECT_FALSE(QFileInfo::exists(m.mappe()));
+}
+
+// "Maks båndbredde": the transfers together keep to the limit, however many
+// run at once; the files are whole as without it.
+TEST_F(Segment, MaksBandbreddeHolderFarten) {
+    qint64 sum = 0;
+    for (const QFileInfo& f : QDir(Segmentmedier::hent().mappe + "/ts").entryInfoList({"*.ts"}, QDir::Files))
+        sum += f.size();
+    ASSERT_GT(sum, 100000);
+    for (const int samtidige : {1, 4}) {
+        SCOPED_TRACE(samtidige);
+        Segmentvalg s = valg(samtidige);
+        s.maksBytePerSek = sum; // one second's worth
+        Segmenthenting m(v, s);
+        QElapsedTimer tid;
+        tid.start();
+        ASSERT_TRUE(m.hent(lister("ts"))) << v.logg.join('\n').toStdString();
+        EXPECT_GE(tid.elapsed(), 700);
+        EXPECT_EQ(les(m.mappe() + "/s1-00006.ts"), les(Segmentmedier::hent().mappe + "/ts/video_005.ts"));
+        EXPECT_TRUE(m.fjern());
+    }
 }
 
 struct Feilfall {
