@@ -194,10 +194,11 @@ void lydGren(Jobb& j, Gren& g) {
 }
 
 // The branch's file read back and, when whole, given its final name.
-// Returns whether it was.
+// Returns whether it was. A Matroska file's headers are read in-process;
+// ffprobe reads what they cannot tell.
 bool sjekkOgNavngi(Jobb& j, Gren& g) {
     return SluttfilLaget(g.uferdig) && j.sluttFeil.isEmpty() &&
-           ErHel(j, g.uferdig, j.ErVideo, g.lydspor, g.tekstspor) &&
+           ErHel(j, g.uferdig, j.ErVideo, g.lydspor, g.tekstspor, true) &&
            GiSluttnavn(j, g.uferdig, g.sluttfil, j.overskriv);
 }
 
