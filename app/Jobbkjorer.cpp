@@ -20,7 +20,9 @@ QString Jobbkjorer::regelNavn(Jobb& j, const QString& tittel) const {
     return r.navn;
 }
 
-void Jobbkjorer::startJobb(Jobb& j, const QString& tittelFelt) {
+Jobb& Jobbkjorer::startJobb(const QString& tittelFelt) {
+    m_jobb = std::make_unique<Jobb>(m_s.m_v, m_s.m_oppsett);
+    Jobb& j = *m_jobb;
     j.tempTittel = tittelFelt;
     if (!m_s.m_koer->m_navn.isEmpty()) {
         j.undermappe = m_s.m_koer->m_mappe;
@@ -47,7 +49,6 @@ void Jobbkjorer::startJobb(Jobb& j, const QString& tittelFelt) {
     };
     m_s.m_liste.settTittel(rad, tittelFelt);
     m_s.m_liste.settTilstand(rad, Radtilstand::LasterNed);
-    m_jobb = &j;
     ++m_startet;
     // The job's watchdog ticks on the thread that runs it, while its waits let events run.
     if (!m_vakt) {
@@ -57,11 +58,12 @@ void Jobbkjorer::startJobb(Jobb& j, const QString& tittelFelt) {
     }
     m_vakt->start();
     m_s.m_v.settFase(Fase::LasterNed);
+    return j;
 }
 
-void Jobbkjorer::jobbenEr(Jobb* j) {
-    m_jobb = j;
-    if (!j && m_vakt) m_vakt->stop();
+std::unique_ptr<Jobb> Jobbkjorer::jobbSlutt() {
+    if (m_vakt) m_vakt->stop();
+    return std::move(m_jobb);
 }
 
 void Jobbkjorer::startNedlasting(int valgt, const QString& tittel) {
@@ -80,10 +82,10 @@ void Jobbkjorer::lastNed(int valgt, const QString& tittel, const QString& tittel
         }
         return;
     }
-    Jobb j(m_s.m_v, m_s.m_oppsett);
-    startJobb(j, tittelFelt);
-    LastNed(j, m_s.m_program, valgt, regelNavn(j, tittel));
-    jobbenEr(nullptr);
+    Jobb& pagar = startJobb(tittelFelt);
+    LastNed(pagar, m_s.m_program, valgt, regelNavn(pagar, tittel));
+    const std::unique_ptr<Jobb> ferdig = jobbSlutt();
+    Jobb& j = *ferdig;
     jobbEndte(j);
     if (j.avbruttAvBruker && !m_s.m_v.lukkes()) {
         // The job stopped where it stood; the window comes back as after any
@@ -112,11 +114,12 @@ void Jobbkjorer::jobbEndte(const Jobb& j) {
 void Jobbkjorer::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
     if (m_jobb) return;
     m_s.m_v.visProgram(tittelFelt, {}, -1);
-    Jobb j(m_s.m_v, m_s.m_oppsett);
-    j.program = m_s.m_program;
-    startJobb(j, tittelFelt);
-    PodkastNedlasting(j, mp3, regelNavn(j, m_s.m_koer->m_navn.isEmpty() ? tittelFelt : m_s.m_koer->m_navn));
-    jobbenEr(nullptr);
+    Jobb& pagar = startJobb(tittelFelt);
+    pagar.program = m_s.m_program;
+    PodkastNedlasting(pagar, mp3,
+                      regelNavn(pagar, m_s.m_koer->m_navn.isEmpty() ? tittelFelt : m_s.m_koer->m_navn));
+    const std::unique_ptr<Jobb> ferdig = jobbSlutt();
+    Jobb& j = *ferdig;
     jobbEndte(j);
     // Scripts read the exit status to tell whether the episode was saved.
     if (j.lyktes && m_s.inntak().navnMutex()) m_s.inntak().navnMutex()->skrivFerdig(j.UtFilnavn);

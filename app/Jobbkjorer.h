@@ -38,7 +38,7 @@ class Jobbkjorer {
     void tikkVakt();
     bool kjorer() const { return m_jobb != nullptr; }
     // The running job, nullptr when none.
-    Jobb* jobb() { return m_jobb; }
+    Jobb* jobb() { return m_jobb.get(); }
     // True when this copy wrote the final file fil.
     bool lagetHer(const QString& fil) const { return m_egneFiler.contains(fil); }
 
@@ -49,9 +49,11 @@ class Jobbkjorer {
     // The stream valgt downloaded under the name tittel; tittelFelt is the
     // title on show.
     void lastNed(int valgt, const QString& tittel, const QString& tittelFelt);
-    void startJobb(Jobb& j, const QString& tittelFelt);
-    // The running job changes; nullptr: it has ended, and its watchdog stops.
-    void jobbenEr(Jobb* j);
+    // A new job, the running one until jobbSlutt, with its row and watchdog.
+    Jobb& startJobb(const QString& tittelFelt);
+    // The running job has ended: its watchdog stops, and it is handed over
+    // for what follows its end.
+    std::unique_ptr<Jobb> jobbSlutt();
     // The final file's name for the title after the naming rule, with its
     // folder set on the job; the title itself without a rule.
     QString regelNavn(Jobb& j, const QString& tittel) const;
@@ -60,7 +62,7 @@ class Jobbkjorer {
     void jobbEndte(const Jobb& j);
 
     Styring& m_s;
-    Jobb* m_jobb = nullptr;
+    std::unique_ptr<Jobb> m_jobb;   // the running job; none between jobs
     int m_startet = 0;              // counts the jobs started, to tell whether an analysis ran one
     std::unique_ptr<QTimer> m_vakt; // ticks the running job's watchdog
     // Final files this copy wrote: not "another copy's" when their address comes again.
