@@ -44,7 +44,8 @@ QString VertMedPort(const QUrl& url) {
 }
 
 bool ErWebAdresse(const QUrl& url) {
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
            url.userInfo().isEmpty() && !url.host().isEmpty();
 }
 
@@ -189,7 +190,8 @@ QList<QJsonObject> SvtData(const QByteArray& dokument) {
     const QJsonObject urql = QJsonDocument::fromJson(JsonObjektTekst(dokument, p)).object();
     for (const QJsonValue verdi : urql) {
         const QJsonValue data = verdi.toObject().value(QLatin1String("data"));
-        ut << (data.isString() ? QJsonDocument::fromJson(data.toString().toUtf8()).object() : data.toObject());
+        ut << (data.isString() ? QJsonDocument::fromJson(data.toString().toUtf8()).object()
+                               : data.toObject());
     }
     return ut;
 }
@@ -346,7 +348,8 @@ QString VmtRadioSokAdresse(const QString& tekst) {
 QString SvtGraphqlSokAdresse(const QString& tekst) {
     const QByteArray variabler =
         QJsonDocument(QJsonObject{{QStringLiteral("querystring"), tekst}}).toJson(QJsonDocument::Compact);
-    return endepunkter().SvtVideoApi + QStringLiteral("/contento/graphql?operationName=SearchPage&variables=") +
+    return endepunkter().SvtVideoApi +
+           QStringLiteral("/contento/graphql?operationName=SearchPage&variables=") +
            QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(variabler)));
 }
 QString SvtSideSokAdresse(const QString& tekst) {

@@ -28,10 +28,10 @@ QString SlagNavn(TreffSlag slag);
 
 struct Treff {
     TreffSlag slag = TreffSlag::Program;
-    QString tittel;    // cleaned: no control characters, no line breaks
-    QString adresse;   // the programme's, series' or channel's page
-    QString tjeneste;  // "VMT" or "SVT Play"
-    QString bilde;     // a picture on the service's own hosts; empty when none
+    QString tittel;   // cleaned: no control characters, no line breaks
+    QString adresse;  // the programme's, series' or channel's page
+    QString tjeneste; // "VMT" or "SVT Play"
+    QString bilde;    // a picture on the service's own hosts; empty when none
     bool operator==(const Treff&) const = default;
 };
 
@@ -60,8 +60,8 @@ bool LesSvtSok(const QByteArray& dokument, QList<Treff>& ut);
 QString RensTittel(const QString& tittel);
 
 struct Sokeresultat {
-    QList<Treff> treff;  // the broadcaster's first, then SVT's, each in its own order
-    QStringList feilet;  // the services that could not be searched, as the user knows them
+    QList<Treff> treff; // the broadcaster's first, then SVT's, each in its own order
+    QStringList feilet; // the services that could not be searched, as the user knows them
     bool operator==(const Sokeresultat&) const = default;
 };
 

@@ -131,7 +131,10 @@ void Soking::sok(const QString& soketekst, bool medBilder) {
             this,
             [this, nummer, tekst, r] {
                 if (nummer != m_nummer) return;
-                if (vedLogg) vedLogg(QStringLiteral("Søket etter «%1» er gjort før: %2 treff").arg(tekst).arg(r.treff.size()));
+                if (vedLogg)
+                    vedLogg(QStringLiteral("Søket etter «%1» er gjort før: %2 treff")
+                                .arg(tekst)
+                                .arg(r.treff.size()));
                 settKjorer(false);
                 if (vedSvar) vedSvar(tekst, r);
                 if (vedBilde)

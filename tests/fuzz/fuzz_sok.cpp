@@ -13,8 +13,8 @@ using namespace vmt;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     if (n == 0) return 0;
     const QByteArray dok = fuzz::Bytes(data + 1, n - 1);
-    bool (*const lesere[])(const QByteArray&, QList<Treff>&) = {LesVmtProgramSok, LesVmtWebSok, LesVmtRadioSok,
-                                                                LesSvtSok};
+    bool (*const lesere[])(const QByteArray&, QList<Treff>&) = {LesVmtProgramSok, LesVmtWebSok,
+                                                                LesVmtRadioSok, LesSvtSok};
     QList<Treff> treff;
     lesere[data[0] % 4](dok, treff);
     fuzz::Krev(treff.size() <= 2 * MaksTreffPerDokument, "for mange treff");
@@ -25,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
             fuzz::Krev(c.category() != QChar::Other_Control, "kontrolltegn i tittelen");
         const QUrl url(t.adresse);
         const QString vert = url.host();
-        fuzz::Krev(url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")),
+        fuzz::Krev(url.isValid() &&
+                       (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")),
                    "adresse uten http(s)");
-        fuzz::Krev(vert == QUrl(e.TvWeb).host() || vert == QStringLiteral("radio.") + e.Domene || vert == e.SvtPlay,
+        fuzz::Krev(vert == QUrl(e.TvWeb).host() || vert == QStringLiteral("radio.") + e.Domene ||
+                       vert == e.SvtPlay,
                    "adresse på en fremmed vert");
         fuzz::Krev(!t.adresse.contains(QLatin1Char('?')) && !t.adresse.contains(QLatin1Char('#')),
                    "adresse med spørring");

@@ -52,8 +52,10 @@ TEST(SokTittel, KontrolltegnOgLinjeskiftBlirMellomrom) {
     for (const Sak& s : {
              Sak{"Kveld\tmed\nlinjeskift\r\n", "Kveld med linjeskift"},
              Sak{"Bjelle\x07 og NUL\x01 her", "Bjelle og NUL her"},
-             Sak{"Snudd \xE2\x80\xAE" "tekst\xE2\x81\xA6!", "Snudd tekst!"},   // U+202E, U+2066
-             Sak{"Linje\xE2\x80\xA8skille", "Linje skille"},                 // U+2028
+             Sak{"Snudd \xE2\x80\xAE"
+                 "tekst\xE2\x81\xA6!",
+                 "Snudd tekst!"},                            // U+202E, U+2066
+             Sak{"Linje\xE2\x80\xA8skille", "Linje skille"}, // U+2028
              Sak{"Tom &amp; Jerry", "Tom & Jerry"},
              Sak{"   ", "uten tittel"},
              Sak{"Blåbær – ære", "Blåbær – ære"},
@@ -91,7 +93,8 @@ TEST(SokLesere, BeholderEgneAdresserOgDropperResten) {
          R"({"hits":[{"type":"channel","id":"vmt1","title":"VMT1"},
             {"type":"series","id":"x?y=1","title":"Spørring"},
             {"type":"program","id":"DAGS24000106","title":"Film"}]})",
-         {"kanal\tVMT1\thttps://tv.vmt.no/direkte/vmt1", "program\tFilm\thttps://tv.vmt.no/program/DAGS24000106"}},
+         {"kanal\tVMT1\thttps://tv.vmt.no/direkte/vmt1",
+          "program\tFilm\thttps://tv.vmt.no/program/DAGS24000106"}},
         {"radio",
          LesVmtRadioSok,
          R"({"results":{"series":{"results":[{"seriesId":"p3morgen","type":"series","title":"P3 morgen"},
@@ -117,8 +120,10 @@ TEST(SokLesere, BeholderEgneAdresserOgDropperResten) {
             {"teaser":{"heading":"Ukjent","item":{"__typename":"Ukjent","urls":{"svtplay":"/noe"}}}},
             {"teaser":{"heading":"Klipp","item":{"__typename":"Ukjent","urls":{"svtplay":"/klipp/123/x"}}}},
             {"teaser":{"heading":"SVT1","item":{"__typename":"TvChannel","urls":{"svtplay":"/kanaler/svt1"}}}}]}}}})",
-         {"serie\tSerie\thttps://www.svtplay.se/serien", "episode\tAbsolutt\thttps://www.svtplay.se/video/jA1/serien",
-          "program\tKlipp\thttps://www.svtplay.se/klipp/123/x", "kanal\tSVT1\thttps://www.svtplay.se/kanaler/svt1"}},
+         {"serie\tSerie\thttps://www.svtplay.se/serien",
+          "episode\tAbsolutt\thttps://www.svtplay.se/video/jA1/serien",
+          "program\tKlipp\thttps://www.svtplay.se/klipp/123/x",
+          "kanal\tSVT1\thttps://www.svtplay.se/kanaler/svt1"}},
         {"SVT search page",
          LesSvtSok,
          "<html><script>window.URQL_DATA = {\"1\":{\"data\":\"{}\"},\"2\":{\"data\":\"{\\\"searchPage\\\":"
@@ -142,12 +147,12 @@ TEST(SokLesere, DokumentUtenListeErFeil) {
         const char* dokument;
         bool ok;
     };
-    for (const Sak& s : {Sak{LesVmtProgramSok, "<html>feil</html>", false}, Sak{LesVmtProgramSok, "{}", false},
-                         Sak{LesVmtProgramSok, R"({"hits":[]})", true}, Sak{LesVmtWebSok, "[]", false},
-                         Sak{LesVmtRadioSok, R"({"count":0})", false},
-                         Sak{LesVmtRadioSok, R"({"results":{}})", true}, Sak{LesSvtSok, "{\"data\":{}}", false},
-                         Sak{LesSvtSok, "<html>ingen data</html>", false},
-                         Sak{LesSvtSok, "<script>URQL_DATA = {\"1\":{\"data\":\"{ikke json\"}}</script>", false}}) {
+    for (const Sak& s :
+         {Sak{LesVmtProgramSok, "<html>feil</html>", false}, Sak{LesVmtProgramSok, "{}", false},
+          Sak{LesVmtProgramSok, R"({"hits":[]})", true}, Sak{LesVmtWebSok, "[]", false},
+          Sak{LesVmtRadioSok, R"({"count":0})", false}, Sak{LesVmtRadioSok, R"({"results":{}})", true},
+          Sak{LesSvtSok, "{\"data\":{}}", false}, Sak{LesSvtSok, "<html>ingen data</html>", false},
+          Sak{LesSvtSok, "<script>URQL_DATA = {\"1\":{\"data\":\"{ikke json\"}}</script>", false}}) {
         QList<Treff> treff;
         EXPECT_EQ(s.leser(QByteArray(s.dokument), treff), s.ok) << s.dokument;
         EXPECT_TRUE(treff.isEmpty()) << s.dokument;
@@ -177,8 +182,9 @@ TEST(SokAdresser, SoketekstenKodes) {
     const QString tekst = QStringLiteral("a&b=c ø/#?");
     EXPECT_EQ(VmtWebSokAdresse(tekst),
               QStringLiteral("https://search.tv.api.vmt.no/v2/search?q=a%26b%3Dc%20%C3%B8%2F%23%3F"));
-    EXPECT_EQ(VmtRadioSokAdresse(QStringLiteral("x y")),
-              QStringLiteral("https://psapi.vmt.no/radio/search/search?q=x%20y&take=100&skip=0&page=1&type="));
+    EXPECT_EQ(
+        VmtRadioSokAdresse(QStringLiteral("x y")),
+        QStringLiteral("https://psapi.vmt.no/radio/search/search?q=x%20y&take=100&skip=0&page=1&type="));
     EXPECT_EQ(SvtGraphqlSokAdresse(QStringLiteral("\"}")),
               QStringLiteral("https://api.svt.se/contento/graphql?operationName=SearchPage&variables="
                              "%7B%22querystring%22%3A%22%5C%22%7D%22%7D"));
@@ -243,8 +249,9 @@ TEST_F(SokTjener, AlleTjenesteneIRekkefolge) {
 // The web's search host failing, the programme API answers for TV; SVT's API
 // failing, its search page does. Both services count as searched.
 TEST_F(SokTjener, ReserveDokumenterNarForsteFeiler) {
-    tjener->settRegler(QJsonArray{QJsonObject{{"path", "/v2/search"}, {"answer", "status"}, {"code", 500}},
-                                  QJsonObject{{"path", "/contento/graphql"}, {"answer", "status"}, {"code", 503}}});
+    tjener->settRegler(
+        QJsonArray{QJsonObject{{"path", "/v2/search"}, {"answer", "status"}, {"code", 500}},
+                   QJsonObject{{"path", "/contento/graphql"}, {"answer", "status"}, {"code", 503}}});
     const Sokeresultat r = Sok(v, QStringLiteral("kveld"));
     EXPECT_TRUE(r.feilet.isEmpty()) << v.logg.join('\n').toStdString();
     const QString linjer = Linjer(r.treff);
@@ -266,8 +273,8 @@ TEST_F(SokTjener, SporringenKodesPaVeien) {
         stier << f;
     EXPECT_TRUE(stier.contains(QStringLiteral("sok.vmt.localhost /v2/search?q=a%26b%20%C3%B8")))
         << stier.join('\n').toStdString();
-    EXPECT_TRUE(stier.contains(
-        QStringLiteral("psapi.vmt.localhost /radio/search/search?q=a%26b%20%C3%B8&take=100&skip=0&page=1&type=")));
+    EXPECT_TRUE(stier.contains(QStringLiteral(
+        "psapi.vmt.localhost /radio/search/search?q=a%26b%20%C3%B8&take=100&skip=0&page=1&type=")));
     EXPECT_TRUE(stier.contains(QStringLiteral("www.svtplay.localhost /sok?q=a%26b%20%C3%B8")));
 }
 
@@ -282,12 +289,14 @@ TEST_F(SokTjener, KommandolinjenSkriverTreffene) {
     EXPECT_TRUE(u.feil.contains(QLatin1String("Ingen treff"))) << u.feil.toStdString();
 
     // SVT down: VMT's hits still printed, the failure named, status 1.
-    tjener->settRegler(QJsonArray{QJsonObject{{"path", "/contento/graphql"}, {"answer", "status"}, {"code", 500}},
-                                  QJsonObject{{"path", "/sok"}, {"answer", "status"}, {"code", 500}}});
+    tjener->settRegler(
+        QJsonArray{QJsonObject{{"path", "/contento/graphql"}, {"answer", "status"}, {"code", 500}},
+                   QJsonObject{{"path", "/sok"}, {"answer", "status"}, {"code", 500}}});
     u = sok(QStringLiteral("kveld"));
     EXPECT_EQ(u.status, 1) << u.feil.toStdString();
     EXPECT_EQ(u.ut, kveld().mid(0, 7).join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    EXPECT_TRUE(u.feil.contains(QStringLiteral("Feil! Kunne ikke søke hos SVT Play"))) << u.feil.toStdString();
+    EXPECT_TRUE(u.feil.contains(QStringLiteral("Feil! Kunne ikke søke hos SVT Play")))
+        << u.feil.toStdString();
     EXPECT_FALSE(u.feil.contains(QStringLiteral("Kunne ikke søke hos VMT")));
 
     u = sok(QStringLiteral("   "));
@@ -299,9 +308,9 @@ TEST_F(SokTjener, KommandolinjenSkriverTreffene) {
 TEST_F(SokTjener, TreffetsAdresseLagresSomArgument) {
     ASSERT_TRUE(Testmedier::hent().klar);
     tjener.reset();
-    tjener = std::make_unique<FalskTjener>(
-        QStringList{Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag"),
-                    QStringLiteral(KILDEMAPPE "/tests/fake/katalog"), QStringLiteral(KILDEMAPPE "/tests/fake/sok")});
+    tjener = std::make_unique<FalskTjener>(QStringList{
+        Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag"),
+        QStringLiteral(KILDEMAPPE "/tests/fake/katalog"), QStringLiteral(KILDEMAPPE "/tests/fake/sok")});
     ASSERT_TRUE(tjener->kjorer());
     tjener->brukSomEndepunkter();
 
@@ -327,7 +336,8 @@ TEST_F(SokTjener, TreffetsAdresseLagresSomArgument) {
     QProcessEnvironment miljo;
     miljo.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     miljo.insert(QStringLiteral("XDG_DATA_HOME"), mappe.path() + QStringLiteral("/data"));
-    miljo.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")); // an address opens the window
+    miljo.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                 QStringLiteral("offscreen")); // an address opens the window
     const Programutfall u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), {adresse}, 120000, miljo);
     const QString temp = mappe.path() + QStringLiteral("/temp");
     QString logg;
