@@ -12,7 +12,9 @@ void TForm1::byggSok(QWidget* fane) {
     m_sokeliste = new Sokeliste(fane);
     m_soking = std::make_unique<Soking>();
     m_soking->vedLogg = [this](const QString& tekst) { LoggLinje(tekst); };
-    m_soking->vedSvar = [this](const QString& tekst, const Sokeresultat& r) { m_sokeliste->visSvar(tekst, r); };
+    m_soking->vedSvar = [this](const QString& tekst, const Sokeresultat& r) {
+        m_sokeliste->visSvar(tekst, r);
+    };
     m_soking->vedBilde = [this](const QString& adresse, const QByteArray& data) {
         m_sokeliste->visBilde(adresse, data);
     };

@@ -71,10 +71,9 @@ class SokvinduTest : public QObject {
         ut = rot->path() + QStringLiteral("/ut");
         QDir().mkpath(ut);
         egneMapper(rot->path());
-        tjener = std::make_unique<FalskTjener>(QStringList{Testmedier::hent().verden,
-                                                           QStringLiteral(KILDEMAPPE "/tests/fake/idag"),
-                                                           QStringLiteral(KILDEMAPPE "/tests/fake/katalog"),
-                                                           QStringLiteral(KILDEMAPPE "/tests/fake/sok")});
+        tjener = std::make_unique<FalskTjener>(QStringList{
+            Testmedier::hent().verden, QStringLiteral(KILDEMAPPE "/tests/fake/idag"),
+            QStringLiteral(KILDEMAPPE "/tests/fake/katalog"), QStringLiteral(KILDEMAPPE "/tests/fake/sok")});
         QVERIFY(tjener->kjorer());
         tjener->brukSomEndepunkter();
     }
