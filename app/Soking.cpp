@@ -5,6 +5,7 @@
 #include "web/HentSide.h"
 #include "web/Steg.h"
 
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -195,7 +196,8 @@ void Soking::sok(const QString& soketekst, bool medBilder) {
 bool ErSoketekst(const QString& tekst) {
     const QString t = tekst.trimmed();
     if (t.isEmpty() || t.contains(QLatin1String("://")) || !StottetAdresse(t).isEmpty()) return false;
-    return t.contains(QLatin1Char(' ')) || !t.contains(QLatin1Char('/'));
+    const bool ettOrd = !t.contains(QRegularExpression(QStringLiteral("\\s")));
+    return !(ettOrd && t.contains(QLatin1Char('.')) && t.contains(QLatin1Char('/')));
 }
 
 int SokFraKommandolinjen(const QString& tekst) {

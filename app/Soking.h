@@ -62,7 +62,8 @@ class Soking : public QObject {
 
 // True for text typed where an address goes that is a search, not an
 // address: not empty, no supported address, and nothing that looks like an
-// address (a scheme's "://", or a word of its own holding "/").
+// address (a scheme's "://", or one word holding both "." and "/", such as
+// "tv.vmt.no/program/X"), which the intake names as no programme address.
 bool ErSoketekst(const QString& tekst);
 
 // "vmt-strimhent --sok TEKST": one line per hit, "TYPE\tTITTEL\tADRESSE", on

@@ -4,6 +4,7 @@
 // is then saved by the program as its argument.
 
 #include "analysis/Sok.h"
+#include "app/Soking.h"
 #include "support/FalskTjener.h"
 #include "support/Programkjoring.h"
 #include "support/TestVisning.h"
@@ -175,6 +176,23 @@ TEST(SokLesere, BildeBareFraTjenestensVerter) {
     EXPECT_EQ(treff[0].bilde, QStringLiteral("https://gfx.vmt.no/a/300"));
     for (int i = 1; i < 4; ++i)
         EXPECT_TRUE(treff[i].bilde.isEmpty()) << treff[i].bilde.toStdString();
+}
+
+// Words are searched for; what looks like an address goes to the intake,
+// which takes it or names it as no programme address.
+TEST(SokAdresser, HvaSomErSoketekst) {
+    const Standardendepunkter standard;
+    struct Sak {
+        const char* tekst;
+        bool sok;
+    };
+    for (const Sak& s :
+         {Sak{"dagsrevyen", true}, Sak{"dagsnytt i går", true}, Sak{"AC/DC", true}, Sak{"  Skam  ", true},
+          Sak{"", false}, Sak{"   ", false}, Sak{"https://tv.vmt.no/program/DAGS24000106", false},
+          Sak{"https://eksempel.localhost/video/1", false}, Sak{"ftp://tv.vmt.no/x", false},
+          Sak{"tv.vmt.no/program/DAGS24000106", false}, Sak{"www.svtplay.se/fjallbacka", false}}) {
+        EXPECT_EQ(ErSoketekst(QString::fromUtf8(s.tekst)), s.sok) << s.tekst;
+    }
 }
 
 TEST(SokAdresser, SoketekstenKodes) {
