@@ -6,6 +6,7 @@
 #include "web/Steg.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include <atomic>
@@ -169,11 +170,12 @@ void Soking::sok(const QString& soketekst, bool medBilder) {
                 if (vedSvar) vedSvar(tekst, r);
             });
         if (!stoppet && medBilder) {
-            int antall = 0;
+            QSet<QString> hentet = QSet<QString>(kjente.keyBegin(), kjente.keyEnd());
             for (const Treff& t : r.treff) {
-                if (arbeid->stoppet || antall >= MaksBilder) break;
-                if (t.bilde.isEmpty() || kjente.contains(t.bilde)) continue;
-                ++antall;
+                if (arbeid->stoppet || hentet.size() - kjente.size() >= MaksBilder) break;
+                // One fetch per picture, also when several hits share it.
+                if (t.bilde.isEmpty() || hentet.contains(t.bilde)) continue;
+                hentet.insert(t.bilde);
                 const QByteArray data = HentSide(*arbeid, t.bilde, QString(), false);
                 if (data.isEmpty() || data.size() > MaksBilde) continue;
                 post->legg([this, nummer, adresse = t.bilde, data] {
