@@ -1,4 +1,5 @@
 #include "app/Konsollvisning.h"
+#include "app/Soking.h"
 #include "platform/Signaler.h"
 #include "shell/vindu/Ikon.h"
 #include "shell/vindu/Oversettelser.h"
@@ -29,6 +30,9 @@ const char* const Bruk = "Bruk: vmt-strimhent [ADRESSE [TITTEL]]\n"
                          "  --oppdater-fulgte  se etter nye episoder av seriene du følger og lagre\n"
                          "                 dem, uten vindu; én linje per episode, status 0 når alle\n"
                          "                 nye ble lagret eller det ikke var noen, ellers 1\n"
+                         "  --sok TEKST    søk etter TEKST hos VMT og SVT Play, uten vindu; én linje\n"
+                         "                 per treff: TYPE, TITTEL og ADRESSE skilt med tabulator;\n"
+                         "                 status 0 når begge tjenestene ble søkt, ellers 1\n"
                          "  -h, --help     vis denne hjelpen og avslutt\n"
                          "  --version      vis versjonen og avslutt\n"
                          "\n"
@@ -54,6 +58,13 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("VMT strimhent"));
         return vmt::OppdaterFulgte();
+    }
+
+    // A search needs no window either.
+    if (argc > 1 && std::strcmp(argv[1], "--sok") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("VMT strimhent"));
+        return vmt::SokFraKommandolinjen(QCoreApplication::arguments().value(2));
     }
 
     QApplication app(argc, argv);

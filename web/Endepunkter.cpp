@@ -29,6 +29,7 @@ const Felt felter[] = {
     {"VideoApi", &Endepunkter::VideoApi, "svp.vg.no"},
     {"SvtVideoApi", &Endepunkter::SvtVideoApi, "https://api.svt.se"},
     {"VgtvTv", &Endepunkter::VgtvTv, "tv.vg.no"},
+    {"VmtSok", &Endepunkter::VmtSok, "https://search.tv.api.vmt.no"},
 };
 
 struct Lager {

@@ -24,6 +24,7 @@ struct Endepunkter {
     QString VideoApi;    // video platform API host, reached as "http://" + host
     QString SvtVideoApi; // "https://" + host of SVT's video API, no trailing "/"
     QString VgtvTv;      // VGTV's current web host
+    QString VmtSok;      // "https://" + host of the broadcaster's web search, no trailing "/"
 };
 
 // The values in force (read once, on first use).

@@ -1,5 +1,6 @@
 #include "shell/vindu/TForm1.h"
 
+#include "app/Soking.h"
 #include "download/Segmenthenting.h"
 #include "download/Vakt.h"
 #include "platform/NavneLaas.h"

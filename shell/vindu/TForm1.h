@@ -32,6 +32,8 @@ class QVBoxLayout;
 namespace vmt {
 
 class Bibliotekvalg;
+class Soking;
+class Sokeliste;
 class SporvalgBoks;
 
 class TForm1 final : public QMainWindow, public Visning {
@@ -196,6 +198,11 @@ class TForm1 final : public QMainWindow, public Visning {
     // taken (it waits its turn while something runs); an address that is no
     // programme page is named in the log.
     void hentSkrevetAdresse();
+    // Text in the address field that is no address is searched for at the
+    // services; the hits show in the search list (TForm1Sok.cpp).
+    void sokEtter(const QString& tekst);
+    Sokeliste* sokeliste() const { return m_sokeliste; }
+    Soking& soking() { return *m_soking; }
 
   protected:
     void changeEvent(QEvent* e) override;
@@ -223,6 +230,9 @@ class TForm1 final : public QMainWindow, public Visning {
     void oppdaterStart();
     void ordneStromfokus();
     void tilpassSkjerm();
+
+    // The search list and its search (TForm1Sok.cpp).
+    void byggSok(QWidget* fane);
 
     // The clipboard where it cannot be watched (TForm1Ko.cpp).
     bool kanLeseUtklipp() const;
@@ -287,6 +297,9 @@ class TForm1 final : public QMainWindow, public Visning {
     QCheckBox* m_raskNedlasting = nullptr; // edits the settings model's raskNedlasting
     QSpinBox* m_samtidige = nullptr;       // edits the settings model's samtidigeNedlastinger
     QSpinBox* m_bandbredde = nullptr;      // "Maks båndbredde (Mbit/s)"
+
+    Sokeliste* m_sokeliste = nullptr;
+    std::unique_ptr<Soking> m_soking;
 
     QListWidget* ListBox1 = nullptr;
     QTimer* Timer1 = nullptr;

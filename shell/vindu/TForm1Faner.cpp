@@ -5,6 +5,7 @@
 #include "shell/vindu/Bibliotekvalg.h"
 #include "shell/vindu/Oppsettvakt.h"
 #include "shell/vindu/Programsjekk.h"
+#include "shell/vindu/Sokeliste.h"
 #include "shell/vindu/SporvalgBoks.h"
 
 #include "analysis/Analyse.h"
@@ -132,6 +133,8 @@ void TForm1::byggNedlastingFane(QWidget* fane) {
                                    "Nettsidens tittel - blir navn på nedlastet fil", skjema);
     LabeledEditTittel->setReadOnly(true);
     layout->addLayout(skjema);
+    byggSok(fane);
+    layout->addWidget(m_sokeliste, 2);
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Stream som skal lastes"), fane);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));

@@ -2,6 +2,7 @@
 // on the download tab, the start button's state, taking an address again
 // after a failed analysis, fitting the window onto today's screens, and the
 // platform's folder dialog.
+#include "app/Soking.h"
 #include "download/Nedlasting.h"
 #include "download/Vakt.h"
 #include "platform/desktop/Varsel.h"
@@ -160,6 +161,10 @@ void TForm1::ordneSkrivebord() {
 }
 
 void TForm1::hentSkrevetAdresse() {
+    if (ErSoketekst(LabeledEditUrl->text())) {
+        sokEtter(LabeledEditUrl->text());
+        return;
+    }
     // Put in line, the field shows the address at hand again.
     kjor([tekst = LabeledEditUrl->text()](Styring& s) { s.inntak().hentAdresse(tekst); });
 }

@@ -266,15 +266,16 @@ class NedlastingerTest : public QObject {
                           QStringLiteral("/serie/dagsradio/DAGR24000101");
 
         url->setFocus();
-        QTest::keyClicks(url, QStringLiteral("dagsnytt i går"));
+        // Words are searched for (see sokvindu_test); an address of no supported service is named.
+        QTest::keyClicks(url, QStringLiteral("https://eksempel.localhost/dagsnytt"));
         QTest::keyClick(url, Qt::Key_Return);
         ventTilRo(*w);
         QCOMPARE(
             loggtekster(*w).last(),
-            QStringLiteral("Feil! «dagsnytt i går» er ingen programadresse programmet kan laste ned fra. "
-                           "Adressen må begynne med http:// eller https:// og høre til en tjeneste "
-                           "programmet støtter."));
-        QCOMPARE(url->text(), QStringLiteral("dagsnytt i går")); // kept, to be mended
+            QStringLiteral("Feil! «https://eksempel.localhost/dagsnytt» er ingen programadresse programmet "
+                           "kan laste ned fra. Adressen må begynne med http:// eller https:// og høre til "
+                           "en tjeneste programmet støtter."));
+        QCOMPARE(url->text(), QStringLiteral("https://eksempel.localhost/dagsnytt")); // kept, to be mended
         QCOMPARE(w->nedlastinger()->tabell()->rowCount(), 0);
 
         url->clear();

@@ -135,7 +135,8 @@ void FalskTjener::brukSomEndepunkter() {
                                          "Vgtv=www.vgtv.localhost:%1\n"
                                          "VideoApi=svp.vg.localhost:%1\n"
                                          "SvtVideoApi=http://api.svt.localhost:%1\n"
-                                         "VgtvTv=tv.vg.localhost:%1\n")
+                                         "VgtvTv=tv.vg.localhost:%1\n"
+                                         "VmtSok=http://sok.vmt.localhost:%1\n")
                               .arg(p);
     f.write(tekst.toUtf8());
     f.close();

@@ -59,6 +59,7 @@ const QStringList Standard = {
     "VideoApi=svp.vg.no",
     "SvtVideoApi=https://api.svt.se",
     "VgtvTv=tv.vg.no",
+    "VmtSok=https://search.tv.api.vmt.no",
 };
 
 QStringList medPrefiks(QStringList l) {
