@@ -169,7 +169,11 @@ void TForm1::FormCreate() {
     LabeledEditUt->setText(QDir::toNativeSeparators(Skrivebord::videoMappe()));
     // A folder of its own in the system's temporary folder: what the program
     // leaves there is easy to find and to remove.
-    LabeledEditTemp->setText(StandardTempmappe());
+    QString avvist;
+    LabeledEditTemp->setText(StandardTempmappe(&avvist));
+    if (!avvist.isEmpty())
+        LoggLinje(QStringLiteral("Info: Bruker ikke den midlertidige mappen ") + avvist +
+                  QStringLiteral("; bruker ") + LabeledEditTemp->text());
     LabeledEditFfmpeg->setText(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
     LabeledMkvpropedit->setText(QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")));
 
