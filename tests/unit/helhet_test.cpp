@@ -293,6 +293,16 @@ TEST_P(Helhet, KortereEnnLovetGirFeil) {
     forventFeil(QStringLiteral("Feil! Filen er ufullstendig: 0:04 av 0:10 (bilde)"));
 }
 
+// One second promised, ten delivered: no whole programme either.
+TEST_P(Helhet, MyeLengreEnnLovetGirFeil) {
+    QByteArray l = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    for (int i = 0; i < 5; ++i)
+        l += "#EXTINF:0.2,\nlang_00" + QByteArray::number(i) + ".ts\n";
+    strom(liste(QStringLiteral("lover-mindre.m3u8"), l + "#EXT-X-ENDLIST\n"));
+    startNedlasting(v);
+    forventFeil(QStringLiteral("Feil! Filen er lengre enn lovet: 0:10 av 0:01 (bilde)"));
+}
+
 // Addresses ffmpeg must not be given, from the stream list or a playlist.
 struct Adressetilfelle {
     const char* navn;
