@@ -66,7 +66,9 @@ void Lagre(Kilder& d, const Kapitler& liste, int kilde) {
     Skriv(sti, liste.tekst());
     d.kapFilnavn = sti;
     if (d.s.debug)
-        Skriv(d.s.tempDir + u'/' + FjernUlovligeTegn(d.tittel) + QStringLiteral(".txt"), liste.tekst());
+        Skriv(d.s.tempDir + u'/' + InnenforBytes(FjernUlovligeTegn(d.tittel), 255 - 4) +
+                  QStringLiteral(".txt"),
+              liste.tekst());
     d.s.logg(QStringLiteral("Kapitler ") + d.kapFilnavn + QStringLiteral(" lastet ned"));
 }
 

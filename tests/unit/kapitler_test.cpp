@@ -208,6 +208,19 @@ TEST(KapittelSteg, DebugKopiMedSammeInnhold) {
     EXPECT_EQ(LesFil(kj.v.oppsett().temp + QStringLiteral("/Sjø_ del 1_2.txt")).toStdString(), fil);
 }
 
+// A title of 300 bytes: the copy's name is cut to 255 bytes, and the
+// chapters are there.
+TEST(KapittelSteg, DebugKopiAvLangTittel) {
+    Kjor kj("<a data-ga-action=\"indexpoint\" title=\"10 En\">x</a>");
+    kj.k.Tittel = QString(150, QChar(u'ø'));
+    kj.v.settValg(Valg::Debug, true);
+    const std::string fil = kj.steg();
+    EXPECT_FALSE(fil.empty());
+    EXPECT_EQ(
+        LesFil(kj.v.oppsett().temp + u'/' + QString(125, QChar(u'ø')) + QStringLiteral(".txt")).toStdString(),
+        fil);
+}
+
 TEST(KapittelSteg, IngenKapitlerIngenFil) {
     Kjor kj("<a data-ga-action=\"indexpoint\" title=\"Ingen tid\">x</a>"
             "<div id=\"indexPoints\" class=\"x\"></div>",
