@@ -70,10 +70,11 @@ Filinnhold LesVanligFil(const QString& sti) {
 QString ApneForSkriving(QFile& f, const QString& sti) {
     f.close();
     f.setFileName(sti);
-    const int fd =
-        open(QFile::encodeName(sti).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const int fd = open(QFile::encodeName(sti).constData(),
+                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0)
-        return errno == ELOOP ? QStringLiteral("navnet er en lenke") : QString::fromLocal8Bit(std::strerror(errno));
+        return errno == ELOOP ? QStringLiteral("navnet er en lenke")
+                              : QString::fromLocal8Bit(std::strerror(errno));
     struct stat st {};
     QString grunn;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -110,7 +111,8 @@ QString EgenMappe(const QString& sti) {
     if (st.st_uid != geteuid()) return QStringLiteral("den eies av en annen bruker");
     // Others may have put anything into a folder they could write to.
     if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("andre brukere kan skrive i den (modus %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        return QStringLiteral("andre brukere kan skrive i den (modus %1)")
+            .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
     if ((st.st_mode & 077) && chmod(s.constData(), 0700) != 0)
         return QStringLiteral("kan ikke stenge den for andre brukere");
     return QString();

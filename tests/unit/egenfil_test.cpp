@@ -63,8 +63,8 @@ struct Forhand {
     const char* navn;
     // What stands at $TMPDIR/vmt-strimhent before the program starts.
     std::function<void(const QString& sti, const QString& bruker)> lag;
-    bool brukes;           // the folder is taken as the program's own
-    const char* grunn;     // why not, as the log says it
+    bool brukes;       // the folder is taken as the program's own
+    const char* grunn; // why not, as the log says it
     bool trengerRot = false;
 };
 
@@ -108,23 +108,24 @@ void aapen(const QString& sti, const QString& bruker, uid_t eier) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tilfeller, Forhandsmappe,
-    testing::Values(
-        Forhand{"Ingen", [](const QString&, const QString&) {}, true, ""},
-        Forhand{"EgenMed0755",
-                [](const QString& sti, const QString&) {
-                    QDir().mkpath(sti);
-                    chmod(QFile::encodeName(sti).constData(), 0755);
-                },
-                true, ""},
-        Forhand{"EgenApenForAlle", [](const QString& sti, const QString& b) { aapen(sti, b, geteuid()); }, false,
-                "andre brukere kan skrive i den (modus 0777)"},
-        Forhand{"AnnenEierApenForAlle", [](const QString& sti, const QString& b) { aapen(sti, b, 65534); }, false,
-                "den eies av en annen bruker", true},
-        Forhand{"LenkeTilBrukerensMappe",
-                [](const QString& sti, const QString& b) { ASSERT_TRUE(QFile::link(b, sti)); }, false,
-                "den er en lenke"},
-        Forhand{"Fil", [](const QString& sti, const QString&) { skriv(sti, "x"); }, false,
-                "den er ikke en mappe"}),
+    testing::Values(Forhand{"Ingen", [](const QString&, const QString&) {}, true, ""},
+                    Forhand{"EgenMed0755",
+                            [](const QString& sti, const QString&) {
+                                QDir().mkpath(sti);
+                                chmod(QFile::encodeName(sti).constData(), 0755);
+                            },
+                            true, ""},
+                    Forhand{"EgenApenForAlle",
+                            [](const QString& sti, const QString& b) { aapen(sti, b, geteuid()); }, false,
+                            "andre brukere kan skrive i den (modus 0777)"},
+                    Forhand{"AnnenEierApenForAlle",
+                            [](const QString& sti, const QString& b) { aapen(sti, b, 65534); }, false,
+                            "den eies av en annen bruker", true},
+                    Forhand{"LenkeTilBrukerensMappe",
+                            [](const QString& sti, const QString& b) { ASSERT_TRUE(QFile::link(b, sti)); },
+                            false, "den er en lenke"},
+                    Forhand{"Fil", [](const QString& sti, const QString&) { skriv(sti, "x"); }, false,
+                            "den er ikke en mappe"}),
     [](const testing::TestParamInfo<Forhand>& i) { return std::string(i.param.navn); });
 
 // Removal goes into no link: a folder of files, a sub-folder, links to a
