@@ -183,8 +183,11 @@ void TForm1::FormCreate() {
     lesOppsettInnIVinduet();
     kjor([historikk = Nedlastingsliste::historikkfil()](Styring& s) {
         s.historikk = historikk;
-        if (!s.liste().les(historikk))
-            s.visning().LoggLinje(QStringLiteral("Info: Greide ikke å lese nedlastingslisten ") + historikk);
+        QString tilSide;
+        if (!s.liste().les(historikk, &tilSide))
+            s.visning().LoggLinje(
+                QStringLiteral("Info: Greide ikke å lese nedlastingslisten ") + historikk +
+                (tilSide.isEmpty() ? QString() : QStringLiteral("; den er lagt til side som ") + tilSide));
     });
 
     // Older versions wrote into the system's temporary folder itself.
