@@ -86,6 +86,7 @@ bool SjekkKilder(Jobb& j, const QStringList& lister) {
         if (m.slutt && m.sekunder > 0)
             j.forventetSek = j.forventetSek > 0 ? std::min(j.forventetSek, m.sekunder) : m.sekunder;
         const QString egen = opphav(liste);
+        if (j.vakt) j.vakt->tillat(liste);
         for (const QString& a : m.adresser) {
             const QString f = AdresseFeil(a, http);
             if (!f.isEmpty()) {
@@ -98,6 +99,7 @@ bool SjekkKilder(Jobb& j, const QStringList& lister) {
             // ffmpeg checks the certificate of the playlist's own host, but
             // not of the hosts it is sent on to.
             const QString o = opphav(a);
+            if (j.vakt && erHttps(a)) j.vakt->tillat(a);
             if (!erHttps(a) || o == egen || stolerPa.contains(o)) continue;
             const QString grunn = SjekkSikkerVert(j.rapport, a);
             if (j.avbrutt) return false;

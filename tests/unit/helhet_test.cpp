@@ -402,8 +402,10 @@ TEST_P(Adresser, OmdirigeringTilHttpNektes) {
     }
     forventFeil(
         QStringLiteral("Feil! Nedlastingen mislyktes: ffmpeg ble sendt til en adresse som ikke er tillatt"));
-    EXPECT_TRUE(v.loggHar(QStringLiteral("-protocol_whitelist https,tls,tcp,crypto,httpproxy -http_proxy "
-                                         "http://127.0.0.1:")));
+    // The gate's address with its secret is in ffmpeg's environment only.
+    EXPECT_TRUE(
+        v.loggHar(QStringLiteral("-protocol_whitelist https,tls,tcp,crypto,httpproxy -tls_verify 1")));
+    EXPECT_FALSE(v.loggHar(QStringLiteral("http_proxy")));
     EXPECT_TRUE(v.loggHar(QStringLiteral(" -tls_verify 1 -ca_file \"") + tjener->caFil() + '"'));
     EXPECT_FALSE(v.loggHar(QStringLiteral("Prøver igjen")));
     for (const QJsonObject& r : tjener->foresporsler())
