@@ -358,3 +358,24 @@ TEST(AvgrensKapitler, NummererPaNyttOgBeholderNavn) {
     const QStringList rar{QStringLiteral("CHAPTER01=abc.000"), QStringLiteral("CHAPTER01NAME=X")};
     EXPECT_EQ(KapitlerInnenfor(rar, 1000, utelatt), rar);
 }
+
+// A chapter listed out of order (3 s after 12 s) comes in its place in time,
+// numbered anew, the file rewritten; a time that is no clock text keeps its
+// place after the chapter before it.
+TEST(AvgrensKapitler, KapitlerIRekkefolgeEtterTid) {
+    Kjor kj("{\"chapters\":[{\"title\":\"Tolv\",\"timeline\":12,\"id\":1},"
+            "{\"title\":\"Tre\",\"timeline\":3,\"id\":2},"
+            "{\"title\":\"Tjue\",\"timeline\":20,\"id\":3}]}");
+    kj.steg();
+    AvgrensKapitler(StegFra(kj.v), kj.v.program().KapFilnavn, 600);
+    EXPECT_EQ(LesFil(kj.v.program().KapFilnavn),
+              Fil({{"00:00:03.000", "Tre"}, {"00:00:12.000", "Tolv"}, {"00:00:20.000", "Tjue"}}));
+    EXPECT_TRUE(kj.v.logg.filter(QStringLiteral("Info: ")).isEmpty());
+
+    QStringList utelatt;
+    const QStringList linjer{"CHAPTER01=00:00:09.000", "CHAPTER01NAME=Ni",       "CHAPTER02=rar",
+                             "CHAPTER02NAME=Rar",      "CHAPTER03=00:00:01.000", "CHAPTER03NAME=En"};
+    EXPECT_EQ(KapitlerInnenfor(linjer, 0, utelatt),
+              (QStringList{"CHAPTER01=00:00:01.000", "CHAPTER01NAME=En", "CHAPTER02=00:00:09.000",
+                           "CHAPTER02NAME=Ni", "CHAPTER03=rar", "CHAPTER03NAME=Rar"}));
+}
