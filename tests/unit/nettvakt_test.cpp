@@ -53,14 +53,15 @@ TEST_P(Port, TjenerBareJobben) {
     vakt.tillat(egen);
     const Foresporsel& f = GetParam();
     const QUrl e(egen);
-    const QByteArray mal = (QByteArray(f.vert) == "egen" ? QByteArray("127.0.0.1") : QByteArray(f.vert)) + ':' +
-                           QByteArray::number(e.port());
+    const QByteArray mal = (QByteArray(f.vert) == "egen" ? QByteArray("127.0.0.1") : QByteArray(f.vert)) +
+                           ':' + QByteArray::number(e.port());
     const QUrl proxy(vakt.adresse());
     EXPECT_EQ(proxy.userName(), QStringLiteral("vmt"));
     EXPECT_EQ(proxy.password().size(), 32);
     const QByteArray hemmelighet = f.legitimasjon == 1 ? proxy.password().toLatin1() : QByteArray("gjettet");
-    QByteArray hode = QByteArray(f.metode) == "CONNECT" ? "CONNECT " + mal + " HTTP/1.1\r\nHost: " + mal + "\r\n"
-                                                        : "GET http://" + mal + "/ HTTP/1.1\r\nHost: " + mal + "\r\n";
+    QByteArray hode = QByteArray(f.metode) == "CONNECT"
+                          ? "CONNECT " + mal + " HTTP/1.1\r\nHost: " + mal + "\r\n"
+                          : "GET http://" + mal + "/ HTTP/1.1\r\nHost: " + mal + "\r\n";
     if (f.legitimasjon) hode += "Proxy-Authorization: Basic " + ("vmt:" + hemmelighet).toBase64() + "\r\n";
     hode += "\r\n";
     EXPECT_EQ(svar(vakt, hode), QByteArray(f.forventet));
@@ -74,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "HTTP/1.1 407 Proxy Authentication Required", false},
         Foresporsel{"AnnenProsessMedFeilHemmelighet", "CONNECT", "tv.vmt.localhost", 2,
                     "HTTP/1.1 407 Proxy Authentication Required", false},
-        Foresporsel{"AnnenProsessMedHttp", "GET", "tv.vmt.localhost", 0, "HTTP/1.1 407 Proxy Authentication Required",
-                    false},
+        Foresporsel{"AnnenProsessMedHttp", "GET", "tv.vmt.localhost", 0,
+                    "HTTP/1.1 407 Proxy Authentication Required", false},
         Foresporsel{"JobbenTilEgenVert", "CONNECT", "egen", 1, "HTTP/1.1 200 Connection established", false},
         Foresporsel{"JobbenTilAnnenVert", "CONNECT", "tv.vmt.localhost", 1, "HTTP/1.1 403 Forbidden", true},
         Foresporsel{"JobbenMedHttp", "GET", "egen", 1, "HTTP/1.1 403 Forbidden", true}),
