@@ -64,8 +64,10 @@ int GyldigSamtidige(int n);
 
 // Tries of one segment, and the pause before try n is 2^(n-2) times the base
 // (1 s; tests make it shorter). A segment that brings nothing for the stall
-// limit (15 s; tests make it shorter) is ended and tried again.
-inline constexpr int SegmentForsok = 5;
+// limit (15 s; tests make it shorter) is ended and tried again. The budget is
+// a download step's (three tries): a segment that never comes gives up after
+// 3 × 15 s and 1 + 2 s of pauses.
+inline constexpr int SegmentForsok = 3;
 void settSegmentPause(int ms);
 void settSegmentStopp(int ms);
 

@@ -215,11 +215,11 @@ TEST_P(Helhet, PauseIMiddenAvStrommenGirHelFilEllerFeil) {
     tjener->settRegler(
         QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", 4000}}});
     fortKlokke(10);
-    settSegmentStopp(1500); // three tries of 1.5 s fall in the pause, the fourth gets it
+    settSegmentStopp(1500); // two tries of 1.5 s fall in the pause, the third gets it
     startNedlasting(v);
     settKlokke({});
     if (GetParam())
-        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (2 av 5) å hente ") + langSegment(4) +
+        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (2 av 3) å hente ") + langSegment(4) +
                               QStringLiteral(" etter feil: ingen data på 1,5 sekunder")))
             << logg();
     else
@@ -239,7 +239,7 @@ TEST_P(Helhet, LangPauseGirFeilEtterTreForsok) {
     startNedlasting(v);
     settKlokke({});
     if (GetParam()) {
-        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (5 av 5)"))) << logg();
+        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 3)"))) << logg();
         forventFeil(QStringLiteral("Feil! Greide ikke å hente ") + langSegment(4) +
                     QStringLiteral(": ingen data på 0,4 sekunder"));
         return;
@@ -274,7 +274,7 @@ TEST_P(Helhet, SegmentSomFeilerEnGangHentesIgjen) {
         QJsonObject{{"path", "/medier/lang_003.ts"}, {"answer", "status"}, {"code", 503}, {"times", 2}}});
     startNedlasting(v);
     if (GetParam())
-        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 5) å hente ") + langSegment(3) +
+        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 3) å hente ") + langSegment(3) +
                               QStringLiteral(" etter feil: tjeneren svarte 503")))
             << logg();
     else

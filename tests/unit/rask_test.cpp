@@ -277,7 +277,7 @@ TEST_F(Rask, StoppetSegmentGirIngenSluttfil) {
     startNedlasting(v);
 
     const QString mkv = v.ut + QLatin1Char('/') + Tittel + ".mkv";
-    EXPECT_TRUE(v.loggHar("Prøver igjen (5 av 5) å hente segment s1-00006.ts"))
+    EXPECT_TRUE(v.loggHar("Prøver igjen (3 av 3) å hente segment s1-00006.ts"))
         << v.logg.join('\n').toStdString();
     EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente segment s1-00006.ts (" + tjener->adresse("127.0.0.1") +
                           "/_/stall?s.ts): ingen data på 0,4 sekunder"))

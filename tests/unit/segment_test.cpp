@@ -265,7 +265,7 @@ TEST_P(SegmentFeil, ProvesIgjenOgLykkes) {
     Segmenthenting h(v, valg());
     ASSERT_TRUE(h.hent(lister("ts"))) << v.logg.join('\n').toStdString();
     if (!GetParam().kanVaereCurlsEget)
-        EXPECT_TRUE(v.loggHar("Prøver igjen (2 av 5) å hente segment s1-00003.ts"))
+        EXPECT_TRUE(v.loggHar("Prøver igjen (2 av 3) å hente segment s1-00003.ts"))
             << v.logg.join('\n').toStdString();
     EXPECT_EQ(segmentforesporsler("ts").count("video_002.ts"), 2);
     EXPECT_EQ(les(h.mappe() + "/s1-00003.ts"), les(Segmentmedier::hent().mappe + "/ts/video_002.ts"));
@@ -289,6 +289,20 @@ TEST_F(Segment, Varig404GirKlarMelding) {
     EXPECT_EQ(segmentforesporsler("ts").count("lyd_003.ts"), 1);
     EXPECT_FALSE(h.avbrutt());
     EXPECT_TRUE(QDir(h.mappe()).entryList({"*.del"}, QDir::Files).isEmpty());
+}
+
+// A segment that never comes: three tries in all (the budget of a download
+// step), then the fetch fails with the segment named.
+TEST_F(Segment, DoedtSegmentGirOppEtterTreForsok) {
+    tjener->settRegler({QJsonObject{{"path", sti("ts") + "video_004.ts"}, {"answer", "stall"}}});
+    Segmenthenting h(v, valg());
+    EXPECT_FALSE(h.hent(lister("ts")));
+    EXPECT_EQ(segmentforesporsler("ts").count("video_004.ts"), SegmentForsok);
+    EXPECT_EQ(SegmentForsok, 3);
+    EXPECT_TRUE(v.loggHar("Prøver igjen (3 av 3) å hente segment s1-00005.ts"));
+    EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente segment s1-00005.ts (" + adresse("ts", "video_004.ts") +
+                          "): ingen data på 0,4 sekunder"))
+        << v.logg.join('\n').toStdString();
 }
 
 // Stopped in the middle, the next try at the same playlists asks the server
