@@ -36,7 +36,11 @@ int OppdaterFulgte() {
     Oppsett standard;
     const QString filmer = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     standard.ut = QDir::toNativeSeparators(filmer.isEmpty() ? QDir::homePath() : filmer);
-    standard.temp = StandardTempmappe();
+    QString avvist;
+    standard.temp = StandardTempmappe(&avvist);
+    if (!avvist.isEmpty())
+        v.LoggLinje(QStringLiteral("Info: Bruker ikke den midlertidige mappen ") + avvist +
+                    QStringLiteral("; bruker ") + standard.temp);
     standard.ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     standard.mkvpropedit = QStandardPaths::findExecutable(QStringLiteral("mkvpropedit"));
     Oppsett o = LesOppsett(QString(), innstillingsfil(), standard);

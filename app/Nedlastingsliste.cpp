@@ -1,5 +1,7 @@
 #include "app/Nedlastingsliste.h"
 
+#include "platform/Navnbytte.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,13 +130,24 @@ QString Nedlastingsliste::historikkfil() {
         .filePath(QStringLiteral("vmt-strimhent/nedlastinger.json"));
 }
 
-bool Nedlastingsliste::les(const QString& fil) {
+bool Nedlastingsliste::les(const QString& fil, QString* lagtTilSide) {
     QFile f(fil);
     if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) return false;
     QJsonParseError feil;
     const QJsonDocument d = QJsonDocument::fromJson(f.read(qint64(4) * 1024 * 1024), &feil);
-    if (feil.error != QJsonParseError::NoError || !d.isObject()) return false;
+    f.close();
+    if (feil.error != QJsonParseError::NoError || !d.isObject()) {
+        // Kept whole beside the new history, never replaced by it.
+        for (int n = 1; n < 100; ++n) {
+            const QString til = fil + QStringLiteral(".bad") + (n > 1 ? QString::number(n) : QString());
+            const Navnbytte b = ByttNavnUtenErstatning(fil, til);
+            if (b == Navnbytte::Opptatt) continue;
+            if (b == Navnbytte::Gjort && lagtTilSide) *lagtTilSide = til;
+            break;
+        }
+        return false;
+    }
     QVector<Nedlastingsrad> lest;
     for (const QJsonValue v : d.object().value(QStringLiteral("rader")).toArray()) {
         const QJsonObject o = v.toObject();

@@ -61,9 +61,12 @@ class Nedlastingsliste {
 
     // The history: $XDG_DATA_HOME/vmt-strimhent/nedlastinger.json.
     static QString historikkfil();
-    // Reads the finished rows of the file in front of the rows there are;
-    // an unreadable file is left as it is and reads as empty. False then.
-    bool les(const QString& fil);
+    // Reads the finished rows of the file in front of the rows there are.
+    // False when it cannot be read; a file that is not a history (cut off,
+    // not JSON) is then kept aside under a name of its own (fil + ".bad",
+    // ".bad2", …, named in lagtTilSide) so that the next lagre never
+    // replaces it, and reads as empty.
+    bool les(const QString& fil, QString* lagtTilSide = nullptr);
     // Writes the finished rows (the newest MaksHistorikk); false when the file
     // cannot be written. Creates the folder when missing.
     bool lagre(const QString& fil) const;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <exception>
 #include <utility>
@@ -46,20 +47,16 @@ void Styring::fjernAnalysefiler(const QStringList& behold) {
 }
 
 // Writes a test file into each working folder; names the first folder that
-// cannot be written, or returns an empty text when all can.
+// cannot be written, or returns an empty text when all can. Each test file
+// has a fresh name made where none was (never a file or link someone left
+// under a known name), and goes again at once.
 QString Styring::SkrivetestFeiler() const {
     const QStringList mapper = {m_oppsett.ut, m_oppsett.temp, m_oppstart.programMappe};
-    QStringList filer;
-    QList<bool> skrevet;
     for (const QString& mappe : mapper) {
-        filer << mappe + QStringLiteral("/skrivetest.txt");
-        skrevet << SkrivLinjer(filer.last(), "Tester skrivetilgang - Kanskje ikke nok rettigheter?");
+        QTemporaryFile f(mappe + QStringLiteral("/skrivetest-XXXXXX.txt"));
+        const QByteArray linje = "Tester skrivetilgang - Kanskje ikke nok rettigheter?\r\n";
+        if (!f.open() || f.write(linje) != linje.size() || !f.flush()) return mappe;
     }
-    // Test files already written stay where they are when a folder fails.
-    for (int i = 0; i < mapper.size(); ++i)
-        if (!skrevet[i] || !QFile::exists(filer[i])) return mapper[i];
-    for (const QString& fil : filer)
-        QFile::remove(fil);
     return {};
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace vmt {
 
@@ -66,7 +67,9 @@ void Lagre(Kilder& d, const Kapitler& liste, int kilde) {
     Skriv(sti, liste.tekst());
     d.kapFilnavn = sti;
     if (d.s.debug)
-        Skriv(d.s.tempDir + u'/' + FjernUlovligeTegn(d.tittel) + QStringLiteral(".txt"), liste.tekst());
+        Skriv(d.s.tempDir + u'/' + InnenforBytes(FjernUlovligeTegn(d.tittel), 255 - 4) +
+                  QStringLiteral(".txt"),
+              liste.tekst());
     d.s.logg(QStringLiteral("Kapitler ") + d.kapFilnavn + QStringLiteral(" lastet ned"));
 }
 
@@ -324,9 +327,13 @@ QString LagreKapittelliste(const Steg& s, const QString& arbeidstittel,
 }
 
 QStringList KapitlerInnenfor(const QStringList& linjer, qint64 lengdeMs, QStringList& utelatt) {
-    QStringList ut;
-    ut.reserve(linjer.size());
-    int nummer = 0;
+    struct Kapittel {
+        qint64 ms; // its start; a time that is no clock text keeps the place after the one before
+        QString tid, tittel;
+    };
+    std::vector<Kapittel> kept;
+    kept.reserve(size_t(linjer.size() / 2 + 1));
+    qint64 forrige = -1;
     for (qsizetype i = 0; i < linjer.size(); i += 2) {
         const QString& tidLinje = linjer[i];
         const QString navnLinje = i + 1 < linjer.size() ? linjer[i + 1] : QString();
@@ -345,10 +352,20 @@ QStringList KapitlerInnenfor(const QStringList& linjer, qint64 lengdeMs, QString
                            .arg(QString::number(i / 2 + 1), tittel, tid, lengde);
             continue;
         }
-        ++nummer;
-        const QString nn = NullFyll(nummer, 2);
-        ut << QStringLiteral("CHAPTER") + nn + QLatin1Char('=') + tid
-           << QStringLiteral("CHAPTER") + nn + QStringLiteral("NAME=") + tittel;
+        if (ms) forrige = *ms;
+        kept.push_back(Kapittel{forrige, tid, tittel});
+    }
+    // In time order, whatever order the document listed them in: a chapter
+    // before the one above it would otherwise be dropped by the tools.
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Kapittel& a, const Kapittel& b) { return a.ms < b.ms; });
+    QStringList ut;
+    ut.reserve(qsizetype(kept.size()) * 2);
+    int nummer = 0;
+    for (const Kapittel& k : kept) {
+        const QString nn = NullFyll(++nummer, 2);
+        ut << QStringLiteral("CHAPTER") + nn + QLatin1Char('=') + k.tid
+           << QStringLiteral("CHAPTER") + nn + QStringLiteral("NAME=") + k.tittel;
     }
     return ut;
 }
@@ -366,7 +383,7 @@ void AvgrensKapitler(const Steg& s, QString& kapFilnavn, qint64 sekunder) {
     QStringList utelatt;
     const QStringList innenfor =
         KapitlerInnenfor(linjer, sekunder > 0 && sekunder < (qint64(1) << 40) ? sekunder * 1000 : 0, utelatt);
-    if (utelatt.isEmpty()) return; // the file stays as the source wrote it
+    if (utelatt.isEmpty() && innenfor == linjer) return; // the file stays as the source wrote it
     for (const QString& linje : utelatt)
         s.logg(linje);
     if (innenfor.isEmpty()) {

@@ -27,12 +27,13 @@ QString LagreKapittelliste(const Steg& s, const QString& arbeidstittel,
 
 // The lines of a chapter file (a time line and a name line per chapter) with
 // every chapter that starts before 0, or at or after lengdeMs when that is
-// above 0, left out and the rest numbered anew. Each chapter left out gets a
+// above 0, left out and the rest in time order, numbered anew. Each chapter left out gets a
 // log line in utelatt. A time that is no clock text is kept as it stands.
 QStringList KapitlerInnenfor(const QStringList& linjer, qint64 lengdeMs, QStringList& utelatt);
 
-// Holds the chapter file kapFilnavn to the programme's length (0 = unknown):
-// the chapters outside it are left out with a log line each, and a file left
+// Holds the chapter file kapFilnavn to the programme's length (0 = unknown)
+// and puts its chapters in time order: the chapters outside it are left out
+// with a log line each, and a file left
 // without chapters is removed and kapFilnavn emptied. Throws
 // Konverteringsfeil when the file cannot be written.
 void AvgrensKapitler(const Steg& s, QString& kapFilnavn, qint64 sekunder);

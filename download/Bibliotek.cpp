@@ -1,6 +1,8 @@
 #include "download/Bibliotek.h"
 
+#include "download/Sluttnavn.h"
 #include "web/Endepunkter.h"
+#include "web/Tekst.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,8 +165,8 @@ QString RensDel(const QString& del, qsizetype grense) {
 }
 
 RegelNavn NavnFraRegel(const QString& regel, const Mediedata& d) {
-    // 255 bytes of name with the longest extension.
-    constexpr qsizetype navnGrense = 255 - 4;
+    // The name with whatever goes beside it within 255 bytes.
+    constexpr qsizetype navnGrense = MaksStammeBytes;
     RegelNavn r;
     if (regel.trimmed().isEmpty()) return r;
     QStringList mapper;
@@ -174,11 +176,18 @@ RegelNavn NavnFraRegel(const QString& regel, const Mediedata& d) {
         if (d.erEpisode()) {
             mapper << d.serie;
             if (d.sesong > 0) mapper << QStringLiteral("Season %1").arg(tosifret(d.sesong));
-            QStringList deler{d.serie + QLatin1Char(' ') + plassKode(d)};
-            if (!tittel.isEmpty())
-                deler << tittel;
-            else if (plassKode(d).isEmpty())
-                deler << d.id; // nothing else tells the episode apart
+            QString serie = d.serie;
+            QString etter = !tittel.isEmpty() ? tittel : plassKode(d).isEmpty() ? d.id : QString();
+            // A long series' name or title gives way, never the season and
+            // episode: the title keeps at least half of the room left.
+            const qsizetype fast = (QLatin1Char(' ') + plassKode(d) + QStringLiteral(" - ")).toUtf8().size();
+            const qsizetype rom = navnGrense - fast;
+            if (serie.toUtf8().size() + etter.toUtf8().size() > rom) {
+                etter = InnenforBytes(etter, std::max(rom / 2, rom - serie.toUtf8().size()));
+                serie = InnenforBytes(serie, rom - etter.toUtf8().size());
+            }
+            QStringList deler{serie + QLatin1Char(' ') + plassKode(d)};
+            if (!etter.isEmpty()) deler << etter; // the id: nothing else tells the episode apart
             navn = ryddet(deler.join(QStringLiteral(" - ")));
         } else {
             const QString aar = d.aar();

@@ -117,24 +117,55 @@ bool SluttFolg(const QString& fil, const QString& adresse, QString* feil) {
     return ok;
 }
 
+QString LagredeEpisoder::Tillegg(const QString& fil) {
+    const QFileInfo f(fil);
+    return f.path() + QLatin1Char('/') + f.completeBaseName() + QStringLiteral(".jsonl");
+}
+
 LagredeEpisoder::LagredeEpisoder(const QString& fil) : m_fil(fil) {
     const auto d = lesDokument(fil, m_feil);
     if (!d) return;
     const QJsonObject lagret = d->value(QStringLiteral("lagret")).toObject();
     for (auto it = lagret.begin(); it != lagret.end(); ++it)
         m_filer.insert(it.key(), it.value().toString());
+    QFile t(Tillegg(fil));
+    if (!t.open(QIODevice::ReadOnly)) return;
+    for (const QByteArray& linje : t.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(linje).object();
+        const QString id = o.value(QStringLiteral("id")).toString();
+        if (!id.isEmpty()) m_filer.insert(id, o.value(QStringLiteral("fil")).toString());
+    }
 }
 
 void LagredeEpisoder::noter(const QString& id, const QString& fil) {
-    if (!id.isEmpty()) m_filer.insert(id, fil);
+    if (id.isEmpty()) return;
+    m_filer.insert(id, fil);
+    m_nye.append({id, fil});
 }
 
 bool LagredeEpisoder::lagre() {
     if (!m_feil.isEmpty()) return false; // an unreadable record is left as it is
-    QJsonObject lagret;
-    for (auto it = m_filer.begin(); it != m_filer.end(); ++it)
-        lagret.insert(it.key(), it.value());
-    return skrivDokument(m_fil, QJsonObject{{QStringLiteral("lagret"), lagret}}, m_feil);
+    if (m_nye.isEmpty()) return true;
+    QByteArray linjer;
+    for (const auto& [id, fil] : m_nye)
+        linjer += QJsonDocument(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("fil"), fil}})
+                      .toJson(QJsonDocument::Compact) +
+                  '\n';
+    const QString navn = Tillegg(m_fil);
+    QDir().mkpath(QFileInfo(navn).absolutePath());
+    QFile t(navn);
+    if (!t.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        m_feil = QStringLiteral("Kunne ikke skrive ") + navn + QStringLiteral(": ") + t.errorString();
+        return false;
+    }
+    // A line cut off by an earlier stop ends before the new ones begin.
+    if (t.size() > 0 && t.seek(t.size() - 1) && t.read(1) != "\n") linjer.prepend('\n');
+    if (t.write(linjer) != linjer.size() || !t.flush()) {
+        m_feil = QStringLiteral("Kunne ikke skrive ") + navn + QStringLiteral(": ") + t.errorString();
+        return false;
+    }
+    m_nye.clear();
+    return true;
 }
 
 } // namespace vmt

@@ -18,7 +18,8 @@ struct FulgtSerie {
 QString Datamappe();
 // The followed series: <data folder>/fulgte.json.
 QString FulgteFil();
-// The saved episodes: <data folder>/lagret.json.
+// The saved episodes: <data folder>/lagret.json, and the episodes noted
+// since, one JSON object a line, in lagret.jsonl beside it.
 QString LagretFil();
 
 // The followed series in the file; an empty list when there is no file. An
@@ -38,18 +39,23 @@ bool SluttFolg(const QString& fil, const QString& adresse, QString* feil = nullp
 // The episodes saved, by the service's identifier, with the file each became.
 class LagredeEpisoder {
   public:
-    // Reads the record; an unreadable record gives feil and is never
-    // overwritten (lagre then fails).
+    // Reads the record and the lines noted since; an unreadable record gives
+    // feil and is never written to (lagre then fails). A line that was cut
+    // off (the program stopped while writing it) is passed over.
     explicit LagredeEpisoder(const QString& fil);
     bool har(const QString& id) const { return !id.isEmpty() && m_filer.contains(id); }
     void noter(const QString& id, const QString& fil);
-    // Written beside the record and renamed over it.
+    // Appends what was noted since the last lagre, a line each: the cost of
+    // one save does not grow with the record.
     bool lagre();
     const QString& feil() const { return m_feil; }
+    // The file of lines beside the record.
+    static QString Tillegg(const QString& fil);
 
   private:
     QString m_fil;
     QHash<QString, QString> m_filer;
+    QList<QPair<QString, QString>> m_nye; // noted, not yet appended
     QString m_feil;
 };
 

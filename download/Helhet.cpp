@@ -86,6 +86,7 @@ bool SjekkKilder(Jobb& j, const QStringList& lister) {
         if (m.slutt && m.sekunder > 0)
             j.forventetSek = j.forventetSek > 0 ? std::min(j.forventetSek, m.sekunder) : m.sekunder;
         const QString egen = opphav(liste);
+        if (j.vakt) j.vakt->tillat(liste);
         for (const QString& a : m.adresser) {
             const QString f = AdresseFeil(a, http);
             if (!f.isEmpty()) {
@@ -98,6 +99,7 @@ bool SjekkKilder(Jobb& j, const QStringList& lister) {
             // ffmpeg checks the certificate of the playlist's own host, but
             // not of the hosts it is sent on to.
             const QString o = opphav(a);
+            if (j.vakt && erHttps(a)) j.vakt->tillat(a);
             if (!erHttps(a) || o == egen || stolerPa.contains(o)) continue;
             const QString grunn = SjekkSikkerVert(j.rapport, a);
             if (j.avbrutt) return false;
@@ -183,12 +185,19 @@ QString SjekkHelhet(const Jobb& j, const QString& fil, bool video, int lydspor, 
     if (tekst < tekstspor) return start + QStringLiteral("%1 av %2 tekstspor").arg(tekst).arg(tekstspor);
     if (j.forventetSek <= 0) return QString();
     const double grense = j.forventetSek - std::max(2.0, j.forventetSek / 100);
+    // Much longer than promised is no whole programme either: something else
+    // (an old version's segments, another file) went into it.
+    const double tak = j.forventetSek + std::max(3.0, j.forventetSek / 20);
     for (const SporLengde& s : m.spor) {
         if (s.type != QLatin1String("audio") && s.type != QLatin1String("video")) continue;
         const double lengde = s.sekunder >= 0 ? s.sekunder : m.sekunder;
+        const QString hva =
+            s.type == QLatin1String("video") ? QStringLiteral(" (bilde)") : QStringLiteral(" (lyd)");
         if (lengde >= 0 && lengde < grense)
-            return start + Klokketid(lengde) + QStringLiteral(" av ") + Klokketid(j.forventetSek) +
-                   (s.type == QLatin1String("video") ? QStringLiteral(" (bilde)") : QStringLiteral(" (lyd)"));
+            return start + Klokketid(lengde) + QStringLiteral(" av ") + Klokketid(j.forventetSek) + hva;
+        if (lengde > tak)
+            return QStringLiteral("Feil! Filen er lengre enn lovet: ") + Klokketid(lengde) +
+                   QStringLiteral(" av ") + Klokketid(j.forventetSek) + hva;
     }
     return QString();
 }

@@ -46,7 +46,8 @@ bool LastNedMedForsok(Jobb& j, const Kommando& k, const QString& fil);
 // The finished file read back: empty when it is whole, else the message
 // ("Feil! Filen er ufullstendig: 0:35 av 3:00 …"). Whole means every audio
 // and video track at most max(2 s, 1 %) short of what the playlists
-// promised, a video track in a video file, and at least lydspor audio and
+// promised and at most max(3 s, 5 %) longer ("Feil! Filen er lengre enn
+// lovet: …"), a video track in a video file, and at least lydspor audio and
 // tekstspor subtitle tracks. Without ffprobe it says so and passes. With
 // matroskaSelv a Matroska file is read by the program itself (LesMatroska),
 // ffprobe only where that cannot read it.

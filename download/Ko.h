@@ -4,6 +4,7 @@
 
 #include "analysis/Katalog.h"
 #include "download/Bibliotek.h"
+#include "download/Sluttnavn.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,9 +19,9 @@ struct KoEpisode {
     Mediedata meta; // what the catalogue tells about the episode
 };
 
-// The most bytes of UTF-8 a queue's name takes: with the longest extension
-// (".mkv", ".m4a", ".mp3") it stays within a file name's 255 bytes.
-inline constexpr qsizetype MaksNavnBytes = 255 - 4;
+// The most bytes of UTF-8 a queue's name takes: what is written beside the
+// file under its name stays within a file name's 255 bytes.
+inline constexpr qsizetype MaksNavnBytes = MaksStammeBytes;
 
 // "Serienavn - sesong 1, episode 02 - Tittel" from the catalogue's titles;
 // the parts the documents lack are left out (a season without a number goes

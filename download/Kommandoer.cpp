@@ -9,8 +9,6 @@ Biter Nettvern::valgFor(const QString& adresse) const {
                                                      : !proxy.isEmpty()
                                                          ? QStringLiteral("https,tls,tcp,crypto,httpproxy")
                                                          : QStringLiteral("https,tls,tcp,crypto")));
-    // The playlist reader hands the proxy on to every segment.
-    if (!proxy.isEmpty()) b.valg(QStringLiteral("-http_proxy ") + proxy);
     if (adresse.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)) {
         b.valg(QStringLiteral("-tls_verify 1"));
         if (!caFil.isEmpty()) b.valg(QStringLiteral("-ca_file")).sitert(caFil);
@@ -31,6 +29,13 @@ namespace {
 // An input with its options: reading options, then the web guard's.
 void nettInn(Kommando& k, const Biter& innValg, const Nettvern& vern, const QString& inn) {
     k.legg(innValg).legg(vern.valgFor(inn)).valg(QStringLiteral("-i")).sitert(inn);
+    // Every connection of ffmpeg's (the playlist, each segment) takes the
+    // gate from its environment, where the gate's secret stays out of sight of
+    // other users; no host is let past it.
+    if (vern.pa && !vern.proxy.isEmpty()) {
+        k.miljo.insert(QStringLiteral("http_proxy"), vern.proxy);
+        k.miljo.insert(QStringLiteral("no_proxy"), QString());
+    }
 }
 
 // The first input; innValg are the one-pass job's reading options.

@@ -19,8 +19,9 @@ struct Nettvern {
     bool pa = false;   // the inputs are web addresses
     bool http = false; // plain http allowed
     QString caFil;     // the trusted roots for https; empty = ffmpeg's own
-    // The gate every connection goes through ("http://127.0.0.1:PORT"), for a
-    // programme that came over https; empty = none.
+    // The gate every connection goes through ("http://vmt:SECRET@127.0.0.1:PORT",
+    // given to ffmpeg as http_proxy in its environment), for a programme
+    // that came over https; empty = none.
     QString proxy;
     // The reading options for one web input.
     Biter valgFor(const QString& adresse) const;

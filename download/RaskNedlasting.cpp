@@ -125,6 +125,7 @@ bool startHenting(Jobb& j, const QStringList& adresser, Henting& he) {
     s.httpTillatt = j.vern.http;
     s.samtidige = j.oppsett.samtidigeNedlastinger;
     s.maksBytePerSek = BytePerSek(j.oppsett.maksBandbredde);
+    s.bitsPerSek = j.BitsPerSek;
     s.stopp = [&j] { return j.avbrutt; };
     s.fremdrift = [&j, &he](const Segmentfremdrift& f) {
         // Once every piece is on disk the pass reads local data alone: the

@@ -1,6 +1,8 @@
 #include "download/Segmenthenting.h"
 
 #include "download/SegmenthentingIndre.h"
+#include "platform/Egenfil.h"
+#include "platform/Navnbytte.h"
 #include "web/Foresporsel.h"
 #include "web/Vertsjekk.h"
 
@@ -26,10 +28,13 @@ namespace {
 
 std::atomic<int> pauseMs{1000};
 std::atomic<int> stoppMs{15000};
+std::atomic<qint64> takByte{qint64(256) * 1024 * 1024};
 
 constexpr long TilkoblingMs = 15000;
 constexpr qsizetype MaksNokkel = 1024;
 const QString MappePrefiks = QStringLiteral("Temp-VmtStr-segmenter-");
+// The folder's record of its saved segments: one line per file.
+const QString BevisNavn = QStringLiteral("bevis");
 
 qint64 naMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -45,6 +50,18 @@ void settSegmentPause(int ms) {
 
 void settSegmentStopp(int ms) {
     stoppMs = ms;
+}
+
+void settSegmentTak(qint64 byte) {
+    takByte = byte;
+}
+
+qint64 SegmentGrense(double sekunder, qint64 bitsPerSek) {
+    const qint64 tak = takByte;
+    if (!(sekunder > 0) || bitsPerSek <= 0) return tak;
+    const double tillatt = sekunder * double(bitsPerSek) / 8.0 * SegmentMargin;
+    if (tillatt >= double(tak)) return tak;
+    return std::min(tak, std::max(SegmentGulv, qint64(tillatt)));
 }
 
 int GyldigSamtidige(int n) {
@@ -69,13 +86,21 @@ void FjernGamleSegmentmapper(const QString& tempDir, int dager) {
     if (tempDir.isEmpty()) return;
     const QDateTime grense = QDateTime::currentDateTime().addDays(-dager);
     const QFileInfoList mapper =
-        QDir(tempDir).entryInfoList({MappePrefiks + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
+        QDir(tempDir).entryInfoList({MappePrefiks + QLatin1Char('*')},
+                                    QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& m : mapper) {
+        // A link under the program's name was never the program's: it goes,
+        // what it points to stays.
+        if (m.isSymLink()) {
+            FjernUtenLenker(m.absoluteFilePath());
+            continue;
+        }
+        if (!m.isDir()) continue;
         // The folder changes with every file added; its newest file counts too.
         QDateTime sist = m.lastModified();
-        for (const QFileInfo& f : QDir(m.absoluteFilePath()).entryInfoList(QDir::Files))
+        for (const QFileInfo& f : QDir(m.absoluteFilePath()).entryInfoList(QDir::Files | QDir::NoSymLinks))
             sist = std::max(sist, f.lastModified());
-        if (sist < grense) QDir(m.absoluteFilePath()).removeRecursively();
+        if (sist < grense) FjernUtenLenker(m.absoluteFilePath());
     }
 }
 
@@ -114,7 +139,14 @@ struct Overforing {
     bool forsteData = true;
     bool skrivefeil = false;
     bool stoppet = false; // no data for the stall limit
-    qint64 fra = 0;       // byte range asked for
+    bool forStor = false; // more than maks
+    bool nok = false;     // the range asked for is in; the rest of a whole answer is not awaited
+    bool hode = false;    // a HEAD request proving a kept file
+    qint64 maks = -1;     // bytes the segment may hold
+    QString apneFeil;     // why the file could not be opened
+    QCryptographicHash sha{QCryptographicHash::Sha256};
+    segmenter::Bevis svar; // the answer's validators and the resource's length
+    qint64 fra = 0;        // byte range asked for
     qint64 lengde = -1;
     std::atomic<bool>* avbryt = nullptr;
 };
@@ -126,6 +158,45 @@ using segmenter::Overforing;
 
 namespace {
 
+// The headers of the answer (of the last one after redirects): its
+// validators and the resource's whole length.
+size_t hodeMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
+    auto& o = *static_cast<Overforing*>(bruker);
+    const size_t n = storrelse * antall;
+    const QByteArray linje = QByteArray(data, qsizetype(n)).trimmed();
+    if (linje.startsWith("HTTP/")) {
+        o.svar = segmenter::Bevis();
+        return n;
+    }
+    const qsizetype kolon = linje.indexOf(':');
+    if (kolon <= 0) return n;
+    const QByteArray navn = linje.left(kolon).trimmed().toLower();
+    const QByteArray verdi = linje.mid(kolon + 1).trimmed();
+    if (navn == "etag") {
+        o.svar.etag = verdi;
+    } else if (navn == "last-modified") {
+        o.svar.endret = verdi;
+    } else if (navn == "content-range") {
+        bool ok = false;
+        const qint64 t = verdi.mid(verdi.lastIndexOf('/') + 1).toLongLong(&ok);
+        if (ok) o.svar.totalt = t;
+    } else if (navn == "content-length" && o.svar.totalt < 0) {
+        bool ok = false;
+        const qint64 t = verdi.toLongLong(&ok);
+        long kode = 0;
+        curl_easy_getinfo(o.handtak.get(), CURLINFO_RESPONSE_CODE, &kode);
+        if (ok && kode != 206) o.svar.totalt = t;
+    }
+    return n;
+}
+
+bool skriv(Overforing& o, const char* p, qint64 n) {
+    if (o.ut.write(p, n) != n) return false;
+    o.sha.addData(QByteArrayView(p, n));
+    o.skrevet += n;
+    return true;
+}
+
 size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     auto& o = *static_cast<Overforing*>(bruker);
     size_t n = storrelse * antall;
@@ -133,6 +204,13 @@ size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     o.mottatt += qint64(n);
     if (o.forsteData) {
         o.forsteData = false;
+        // A length announced beyond the bound ends it before a byte is kept.
+        curl_off_t varslet = -1;
+        curl_easy_getinfo(o.handtak.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &varslet);
+        if (o.maks >= 0 && o.lengde < 0 && varslet > o.maks) {
+            o.forStor = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
         // A server that answers a range with the whole resource: the part
         // before the range is passed over, the part after it dropped.
         long kode = 0;
@@ -151,26 +229,30 @@ size_t kroppMottatt(char* data, size_t storrelse, size_t antall, void* bruker) {
     }
     if (o.igjen >= 0) n = size_t(std::min<qint64>(o.igjen, qint64(n)));
     if (o.igjen >= 0) o.igjen -= qint64(n);
-    if (n == 0) return storrelse * antall;
+    if (n == 0) {
+        // The rest of a whole answer to a range is not worth waiting for.
+        if (o.igjen == 0) {
+            o.nok = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return storrelse * antall;
+    }
+    if (o.maks >= 0 && o.skrevet + qint64(n) > o.maks) {
+        o.forStor = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     if (o.dekrypt) {
         o.buffer.resize(qsizetype(n) + 16);
         int ut = 0;
         if (EVP_DecryptUpdate(o.dekrypt.get(), reinterpret_cast<unsigned char*>(o.buffer.data()), &ut,
-                              reinterpret_cast<const unsigned char*>(p), int(n)) != 1) {
+                              reinterpret_cast<const unsigned char*>(p), int(n)) != 1 ||
+            (ut > 0 && !skriv(o, o.buffer.constData(), ut))) {
             o.skrivefeil = true;
             return CURL_WRITEFUNC_ERROR;
         }
-        if (ut > 0 && o.ut.write(o.buffer.constData(), ut) != ut) {
-            o.skrivefeil = true;
-            return CURL_WRITEFUNC_ERROR;
-        }
-        o.skrevet += ut;
-    } else {
-        if (o.ut.write(p, qint64(n)) != qint64(n)) {
-            o.skrivefeil = true;
-            return CURL_WRITEFUNC_ERROR;
-        }
-        o.skrevet += qint64(n);
+    } else if (!skriv(o, p, qint64(n))) {
+        o.skrivefeil = true;
+        return CURL_WRITEFUNC_ERROR;
     }
     return storrelse * antall;
 }
@@ -275,8 +357,9 @@ bool Segmenthenting::Indre::start(CURLM* multi, Overforing& o) {
     o.handtak.reset(curl_easy_init());
     if (!o.handtak) return false;
     o.fil = QDir(mappe).filePath(d.fil + QStringLiteral(".del"));
-    o.ut.setFileName(o.fil);
-    if (!o.ut.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    FjernUtenLenker(o.fil);
+    o.apneFeil = ApneForSkriving(o.ut, o.fil);
+    if (!o.apneFeil.isEmpty()) return false;
     o.dekrypt.reset();
     if (d.nokkel >= 0) {
         o.dekrypt.reset(EVP_CIPHER_CTX_new());
@@ -290,7 +373,10 @@ bool Segmenthenting::Indre::start(CURLM* multi, Overforing& o) {
     o.mottatt = o.skrevet = o.hoppOver = 0;
     o.igjen = -1;
     o.forsteData = true;
-    o.skrivefeil = o.stoppet = false;
+    o.skrivefeil = o.stoppet = o.forStor = o.nok = o.hode = false;
+    o.sha.reset();
+    o.svar = segmenter::Bevis();
+    o.maks = d.init ? SegmentGrense(0, 0) : SegmentGrense(d.sekunder, valg.bitsPerSek);
     o.fra = d.fra;
     o.lengde = d.lengde;
     o.feiltekst[0] = 0;
@@ -303,12 +389,103 @@ bool Segmenthenting::Indre::start(CURLM* multi, Overforing& o) {
     }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, kroppMottatt);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &o);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, hodeMottatt);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &o);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, stoppSjekk);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &o);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, o.feiltekst);
     curl_easy_setopt(c, CURLOPT_PRIVATE, &o);
     return curl_multi_add_handle(multi, c) == CURLM_OK;
+}
+
+// A file of an earlier try, taken only when proven: a regular file of the
+// length and hash noted when it was saved, and the server's resource asked
+// with HEAD (its answer judged by hodeStemmer). True when the HEAD request
+// is under way; false when the file is not taken (it is gone then).
+bool Segmenthenting::Indre::bevist(CURLM* multi, Overforing& o) {
+    const Segmentdel& d = planer[o.oppgave.spor].deler[o.oppgave.del];
+    const QString fil = QDir(mappe).filePath(d.fil);
+    const segmenter::Bevis b = bevis.value(d.fil);
+    const Filinnhold inn = LesVanligFil(fil);
+    const bool hel = inn.vanlig && inn.storrelse == b.storrelse && inn.sha256 == b.sha256 &&
+                     (!b.etag.isEmpty() || !b.endret.isEmpty());
+    if (hel) {
+        o.handtak.reset(curl_easy_init());
+        if (o.handtak) {
+            o.hode = true;
+            o.svar = segmenter::Bevis();
+            o.sisteData = naMs();
+            o.stoppet = false;
+            o.avbryt = &avbryt;
+            o.feiltekst[0] = 0;
+            CURL* c = o.handtak.get();
+            settOpp(c, d.adresse);
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, hodeMottatt);
+            curl_easy_setopt(c, CURLOPT_HEADERDATA, &o);
+            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, stoppSjekk);
+            curl_easy_setopt(c, CURLOPT_XFERINFODATA, &o);
+            curl_easy_setopt(c, CURLOPT_ERRORBUFFER, o.feiltekst);
+            curl_easy_setopt(c, CURLOPT_PRIVATE, &o);
+            if (curl_multi_add_handle(multi, c) == CURLM_OK) return true;
+        }
+    }
+    ++forkastet;
+    FjernUtenLenker(fil);
+    return false;
+}
+
+// The server's resource is still the one the kept file came from: the same
+// whole length and the validators noted then.
+bool Segmenthenting::Indre::hodeStemmer(const Overforing& o, CURLcode kode) const {
+    const Segmentdel& d = planer[o.oppgave.spor].deler[o.oppgave.del];
+    const segmenter::Bevis b = bevis.value(d.fil);
+    long status = 0;
+    curl_easy_getinfo(o.handtak.get(), CURLINFO_RESPONSE_CODE, &status);
+    return kode == CURLE_OK && status >= 200 && status < 300 && o.svar.etag == b.etag &&
+           o.svar.endret == b.endret && (b.totalt < 0 || o.svar.totalt == b.totalt);
+}
+
+// Notes a saved segment in the folder's record.
+void Segmenthenting::Indre::noter(const Overforing& o, const Segmentdel& d) {
+    if (!bevisFil.isOpen()) return;
+    const auto felt = [](const QByteArray& v) { return v.toPercentEncoding(); };
+    const QByteArray linje = felt(d.fil.toUtf8()) + '\t' + QByteArray::number(o.skrevet) + '\t' +
+                             o.sha.result().toHex() + '\t' + felt(o.svar.etag) + '\t' + felt(o.svar.endret) +
+                             '\t' + QByteArray::number(o.svar.totalt) + '\n';
+    bevisFil.write(linje);
+    bevisFil.flush();
+}
+
+void Segmenthenting::Indre::lesBevis() {
+    bevis.clear();
+    const QString navn = QDir(mappe).filePath(BevisNavn);
+    const Filinnhold inn = LesVanligFil(navn);
+    if (inn.vanlig) {
+        QFile f(navn);
+        if (f.open(QIODevice::ReadOnly)) {
+            // Later lines are later saves; a line cut or zeroed is passed over.
+            for (const QByteArray& l : f.readAll().split('\n')) {
+                const QList<QByteArray> d = l.split('\t');
+                if (d.size() != 6) continue;
+                segmenter::Bevis b;
+                bool ok1 = false, ok2 = false;
+                b.storrelse = d[1].toLongLong(&ok1);
+                b.sha256 = QByteArray::fromHex(d[2]);
+                b.etag = QByteArray::fromPercentEncoding(d[3]);
+                b.endret = QByteArray::fromPercentEncoding(d[4]);
+                b.totalt = d[5].toLongLong(&ok2);
+                if (ok1 && ok2 && b.sha256.size() == 32)
+                    bevis.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(d[0])), b);
+            }
+        }
+    } else {
+        FjernUtenLenker(navn);
+    }
+    bevisFil.setFileName(navn);
+    bevisFil.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
 // Finishes an ended transfer: empty when the segment's file is complete,
@@ -319,8 +496,14 @@ QString Segmenthenting::Indre::avslutt(Overforing& o, CURLcode kode, bool& provI
     long status = 0;
     curl_easy_getinfo(o.handtak.get(), CURLINFO_RESPONSE_CODE, &status);
     QString feil;
+    if (kode == CURLE_WRITE_ERROR && o.nok) kode = CURLE_OK;
     if (kode != CURLE_OK) {
-        if (o.stoppet)
+        if (o.forStor) {
+            feil = QStringLiteral("segmentet er større enn grensen på %1 MB")
+                       .arg(QLocale(QLocale::NorwegianBokmal)
+                                .toString(double(o.maks) / (1024.0 * 1024.0), 'f', 1));
+            provIgjen = false;
+        } else if (o.stoppet)
             feil = QStringLiteral("ingen data på %1 sekunder")
                        .arg(QLocale(QLocale::NorwegianBokmal).toString(stoppMs / 1000.0, 'g', 3));
         else if (o.skrivefeil)
@@ -353,20 +536,20 @@ QString Segmenthenting::Indre::avslutt(Overforing& o, CURLcode kode, bool& provI
         int ut = 0;
         if (EVP_DecryptFinal_ex(o.dekrypt.get(), reinterpret_cast<unsigned char*>(o.buffer.data()), &ut) != 1)
             feil = QStringLiteral("dekrypteringen feilet (feil nøkkel eller ufullstendig segment)");
-        else if (ut > 0 && o.ut.write(o.buffer.constData(), ut) != ut)
+        else if (ut > 0 && !skriv(o, o.buffer.constData(), ut))
             feil = QStringLiteral("kan ikke skrive %1: %2").arg(o.fil, o.ut.errorString());
-        else
-            o.skrevet += ut;
     }
     if (feil.isEmpty() && !o.ut.flush())
         feil = QStringLiteral("kan ikke skrive %1: %2").arg(o.fil, o.ut.errorString());
     o.ut.close();
     if (feil.isEmpty()) {
+        // Whatever had the name (a link too) is replaced, never written through.
         const QString endelig = QDir(mappe).filePath(d.fil);
-        QFile::remove(endelig);
-        if (!QFile::rename(o.fil, endelig)) {
+        if (!ByttNavn(o.fil, endelig)) {
             feil = QStringLiteral("kan ikke gi %1 navnet %2").arg(o.fil, endelig);
             provIgjen = false;
+        } else {
+            noter(o, d);
         }
     }
     if (!feil.isEmpty()) QFile::remove(o.fil);
@@ -416,9 +599,10 @@ void Segmenthenting::Indre::arbeid(std::deque<Oppgave> ko) {
                 feilen = QStringLiteral("Kan ikke hente fra ") + QUrl(d.adresse).host() + ", " + vert;
                 break;
             }
-            if (!start(multi.get(), *o)) {
-                feilen =
-                    QStringLiteral("Kan ikke skrive ") + o->fil + QStringLiteral(": ") + o->ut.errorString();
+            const bool provesBare = i->bevis && bevist(multi.get(), *o);
+            if (!provesBare && !start(multi.get(), *o)) {
+                feilen = QStringLiteral("Kan ikke skrive ") + o->fil + QStringLiteral(": ") +
+                         (o->apneFeil.isEmpty() ? o->ut.errorString() : o->apneFeil);
                 break;
             }
             aktive.push_back(std::move(o));
@@ -454,7 +638,25 @@ void Segmenthenting::Indre::arbeid(std::deque<Oppgave> ko) {
             endteMottatt += o->mottatt;
             if (avbryt) {
                 o->ut.close();
-                QFile::remove(o->fil);
+                if (!o->hode) QFile::remove(o->fil);
+            } else if (o->hode) {
+                const Segmentdel& d = planer[o->oppgave.spor].deler[o->oppgave.del];
+                if (hodeStemmer(*o, kode)) {
+                    byteFerdige += bevis.value(d.fil).storrelse;
+                    ++antallFerdige;
+                    {
+                        std::lock_guard<std::mutex> g(laas);
+                        klar[size_t(o->oppgave.spor)][size_t(o->oppgave.del)] = 1;
+                    }
+                    klarCv.notify_all();
+                } else {
+                    // Changed on the server (or not answered): fetched afresh.
+                    ++forkastet;
+                    FjernUtenLenker(QDir(mappe).filePath(d.fil));
+                    Oppgave ny = o->oppgave;
+                    ny.bevis = false;
+                    ko.push_front(ny);
+                }
             } else {
                 bool provIgjen = true;
                 const QString f = avslutt(*o, kode, provIgjen);
@@ -496,7 +698,7 @@ void Segmenthenting::Indre::arbeid(std::deque<Oppgave> ko) {
     for (auto& o : aktive) {
         curl_multi_remove_handle(multi.get(), o->handtak.get());
         o->ut.close();
-        QFile::remove(o->fil);
+        if (!o->hode) QFile::remove(o->fil);
     }
     aktive.clear();
     slutt(feilen);
@@ -562,12 +764,17 @@ qint64 Segmenthenting::nyeByte() const {
     return d->byteNye;
 }
 
+int Segmenthenting::forkastede() const {
+    return d->forkastet;
+}
+
 qint64 Segmenthenting::millisekunder() const {
     return d->ms;
 }
 
 bool Segmenthenting::fjern() {
-    return d->mappe.isEmpty() || QDir(d->mappe).removeRecursively();
+    d->bevisFil.close();
+    return d->mappe.isEmpty() || FjernUtenLenker(d->mappe);
 }
 
 bool Segmenthenting::hent(const QVector<Spilleliste>& lister) {
@@ -594,7 +801,12 @@ bool Segmenthenting::start(const QVector<Spilleliste>& lister) {
         x.planer << p;
     }
     x.mappe = Segmentmappe(x.valg.tempDir, adresser);
-    if (!QDir().mkpath(x.mappe)) return feil(QStringLiteral("Kan ikke lage mappen ") + x.mappe);
+    // The folder is the program's own; a link or another's folder under its
+    // name goes (never what a link points to), and it is made afresh.
+    QString grunn = EgenMappe(x.mappe);
+    if (!grunn.isEmpty() && FjernUtenLenker(x.mappe)) grunn = EgenMappe(x.mappe);
+    if (!grunn.isEmpty())
+        return feil(QStringLiteral("Kan ikke bruke mappen ") + x.mappe + QStringLiteral(": ") + grunn);
 
     // What the folder holds belongs to these playlists as they stand now: a
     // list that changed under the same addresses starts afresh.
@@ -603,23 +815,27 @@ bool Segmenthenting::start(const QVector<Spilleliste>& lister) {
         for (const QString& n : p.nokler)
             h.addData(n.toUtf8() + '\n');
         for (const Segmentdel& s : p.deler)
-            h.addData(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+            h.addData(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                           .arg(s.fil, s.adresse)
                           .arg(s.fra)
                           .arg(s.lengde)
                           .arg(s.nokkel)
                           .arg(QString::fromLatin1(s.iv.toHex()))
+                          .arg(s.sekunder, 0, 'f', 6)
+                          .arg(s.diskontinuitet ? 1 : 0)
                           .toUtf8());
     }
     const QByteArray innhold = h.result().toHex();
     const QString planFil = QDir(x.mappe).filePath(QStringLiteral("plan"));
     {
         QFile f(planFil);
-        const bool samme = f.open(QIODevice::ReadOnly) && f.readAll() == innhold;
+        const bool samme =
+            LesVanligFil(planFil).vanlig && f.open(QIODevice::ReadOnly) && f.readAll() == innhold;
         f.close();
         if (!samme) {
-            QDir(x.mappe).removeRecursively();
-            QDir().mkpath(x.mappe);
+            FjernUtenLenker(x.mappe);
+            if (const QString g = EgenMappe(x.mappe); !g.isEmpty())
+                return feil(QStringLiteral("Kan ikke bruke mappen ") + x.mappe + QStringLiteral(": ") + g);
             QSaveFile ny(planFil);
             if (!ny.open(QIODevice::WriteOnly) || ny.write(innhold) != innhold.size() || !ny.commit())
                 return feil(QStringLiteral("Kan ikke skrive ") + planFil + QStringLiteral(": ") +
@@ -638,20 +854,23 @@ bool Segmenthenting::start(const QVector<Spilleliste>& lister) {
     x.antallFerdige = 0;
     x.byteFerdige = 0;
     x.byteNye = 0;
+    x.forkastet = 0;
+    x.lesBevis();
     for (int s = 0; s < x.planer.size(); ++s) {
         double t = 0;
         x.klar[size_t(s)].assign(size_t(x.planer[s].deler.size()), 0);
         for (int i = 0; i < x.planer[s].deler.size(); ++i) {
             const Segmentdel& del = x.planer[s].deler[i];
             ++x.totalt;
-            const QFileInfo fil(QDir(x.mappe).filePath(del.fil));
-            if (fil.isFile()) {
-                x.klar[size_t(s)][size_t(i)] = 1;
-                ++x.antallFerdige;
-                x.byteFerdige += fil.size();
-            } else {
-                alle.push_back(Plass{t, Oppgave{s, i, 0, 0}});
+            // A file noted in the record is proven by the worker before it
+            // counts; anything else under the name goes.
+            const QString fil = QDir(x.mappe).filePath(del.fil);
+            const bool notert = x.bevis.contains(del.fil);
+            if (!notert && (QFileInfo::exists(fil) || QFileInfo(fil).isSymLink())) {
+                ++x.forkastet;
+                FjernUtenLenker(fil);
             }
+            alle.push_back(Plass{t, Oppgave{s, i, 0, 0, notert}});
             t += del.sekunder;
         }
     }
@@ -705,6 +924,12 @@ bool Segmenthenting::vent() {
         std::lock_guard<std::mutex> g(x.laas);
         f = x.feil;
     }
+    if (x.forkastet > 0)
+        x.rapport.LoggLinje(
+            QStringLiteral(
+                "Info: %1 segmenter fra et tidligere forsøk var skadet eller endret hos tjeneren og ble "
+                "hentet på nytt")
+                .arg(x.forkastet.load()));
     if (!f.isEmpty()) {
         x.rapport.LoggLinje(QStringLiteral("Feil! ") + f, true);
         return false;

@@ -3,9 +3,13 @@
 // several transfers at once over kept-open connections, in playback order,
 // each segment streamed to its own file in a folder of the programme's own
 // in the temporary folder, tried again after an error or a stall, AES-128
-// segments decrypted on the way. A segment whose file is complete is never
-// fetched again, so a new try at the same programme (same playlists) asks
-// only for what is missing. A local playlist per track then lets ffmpeg read
+// segments decrypted on the way. A segment's file is kept for a new try at
+// the same programme (same playlists) only when it is proven: a regular file
+// (never a link) of the length and SHA-256 noted when it was saved, and the
+// server's resource still the one it was saved from (its length and
+// ETag/Last-Modified, asked with a HEAD request). Anything else is fetched
+// afresh. A segment larger than the stream's bandwidth allows for its
+// length, or than a hard cap, is a failure. A local playlist per track then lets ffmpeg read
 // the programme from disk alone; or, where a track's segments make one
 // stream when joined (no discontinuity, at most one init segment), a named
 // pipe per track hands ffmpeg the segments in playback order as they arrive,
@@ -46,6 +50,9 @@ struct Segmentvalg {
     int samtidige = 6;         // "Samtidige nedlastinger", 1..16
     qint64 maksBytePerSek = 0; // "Maks båndbredde" for all transfers together; 0 = none
     QString referer;
+    // BANDWIDTH of the chosen stream (bits per second; 0: unknown): a
+    // segment may hold at most SegmentMargin times what it allows.
+    qint64 bitsPerSek = 0;
     // Asked between rounds on the calling thread: true stops the fetch.
     std::function<bool()> stopp;
     // Called on the calling thread whenever the values change.
@@ -58,10 +65,21 @@ int GyldigSamtidige(int n);
 
 // Tries of one segment, and the pause before try n is 2^(n-2) times the base
 // (1 s; tests make it shorter). A segment that brings nothing for the stall
-// limit (15 s; tests make it shorter) is ended and tried again.
-inline constexpr int SegmentForsok = 5;
+// limit (15 s; tests make it shorter) is ended and tried again. The budget is
+// a download step's (three tries): a segment that never comes gives up after
+// 3 × 15 s and 1 + 2 s of pauses.
+inline constexpr int SegmentForsok = 3;
 void settSegmentPause(int ms);
 void settSegmentStopp(int ms);
+
+// The largest segment: SegmentMargin times bandwidth × duration, never below
+// SegmentGulv (init segments, short segments), never above the hard cap
+// (256 MiB; tests make it smaller), which also holds a segment without a
+// duration or a stream without a bandwidth.
+inline constexpr int SegmentMargin = 4;
+inline constexpr qint64 SegmentGulv = qint64(4) * 1024 * 1024;
+void settSegmentTak(qint64 byte);
+qint64 SegmentGrense(double sekunder, qint64 bitsPerSek);
 
 // "123 MB på 4,1 s, 30 MB/s".
 QString Fartslinje(qint64 byte, qint64 ms);
@@ -114,6 +132,9 @@ class Segmenthenting {
     Segmentfremdrift fremdrift() const;
     // Bytes fetched by this run and how long it took.
     qint64 nyeByte() const;
+    // Segment files of an earlier try that were not proven (damaged, not a
+    // regular file, or changed on the server) and were fetched afresh.
+    int forkastede() const;
     qint64 millisekunder() const;
     // Removes the folder (once the file made from it is checked).
     bool fjern();

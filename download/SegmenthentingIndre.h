@@ -7,6 +7,8 @@
 #include "download/Segmenthenting.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTimer>
 
@@ -29,6 +31,17 @@ struct Oppgave {
     int del = 0;
     int forsok = 0;
     qint64 ikkeFor = 0; // the retry's pause ends here (ms)
+    bool bevis = false; // a file of an earlier try, kept once proven
+};
+
+// What was noted of a segment's file when it was saved, and of the
+// server's resource it came from.
+struct Bevis {
+    qint64 storrelse = -1;
+    QByteArray sha256;
+    QByteArray etag;
+    QByteArray endret;  // Last-Modified
+    qint64 totalt = -1; // the resource's whole length; -1 unknown
 };
 
 // One transfer under way (the worker's own).
@@ -58,6 +71,9 @@ struct Segmenthenting::Indre {
     qint64 ms = 0;
     std::atomic<qint64> msFerdig{-1}; // when the worker ended
     QSet<QString> godkjenteVerter;
+    QHash<QString, segmenter::Bevis> bevis; // by file name, from the folder's record
+    QFile bevisFil;                         // the record, appended by the worker
+    std::atomic<int> forkastet{0};
 
     std::thread arbeider;
     std::unique_ptr<QTimer> tidtaker; // progress and log lines while the caller does other work
@@ -126,7 +142,11 @@ struct Segmenthenting::Indre {
     QString hentNokler();
     void arbeid(std::deque<segmenter::Oppgave> ko);
     bool start(CURLM* multi, segmenter::Overforing& o);
+    bool bevist(CURLM* multi, segmenter::Overforing& o);
+    bool hodeStemmer(const segmenter::Overforing& o, CURLcode kode) const;
     QString avslutt(segmenter::Overforing& o, CURLcode kode, bool& provIgjen);
+    void noter(const segmenter::Overforing& o, const Segmentdel& d);
+    void lesBevis();
     bool skrivLokaleLister();
 };
 

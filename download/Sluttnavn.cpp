@@ -1,5 +1,9 @@
 #include "download/Sluttnavn.h"
 
+#include "web/Tekst.h"
+
+#include <algorithm>
+
 namespace vmt {
 
 namespace {
@@ -8,26 +12,10 @@ bool kontrolltegn(char16_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// The longest start of tekst within grense bytes of UTF-8, not splitting a
-// surrogate pair.
-QString innenfor(const QString& tekst, qsizetype grense) {
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < tekst.size(); ++i) {
-        const char16_t c = tekst[i].unicode();
-        const bool par = QChar::isHighSurrogate(c) && i + 1 < tekst.size() &&
-                         QChar::isLowSurrogate(tekst[i + 1].unicode());
-        const int lengde = par ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-        if (bytes + lengde > grense) return tekst.left(i);
-        bytes += lengde;
-        if (par) ++i;
-    }
-    return tekst;
-}
-
 } // namespace
 
 QString Sluttnavn(const QString& mappe, const QString& tittel, const QString& endelse, bool lyd) {
-    const qsizetype grense = 255 - endelse.toUtf8().size();
+    const qsizetype grense = std::min<qsizetype>(255 - endelse.toUtf8().size(), MaksStammeBytes);
     QString navn;
     navn.reserve(qMin<qsizetype>(tittel.size(), 255));
     qsizetype bytes = 0;
@@ -76,8 +64,11 @@ QString LedigSluttnavn(const QString& fil, const std::function<bool(const QStrin
     const QString stamme = punkt > 0 ? navn.left(punkt) : navn;
     const QString endelse = punkt > 0 ? navn.mid(punkt) : QString();
     for (int n = 2; n <= 9999; ++n) {
-        const QString tillegg = QStringLiteral(" (%1)").arg(n) + endelse;
-        QString kandidat = mappe + innenfor(stamme, 255 - tillegg.toUtf8().size()) + tillegg;
+        const QString nummer = QStringLiteral(" (%1)").arg(n);
+        const QString tillegg = nummer + endelse;
+        const qsizetype grense =
+            std::min<qsizetype>(255 - tillegg.toUtf8().size(), MaksStammeBytes - nummer.toUtf8().size());
+        QString kandidat = mappe + InnenforBytes(stamme, grense) + tillegg;
         if (!finnes(kandidat)) return kandidat;
     }
     return {};

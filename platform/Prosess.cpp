@@ -195,6 +195,12 @@ ProsessUtfall KjorProsess(Rapport& r, const Kommando& k, bool& killMe, qint64& s
     p.setProgram(k.program());
     p.setArguments(k.argumenter());
     if (!k.arbeidsmappe.isEmpty()) p.setWorkingDirectory(k.arbeidsmappe);
+    if (!k.miljo.isEmpty()) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (auto it = k.miljo.cbegin(); it != k.miljo.cend(); ++it)
+            e.insert(it.key(), it.value());
+        p.setProcessEnvironment(e);
+    }
     p.setStandardInputFile(QProcess::nullDevice());
     // Diagnostics come on standard error (ffmpeg) or standard output
     // (mkvpropedit): both feed the tail, unless they go to a file.

@@ -9,6 +9,7 @@
 
 #include "platform/Rapport.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -61,6 +62,9 @@ class Kommando : public Biter {
     QString arbeidsmappe;
     // File that receives the program's diagnostic output; empty = discarded.
     QString feilFil;
+    // Variables set (or, with an empty value, set empty) in the program's
+    // environment, beside the system's; never shown in tekst().
+    QHash<QString, QString> miljo;
     // Lines of the output that contain one of these texts are kept in the
     // outcome (merket), wherever they stand in it.
     QStringList merk;

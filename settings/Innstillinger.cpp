@@ -1,5 +1,6 @@
 #include "settings/Innstillinger.h"
 
+#include "platform/Egenfil.h"
 #include "web/Tekst.h"
 
 #include <QDir>
@@ -200,13 +201,16 @@ Oppsett::Oppsett() {
         valg[size_t(i)] = valgStandard(Valg(i));
 }
 
-QString StandardTempmappe() {
-    return QDir::toNativeSeparators(QDir(QDir::tempPath()).filePath(QStringLiteral("vmt-strimhent")));
+QString StandardTempmappe(QString* avvist) {
+    return QDir::toNativeSeparators(EgenTempmappe(QStringLiteral("vmt-strimhent"), avvist));
 }
 
 QString BruktTempmappe(const QString& lest) {
     if (lest.isEmpty()) return StandardTempmappe();
-    if (QDir::cleanPath(QDir::fromNativeSeparators(lest)) == QDir::cleanPath(QDir::tempPath()))
+    const QString sti = QDir::cleanPath(QDir::fromNativeSeparators(lest));
+    // The default saved by an earlier run is checked again as the default.
+    if (sti == QDir::cleanPath(QDir::tempPath()) ||
+        sti == QDir::cleanPath(QDir(QDir::tempPath()).filePath(QStringLiteral("vmt-strimhent"))))
         return StandardTempmappe();
     return lest;
 }

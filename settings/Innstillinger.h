@@ -35,11 +35,14 @@ struct Oppsett {
 };
 
 // The program's own temporary folder: "vmt-strimhent" in the system's
-// temporary folder ($TMPDIR), native separators, no trailing separator.
-QString StandardTempmappe();
+// temporary folder ($TMPDIR), native separators, no trailing separator;
+// made with mode 0700 and checked as the user's own (EgenTempmappe: another
+// folder beside it where that name does not pass, avvist saying why).
+QString StandardTempmappe(QString* avvist = nullptr);
 // The temporary folder a settings file names, as used: the system's
 // temporary folder itself (the default of older versions) becomes the
-// program's own; any other folder the user chose stays as chosen.
+// program's own, and the program's own default is checked again
+// (StandardTempmappe); any other folder the user chose stays as chosen.
 QString BruktTempmappe(const QString& lest);
 
 // The settings file: $XDG_CONFIG_HOME/VMT-strimhent.ini (default ~/.config), UTF-8.

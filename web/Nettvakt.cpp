@@ -4,6 +4,9 @@
 #include "web/Vertsjekk.h"
 
 #include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QUrl>
 
 #include <atomic>
 #include <mutex>
@@ -19,6 +22,16 @@ constexpr int MaksHode = 16384;
 constexpr int HodeFristMs = 30000;
 
 const char Nektet[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+const char Legitimer[] = "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                         "Proxy-Authenticate: Basic realm=\"vmt-strimhent\"\r\n"
+                         "Content-Length: 0\r\nConnection: close\r\n\r\n";
+const QByteArray Bruker = "vmt";
+
+// "host:port" of an address, lower case, the scheme's port when it gives none.
+QByteArray vertPort(const QString& adresse) {
+    const QUrl u(adresse);
+    return (u.host().toLower() + QLatin1Char(':') + QString::number(u.port(443))).toLatin1();
+}
 
 } // namespace
 
@@ -33,6 +46,20 @@ struct Nettvakt::Indre : std::enable_shared_from_this<Nettvakt::Indre> {
     std::vector<std::thread> tilkoblinger;
     QStringList avvist;
     QHash<QByteArray, QString> vertsvar; // "host:port" -> empty (trusted) or the reason
+    QSet<QByteArray> tillatt;            // "host:port" the job may tunnel to
+    QByteArray hemmelighet;              // the password of the proxy address
+    QByteArray legitimasjon;             // "Basic " + base64("vmt:" + hemmelighet)
+
+    // The request head carries the job's secret.
+    bool fraJobben(const QByteArray& hode) const {
+        for (const QByteArray& l : hode.split('\n')) {
+            const qsizetype kolon = l.indexOf(':');
+            if (kolon > 0 && l.left(kolon).trimmed().toLower() == "proxy-authorization" &&
+                l.mid(kolon + 1).trimmed() == legitimasjon)
+                return true;
+        }
+        return false;
+    }
 
     void avvis(const QString& hva) {
         std::lock_guard<std::mutex> l(laas);
@@ -80,6 +107,11 @@ struct Nettvakt::Indre : std::enable_shared_from_this<Nettvakt::Indre> {
         const QList<QByteArray> linje = hode.left(hode.indexOf("\r\n")).split(' ');
         const QByteArray metode = linje.value(0);
         const QByteArray mal = linje.value(1);
+        // Not the job's ffmpeg: asked for the secret, and of no concern to the job.
+        if (!fraJobben(hode.left(slutt))) {
+            SendAlt(klient, Legitimer, sizeof Legitimer - 1);
+            return Lukk(klient);
+        }
         if (metode != "CONNECT") {
             // Plain http: never for a programme that came over https.
             avvis(QString::fromLatin1(mal));
@@ -93,8 +125,16 @@ struct Nettvakt::Indre : std::enable_shared_from_this<Nettvakt::Indre> {
         bool ok = false;
         const int portnr = port.toInt(&ok);
         QString grunn;
+        const QByteArray navn = vert.toLower() + ':' + port;
+        bool egen = false;
+        {
+            std::lock_guard<std::mutex> l(laas);
+            egen = tillatt.contains(navn);
+        }
         if (vert.isEmpty() || !ok || portnr <= 0 || portnr > 65535)
             grunn = QStringLiteral("ugyldig mål");
+        else if (!egen)
+            grunn = QStringLiteral("ikke en av vertene i programmets spillelister");
         else
             grunn = sjekkVert(mal);
         Kontakt ut = grunn.isEmpty() ? KobleTil(vert, port) : IngenKontakt;
@@ -127,6 +167,10 @@ struct Nettvakt::Indre : std::enable_shared_from_this<Nettvakt::Indre> {
 };
 
 Nettvakt::Nettvakt() : d(std::make_shared<Indre>()) {
+    quint32 tall[4];
+    QRandomGenerator::system()->fillRange(tall);
+    d->hemmelighet = QByteArray(reinterpret_cast<const char*>(tall), sizeof tall).toHex();
+    d->legitimasjon = "Basic " + (Bruker + ':' + d->hemmelighet).toBase64();
     if (d->kontakt.port() > 0) d->mottak = std::thread([selv = d] { selv->ta(); });
 }
 
@@ -146,7 +190,14 @@ bool Nettvakt::startet() const {
 }
 
 QString Nettvakt::adresse() const {
-    return QStringLiteral("http://127.0.0.1:") + QString::number(d->kontakt.port());
+    return QStringLiteral("http://") + QString::fromLatin1(Bruker) + QLatin1Char(':') +
+           QString::fromLatin1(d->hemmelighet) + QStringLiteral("@127.0.0.1:") +
+           QString::number(d->kontakt.port());
+}
+
+void Nettvakt::tillat(const QString& adresse) {
+    std::lock_guard<std::mutex> l(d->laas);
+    d->tillatt.insert(vertPort(adresse));
 }
 
 QStringList Nettvakt::avvist() const {

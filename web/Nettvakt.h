@@ -6,6 +6,12 @@
 // http request, also one a redirect leads to. ffmpeg itself checks only the
 // certificate of the address it is given, and follows a redirect from https
 // to http.
+//
+// The gate serves its job only: a request must carry the job's secret (the
+// user and password of the proxy address, which only the job's ffmpeg is
+// given), or it is answered "407" and is no concern of the job; a tunnel goes
+// only to the hosts the job allowed. What another local process asks never
+// ends the job.
 
 #include <QString>
 #include <QStringList>
@@ -23,8 +29,12 @@ class Nettvakt {
 
     // False when no port could be opened.
     bool startet() const;
-    // "http://127.0.0.1:PORT", for ffmpeg's -http_proxy.
+    // "http://vmt:SECRET@127.0.0.1:PORT", ffmpeg's http_proxy: the secret
+    // for the job's ffmpeg alone (given in its environment, not on its
+    // command line, which every local user can read).
     QString adresse() const;
+    // Lets the job's ffmpeg tunnel to the host and port of the address.
+    void tillat(const QString& adresse);
     // What was refused so far ("http://host/sti", "host:port: reason"), oldest first.
     QStringList avvist() const;
 

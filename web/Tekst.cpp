@@ -284,6 +284,20 @@ QString TempFilnavn(const QString& tempDir, const QString& tittelTekst, const QS
     return navn;
 }
 
+QString InnenforBytes(const QString& tekst, qsizetype grense) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < tekst.size(); ++i) {
+        const char16_t c = tekst[i].unicode();
+        const bool par = QChar::isHighSurrogate(c) && i + 1 < tekst.size() &&
+                         QChar::isLowSurrogate(tekst[i + 1].unicode());
+        const int lengde = par ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + lengde > grense) return tekst.left(i);
+        bytes += lengde;
+        if (par) ++i;
+    }
+    return tekst;
+}
+
 int SisteForekomst(const QByteArray& needle, const QByteArray& haystack) {
     if (needle.isEmpty()) return int(haystack.size());
     return int(haystack.lastIndexOf(needle)) + 1;

@@ -45,4 +45,8 @@ bool SkrivLinjer(const QString& sti, const QByteArray& tekst);
 // Reads a whole file; empty when it cannot be read.
 QByteArray LesFil(const QString& sti);
 
+// The longest start of tekst within grense bytes of UTF-8, not splitting a
+// surrogate pair: a name cut to fit a file system's 255 bytes.
+QString InnenforBytes(const QString& tekst, qsizetype grense);
+
 } // namespace vmt

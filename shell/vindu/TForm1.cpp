@@ -175,7 +175,11 @@ void TForm1::FormCreate() {
     LabeledEditUt->setText(QDir::toNativeSeparators(Skrivebord::videoMappe()));
     // A folder of its own in the system's temporary folder: what the program
     // leaves there is easy to find and to remove.
-    LabeledEditTemp->setText(StandardTempmappe());
+    QString avvist;
+    LabeledEditTemp->setText(StandardTempmappe(&avvist));
+    if (!avvist.isEmpty())
+        LoggLinje(QStringLiteral("Info: Bruker ikke den midlertidige mappen ") + avvist +
+                  QStringLiteral("; bruker ") + LabeledEditTemp->text());
     LabeledEditFfmpeg->setText(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
     LabeledMkvpropedit->setText(QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")));
 
@@ -185,8 +189,11 @@ void TForm1::FormCreate() {
     lesOppsettInnIVinduet();
     kjor([historikk = Nedlastingsliste::historikkfil()](Styring& s) {
         s.historikk = historikk;
-        if (!s.liste().les(historikk))
-            s.visning().LoggLinje(QStringLiteral("Info: Greide ikke å lese nedlastingslisten ") + historikk);
+        QString tilSide;
+        if (!s.liste().les(historikk, &tilSide))
+            s.visning().LoggLinje(
+                QStringLiteral("Info: Greide ikke å lese nedlastingslisten ") + historikk +
+                (tilSide.isEmpty() ? QString() : QStringLiteral("; den er lagt til side som ") + tilSide));
     });
 
     // Older versions wrote into the system's temporary folder itself.

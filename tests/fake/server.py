@@ -8,6 +8,8 @@ is made with the openssl command. See README.md beside this file.
 """
 
 import argparse
+import email.utils
+import hashlib
 import http.server
 import json
 import os
@@ -338,6 +340,13 @@ class Behandler(http.server.BaseHTTPRequestHandler):
         endelse = os.path.splitext(full)[1].lower()
         if endelse in MEDIATYPER:
             typ = MEDIATYPER[endelse]
+            # Validators as a web server gives them: a new content is a new ETag.
+            if kode == 200 and os.path.isfile(full):
+                navn = {k.lower() for k, _ in ekstra}
+                if "etag" not in navn:
+                    ekstra.append(("ETag", '"%s"' % hashlib.sha1(data).hexdigest()[:16]))
+                if "last-modified" not in navn:
+                    ekstra.append(("Last-Modified", email.utils.formatdate(os.path.getmtime(full), usegmt=True)))
             if kode == 200 and self.headers.get("Range", "").startswith("bytes="):
                 return self.del_av(data, typ, ekstra)
         else:
@@ -418,6 +427,19 @@ class Behandler(http.server.BaseHTTPRequestHandler):
                         time.sleep(pause)
             except OSError:
                 self.close_connection = True
+            return
+        if hva == "endless":
+            # A body of no announced length that never ends.
+            self.send_response(200)
+            self.send_header("Content-Type", "video/mp2t")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                while self.command != "HEAD":
+                    self.wfile.write(MONSTER[:BLOKK])
+            except OSError:
+                pass
             return
         if hva == "drop":
             self.close_connection = True

@@ -469,14 +469,38 @@ TEST_F(Analyse, SkrivetestStopperKjoringen) {
     EXPECT_TRUE(foresporsler.isEmpty());
     EXPECT_EQ(v.urlTekst, adresse);
     EXPECT_EQ(v.styring().inntak().sisteUrl(), adresse);
-    EXPECT_TRUE(QFile::exists(v.ut + QStringLiteral("/skrivetest.txt"))); // written before the failure
+    // The folder written before the failure keeps no test file.
+    EXPECT_EQ(QDir(v.ut).entryList({QStringLiteral("skrivetest*")}, QDir::AllEntries | QDir::System),
+              QStringList());
     ForventSluttsteg();
 
     // A good run leaves no test file behind.
     TestVisning w;
     w.settUrl(adresse);
     for (const QString& mappe : {w.ut, w.temp, w.progMappe})
-        EXPECT_FALSE(QFile::exists(mappe + QStringLiteral("/skrivetest.txt"))) << mappe.toStdString();
+        EXPECT_EQ(QDir(mappe).entryList({QStringLiteral("skrivetest*")}, QDir::AllEntries | QDir::System),
+                  QStringList())
+            << mappe.toStdString();
+}
+
+// A test file's name that someone left as a link to a file of the user's
+// (in a temporary folder others could write to): the write test makes a
+// name of its own and the user's file stays as it was.
+TEST_F(Analyse, SkrivetestSkriverIkkeGjennomLenke) {
+    const QString adresse = Adr("tv.vmt.localhost", "/analyse/programid");
+    const QString bruker = v.rot.path() + QStringLiteral("/dagbok.txt");
+    {
+        QFile f(bruker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hemmelig");
+    }
+    QDir().mkpath(v.temp);
+    ASSERT_TRUE(QFile::link(bruker, v.temp + QStringLiteral("/skrivetest.txt")));
+    Kjor(adresse);
+    EXPECT_FALSE(v.loggHar(QStringLiteral("Feil! Manger skrivetilgang"))) << v.logg.join('\n').toStdString();
+    QFile f(bruker);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("hemmelig"));
 }
 
 // An error no stage handles ends the run: the end steps run, then the

@@ -1,5 +1,6 @@
 // The naming rule, the .nfo files beside a saved file and the tags inside it.
 #include "download/Bibliotek.h"
+#include "download/Sluttnavn.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,11 +115,12 @@ TEST(Navneregel, LangeNavnKuttesPaaTegngrense) {
     const QString lang = QString(300, QChar(u'ø'));
     const RegelNavn r = NavnFraRegel(QStringLiteral("{tittel}/{tittel}"), program(lang));
     EXPECT_LE(r.mappe.toUtf8().size(), 255);
-    EXPECT_LE(r.navn.toUtf8().size() + 4, 255);
-    EXPECT_EQ(r.navn, QString(125, QChar(u'ø')));
+    // Room for what goes beside the file under its name.
+    EXPECT_LE(r.navn.toUtf8().size(), MaksStammeBytes);
+    EXPECT_EQ(r.navn, QString(119, QChar(u'ø')));
     const QString emoji = QString(200, QChar(u'x')) + QString::fromUtf8("😀😀😀😀😀😀😀😀😀😀😀😀😀😀");
     const RegelNavn e = NavnFraRegel(QStringLiteral("{tittel}"), program(emoji));
-    EXPECT_LE(e.navn.toUtf8().size(), 251);
+    EXPECT_LE(e.navn.toUtf8().size(), MaksStammeBytes);
     EXPECT_FALSE(e.navn.back().isHighSurrogate());
 }
 
@@ -236,6 +238,32 @@ TEST(Nfo, FilerBesideEpisoden) {
     EXPECT_FALSE(QFile::exists(sesong + "/Serie S01E04-thumb.jpg"));
     EXPECT_TRUE(QFile::exists(sesong + "/Serie S01E04.nfo"));
     EXPECT_TRUE(feil.isEmpty());
+}
+
+// A title of 300 bytes: the saved file's name leaves room for the files
+// beside it, and each of them is written (none left out for its name).
+TEST(Nfo, LangTittelGirAlleFilerBesideFilen) {
+    QTemporaryDir tmp;
+    const QString bilde = tmp.path() + QStringLiteral("/omslag.jpg");
+    {
+        QFile b(bilde);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("\xFF\xD8\xFFbilde");
+    }
+    const QString tittel = QString(150, QChar(u'ø'));
+    for (const bool episoden : {true, false}) {
+        SCOPED_TRACE(episoden ? "episode" : "program");
+        const QString fil = Sluttnavn(tmp.path(), tittel, QStringLiteral(".mkv"), false);
+        QStringList feil;
+        SkrivBibliotekfiler(fil, false, episoden ? episode("Serie", 1, 2, tittel) : program(tittel), bilde,
+                            feil);
+        EXPECT_TRUE(feil.isEmpty()) << feil.join(" ").toStdString();
+        const QString stamme = fil.left(fil.size() - 4);
+        EXPECT_TRUE(QFile::exists(stamme + ".nfo"));
+        if (episoden) EXPECT_EQ(LesAlt(stamme + "-thumb.jpg"), LesAlt(bilde));
+        for (const QString& n : QDir(tmp.path()).entryList(QDir::Files))
+            EXPECT_LE(n.toUtf8().size(), 255) << n.toStdString();
+    }
 }
 
 // The Matroska tags: one tag per target level, only the values there are.

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace vmt;
@@ -82,6 +84,57 @@ TEST(Fulgte, LagredeEpisoderHuskes) {
     EXPECT_TRUE(igjen.har(QStringLiteral("KOSP10000212")));
     EXPECT_FALSE(igjen.har(QString()));
     EXPECT_FALSE(igjen.har(QStringLiteral("KOSP10000312")));
+}
+
+// A record of a million episodes: one more is noted by a line of its own,
+// well within a second, the record itself untouched.
+TEST(Fulgte, EnNyIEnMillionNoteresRaskt) {
+    QTemporaryDir tmp;
+    const QString fil = tmp.path() + QStringLiteral("/lagret.json");
+    QByteArray dok = "{\"lagret\":{";
+    for (int i = 0; i < 1000000; ++i)
+        dok +=
+            "\"ID" + QByteArray::number(i) + "\":\"/ut/Serie/Season 01/" + QByteArray::number(i) + ".mkv\",";
+    dok.chop(1);
+    dok += "}}";
+    skriv(fil, dok);
+    LagredeEpisoder l(fil);
+    ASSERT_TRUE(l.feil().isEmpty()) << l.feil().toStdString();
+    ASSERT_TRUE(l.har(QStringLiteral("ID999999")));
+    QElapsedTimer ur;
+    ur.start();
+    l.noter(QStringLiteral("NY1"), QStringLiteral("/ut/ny1.mkv"));
+    ASSERT_TRUE(l.lagre()) << l.feil().toStdString();
+    const qint64 ms = ur.elapsed();
+    std::printf("En lagring i en million: %lld ms\n", static_cast<long long>(ms));
+    EXPECT_LT(ms, 1000);
+    EXPECT_EQ(les(fil), dok);
+    EXPECT_EQ(les(LagredeEpisoder::Tillegg(fil)), "{\"fil\":\"/ut/ny1.mkv\",\"id\":\"NY1\"}\n");
+}
+
+TEST(Fulgte, AvkuttetLinjeTarIkkeMedSegNeste) {
+    QTemporaryDir tmp;
+    const QString fil = tmp.path() + QStringLiteral("/lagret.json");
+    skriv(fil, "{\"lagret\":{\"ID0\":\"/ut/0.mkv\"}}");
+    {
+        LagredeEpisoder l(fil);
+        l.noter(QStringLiteral("NY1"), QStringLiteral("/ut/ny1.mkv"));
+        ASSERT_TRUE(l.lagre());
+    }
+    // A stop in the middle of a line, then one more noted.
+    const QString tillegg = LagredeEpisoder::Tillegg(fil);
+    {
+        QFile t(tillegg);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Append));
+        t.write("{\"id\":\"HAL");
+    }
+    LagredeEpisoder neste(fil);
+    neste.noter(QStringLiteral("NY2"), QStringLiteral("/ut/ny2.mkv"));
+    ASSERT_TRUE(neste.lagre());
+    LagredeEpisoder igjen(fil);
+    for (const char* id : {"ID0", "NY1", "NY2"})
+        EXPECT_TRUE(igjen.har(QString::fromLatin1(id))) << id;
+    EXPECT_FALSE(igjen.har(QStringLiteral("HAL")));
 }
 
 } // namespace

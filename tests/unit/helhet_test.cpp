@@ -215,11 +215,11 @@ TEST_P(Helhet, PauseIMiddenAvStrommenGirHelFilEllerFeil) {
     tjener->settRegler(
         QJsonArray{QJsonObject{{"path", "/medier/lang_004.ts"}, {"answer", "pause"}, {"window_ms", 4000}}});
     fortKlokke(10);
-    settSegmentStopp(1500); // three tries of 1.5 s fall in the pause, the fourth gets it
+    settSegmentStopp(1500); // two tries of 1.5 s fall in the pause, the third gets it
     startNedlasting(v);
     settKlokke({});
     if (GetParam())
-        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (2 av 5) å hente ") + langSegment(4) +
+        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (2 av 3) å hente ") + langSegment(4) +
                               QStringLiteral(" etter feil: ingen data på 1,5 sekunder")))
             << logg();
     else
@@ -239,7 +239,7 @@ TEST_P(Helhet, LangPauseGirFeilEtterTreForsok) {
     startNedlasting(v);
     settKlokke({});
     if (GetParam()) {
-        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (5 av 5)"))) << logg();
+        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 3)"))) << logg();
         forventFeil(QStringLiteral("Feil! Greide ikke å hente ") + langSegment(4) +
                     QStringLiteral(": ingen data på 0,4 sekunder"));
         return;
@@ -274,7 +274,7 @@ TEST_P(Helhet, SegmentSomFeilerEnGangHentesIgjen) {
         QJsonObject{{"path", "/medier/lang_003.ts"}, {"answer", "status"}, {"code", 503}, {"times", 2}}});
     startNedlasting(v);
     if (GetParam())
-        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 5) å hente ") + langSegment(3) +
+        EXPECT_TRUE(v.loggHar(QStringLiteral("Prøver igjen (3 av 3) å hente ") + langSegment(3) +
                               QStringLiteral(" etter feil: tjeneren svarte 503")))
             << logg();
     else
@@ -291,6 +291,16 @@ TEST_P(Helhet, KortereEnnLovetGirFeil) {
                 "#EXT-X-ENDLIST\n"));
     startNedlasting(v);
     forventFeil(QStringLiteral("Feil! Filen er ufullstendig: 0:04 av 0:10 (bilde)"));
+}
+
+// One second promised, ten delivered: no whole programme either.
+TEST_P(Helhet, MyeLengreEnnLovetGirFeil) {
+    QByteArray l = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    for (int i = 0; i < 5; ++i)
+        l += "#EXTINF:0.2,\nlang_00" + QByteArray::number(i) + ".ts\n";
+    strom(liste(QStringLiteral("lover-mindre.m3u8"), l + "#EXT-X-ENDLIST\n"));
+    startNedlasting(v);
+    forventFeil(QStringLiteral("Feil! Filen er lengre enn lovet: 0:10 av 0:01 (bilde)"));
 }
 
 // Addresses ffmpeg must not be given, from the stream list or a playlist.
@@ -392,8 +402,10 @@ TEST_P(Adresser, OmdirigeringTilHttpNektes) {
     }
     forventFeil(
         QStringLiteral("Feil! Nedlastingen mislyktes: ffmpeg ble sendt til en adresse som ikke er tillatt"));
-    EXPECT_TRUE(v.loggHar(QStringLiteral("-protocol_whitelist https,tls,tcp,crypto,httpproxy -http_proxy "
-                                         "http://127.0.0.1:")));
+    // The gate's address with its secret is in ffmpeg's environment only.
+    EXPECT_TRUE(
+        v.loggHar(QStringLiteral("-protocol_whitelist https,tls,tcp,crypto,httpproxy -tls_verify 1")));
+    EXPECT_FALSE(v.loggHar(QStringLiteral("http_proxy")));
     EXPECT_TRUE(v.loggHar(QStringLiteral(" -tls_verify 1 -ca_file \"") + tjener->caFil() + '"'));
     EXPECT_FALSE(v.loggHar(QStringLiteral("Prøver igjen")));
     for (const QJsonObject& r : tjener->foresporsler())

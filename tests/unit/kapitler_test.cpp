@@ -208,6 +208,19 @@ TEST(KapittelSteg, DebugKopiMedSammeInnhold) {
     EXPECT_EQ(LesFil(kj.v.oppsett().temp + QStringLiteral("/Sjø_ del 1_2.txt")).toStdString(), fil);
 }
 
+// A title of 300 bytes: the copy's name is cut to 255 bytes, and the
+// chapters are there.
+TEST(KapittelSteg, DebugKopiAvLangTittel) {
+    Kjor kj("<a data-ga-action=\"indexpoint\" title=\"10 En\">x</a>");
+    kj.k.Tittel = QString(150, QChar(u'ø'));
+    kj.v.settValg(Valg::Debug, true);
+    const std::string fil = kj.steg();
+    EXPECT_FALSE(fil.empty());
+    EXPECT_EQ(
+        LesFil(kj.v.oppsett().temp + u'/' + QString(125, QChar(u'ø')) + QStringLiteral(".txt")).toStdString(),
+        fil);
+}
+
 TEST(KapittelSteg, IngenKapitlerIngenFil) {
     Kjor kj("<a data-ga-action=\"indexpoint\" title=\"Ingen tid\">x</a>"
             "<div id=\"indexPoints\" class=\"x\"></div>",
@@ -344,4 +357,25 @@ TEST(AvgrensKapitler, NummererPaNyttOgBeholderNavn) {
     // A time that is no clock text cannot be judged and stays.
     const QStringList rar{QStringLiteral("CHAPTER01=abc.000"), QStringLiteral("CHAPTER01NAME=X")};
     EXPECT_EQ(KapitlerInnenfor(rar, 1000, utelatt), rar);
+}
+
+// A chapter listed out of order (3 s after 12 s) comes in its place in time,
+// numbered anew, the file rewritten; a time that is no clock text keeps its
+// place after the chapter before it.
+TEST(AvgrensKapitler, KapitlerIRekkefolgeEtterTid) {
+    Kjor kj("{\"chapters\":[{\"title\":\"Tolv\",\"timeline\":12,\"id\":1},"
+            "{\"title\":\"Tre\",\"timeline\":3,\"id\":2},"
+            "{\"title\":\"Tjue\",\"timeline\":20,\"id\":3}]}");
+    kj.steg();
+    AvgrensKapitler(StegFra(kj.v), kj.v.program().KapFilnavn, 600);
+    EXPECT_EQ(LesFil(kj.v.program().KapFilnavn),
+              Fil({{"00:00:03.000", "Tre"}, {"00:00:12.000", "Tolv"}, {"00:00:20.000", "Tjue"}}));
+    EXPECT_TRUE(kj.v.logg.filter(QStringLiteral("Info: ")).isEmpty());
+
+    QStringList utelatt;
+    const QStringList linjer{"CHAPTER01=00:00:09.000", "CHAPTER01NAME=Ni",       "CHAPTER02=rar",
+                             "CHAPTER02NAME=Rar",      "CHAPTER03=00:00:01.000", "CHAPTER03NAME=En"};
+    EXPECT_EQ(KapitlerInnenfor(linjer, 0, utelatt),
+              (QStringList{"CHAPTER01=00:00:01.000", "CHAPTER01NAME=En", "CHAPTER02=00:00:09.000",
+                           "CHAPTER02NAME=Ni", "CHAPTER03=rar", "CHAPTER03NAME=Rar"}));
 }

@@ -13,6 +13,7 @@
 #include "support/Utskrift.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -507,6 +508,44 @@ TEST(Ko, SerierFraKommandolinjen) {
         EXPECT_FALSE(w.loggHar(QStringLiteral("finnes fra før"))) << sak.sti;
         ForventHeleFiler(w, sak.slutter, sak.sti);
     }
+}
+
+// A series' title of 300 bytes in the media library's layout, with the
+// temporary files kept: every file written (the episodes, their .nfo files
+// and pictures, the series' and season's files, the temporary files) has a
+// name within 255 bytes, and none is left out for its name.
+TEST(Ko, LangTittelGirAlleNavnInnenfor255Byte) {
+    TestVisning forApp;
+    ASSERT_TRUE(Testmedier::hent().klar);
+    const auto tjener = Kotjener();
+    ASSERT_TRUE(tjener->kjorer());
+    TestVisning w;
+    w.oppsett().filnavn = QStringLiteral("Mediebibliotek");
+    w.settValg(Valg::Debug, true);
+    w.settValg(Valg::DebugFiler, true);
+    const QString adresse =
+        tjener->adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/serie/langserie");
+    w.args = {adresse};
+    w.settUrl(adresse);
+    EXPECT_EQ(w.avsluttKode, 0) << Feilmelding(w).toStdString();
+    QStringList lange, laget;
+    for (const QString& rot : {w.ut, w.temp})
+        for (QDirIterator it(rot, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QFileInfo f(it.next());
+            if (f.fileName().toUtf8().size() > 255) lange << f.filePath();
+            if (rot == w.ut && f.isFile()) laget << f.fileName();
+        }
+    EXPECT_EQ(lange, QStringList()) << Feilmelding(w).toStdString();
+    laget.sort();
+    // The series' name gives way; the season, episode and title stay.
+    const QStringList forventet{"ø S01E01 - En.mkv", "ø S01E01 - En.nfo",  "ø S01E02 - To.mkv",
+                                "ø S01E02 - To.nfo", "ø S01E03 - Tre.mkv", "ø S01E03 - Tre.nfo",
+                                "season.nfo",        "tvshow.nfo"};
+    for (const QString& f : forventet)
+        EXPECT_EQ(laget.filter(f).size(), 1) << f.toStdString() << "\n" << laget.join('\n').toStdString();
+    EXPECT_EQ(laget.size(), forventet.size()) << laget.join('\n').toStdString();
+    EXPECT_FALSE(w.loggHar(QStringLiteral("Feil!"))) << Feilmelding(w).toStdString();
 }
 
 // Names from the catalogue's titles, each episode straight from the

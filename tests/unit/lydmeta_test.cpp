@@ -68,13 +68,14 @@ TEST(MetaMedKapitler, IngenKapittelGarForbiLydensSlutt) {
 TEST(MetaMedKapitler, TimerOverEttDognOgMangeKapitler) {
     QStringList kap{"CHAPTER01=25:00:08.500", "CHAPTER01NAME=Døgn"};
     for (int i = 2; i <= 100; ++i)
-        kap << QStringLiteral("CHAPTER%1=100:00:%2.000")
+        kap << QStringLiteral("CHAPTER%1=100:%2:%3.000")
                    .arg(i, 2, 10, QLatin1Char('0'))
+                   .arg(i / 60, 2, 10, QLatin1Char('0'))
                    .arg(i % 60, 2, 10, QLatin1Char('0'))
             << QStringLiteral("CHAPTER%1NAME=K").arg(i, 2, 10, QLatin1Char('0'));
     const QStringList l = MetaMedKapitler(Eksport, kap, qint64(101) * 3600000);
     EXPECT_EQ(l[5], QStringLiteral("START=9000850"));
-    EXPECT_EQ(l[l.size() - 3], QStringLiteral("START=36004000")); // chapter 100: 100 h 40 s
+    EXPECT_EQ(l[l.size() - 3], QStringLiteral("START=36010000")); // chapter 100: 100 h 1 min 40 s
     EXPECT_EQ(l[l.size() - 1], QStringLiteral("title=K"));
 }
 

@@ -74,15 +74,30 @@ TEST(Nedlastingsliste, HistorikkenOverleverOmstart) {
     EXPECT_NE(l.rader()[0].id, ny);
     EXPECT_NE(l.rader()[1].id, ny);
 
-    QFile f(fil);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("{ikke json");
-    f.close();
-    Nedlastingsliste tom;
-    EXPECT_FALSE(tom.les(fil));
-    EXPECT_TRUE(tom.rader().isEmpty());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("{ikke json"));
+    // A history cut off in the middle, then one that is no JSON: each is
+    // kept aside whole under a name of its own, and the next save does not
+    // replace it.
+    QFile helt(fil);
+    ASSERT_TRUE(helt.open(QIODevice::ReadOnly));
+    const QByteArray kuttet = helt.readAll().chopped(20);
+    helt.close();
+    const QList<QByteArray> innhold{kuttet, QByteArray("{ikke json")};
+    for (int i = 0; i < innhold.size(); ++i) {
+        QFile f(fil);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(innhold[i]);
+        f.close();
+        Nedlastingsliste tom;
+        QString tilSide;
+        EXPECT_FALSE(tom.les(fil, &tilSide));
+        EXPECT_TRUE(tom.rader().isEmpty());
+        EXPECT_EQ(tilSide, fil + (i == 0 ? ".bad" : ".bad2"));
+        tom.settTilstand(tom.leggTil(QStringLiteral("https://tv.vmt.no/program/ny")), Radtilstand::Ferdig);
+        ASSERT_TRUE(tom.lagre(fil));
+        QFile b(tilSide);
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(b.readAll(), innhold[i]);
+    }
 }
 
 TEST(Nedlastingsliste, HistorikkenHolderDeNyeste) {

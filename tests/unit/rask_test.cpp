@@ -277,7 +277,7 @@ TEST_F(Rask, StoppetSegmentGirIngenSluttfil) {
     startNedlasting(v);
 
     const QString mkv = v.ut + QLatin1Char('/') + Tittel + ".mkv";
-    EXPECT_TRUE(v.loggHar("Prøver igjen (5 av 5) å hente segment s1-00006.ts"))
+    EXPECT_TRUE(v.loggHar("Prøver igjen (3 av 3) å hente segment s1-00006.ts"))
         << v.logg.join('\n').toStdString();
     EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente segment s1-00006.ts (" + tjener->adresse("127.0.0.1") +
                           "/_/stall?s.ts): ingen data på 0,4 sekunder"))
@@ -372,11 +372,14 @@ TEST_F(Rask, Varig404OgNyttForsokHenterBareDetSomMangler) {
     const QString mkv2 = andre.ut + QLatin1Char('/') + Tittel + ".mkv";
     ASSERT_TRUE(QFileInfo::exists(mkv2)) << andre.logg.join('\n').toStdString();
     EXPECT_EQ(andre.avsluttKode, 0);
-    QStringList spurt;
+    // Content asked for (GET); the kept files only proven (HEAD).
+    QStringList spurt, bevist;
     for (const QJsonObject& f : tjener->foresporsler()) {
         const QString sti = f.value("path").toString();
-        if (sti.startsWith("/medier/seg/ts/") && sti.endsWith(".ts")) spurt << sti;
+        if (!sti.startsWith("/medier/seg/ts/") || !sti.endsWith(".ts")) continue;
+        (f.value("method").toString() == "HEAD" ? bevist : spurt) << sti;
     }
+    EXPECT_EQ(bevist.size(), forste.size());
     const int totalt = 6 + int(QDir(Segmentmedier::hent().mappe + "/ts").entryList({"lyd_*.ts"}).size());
     // Each missing segment asked for (a request libcurl repeats by itself on
     // a connection that closed under it counts once), none of those on disk.

@@ -4,6 +4,7 @@
 // missing, AES-128, byte ranges, kept-open connections and a live window.
 
 #include "download/Segmenthenting.h"
+#include "platform/Egenfil.h"
 #include "support/Medietest.h"
 #include "support/Pausemaler.h"
 #include "support/Segmentmedier.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -191,12 +193,15 @@ class Segment : public Medietest {
         return s;
     }
 
-    // The requests for segments of a variant so far.
-    static QStringList segmentforesporsler(const QString& variant) {
+    // The requests for segments of a variant so far (GET: their content;
+    // HEAD: the proof of a file kept from an earlier try).
+    static QStringList segmentforesporsler(const QString& variant, const QString& metode = "GET",
+                                           const FalskTjener* t = tjener) {
         QStringList ut;
-        for (const QJsonObject& f : tjener->foresporsler()) {
+        for (const QJsonObject& f : t->foresporsler()) {
             const QString p = f.value("path").toString();
-            if (p.startsWith(sti(variant)) && !p.endsWith(".m3u8")) ut << p.mid(sti(variant).size());
+            if (f.value("method").toString() == metode && p.startsWith(sti(variant)) && !p.endsWith(".m3u8"))
+                ut << p.mid(sti(variant).size());
         }
         return ut;
     }
@@ -282,7 +287,7 @@ TEST_P(SegmentFeil, ProvesIgjenOgLykkes) {
     Segmenthenting h(v, valg());
     ASSERT_TRUE(h.hent(lister("ts"))) << v.logg.join('\n').toStdString();
     if (!GetParam().kanVaereCurlsEget)
-        EXPECT_TRUE(v.loggHar("Prøver igjen (2 av 5) å hente segment s1-00003.ts"))
+        EXPECT_TRUE(v.loggHar("Prøver igjen (2 av 3) å hente segment s1-00003.ts"))
             << v.logg.join('\n').toStdString();
     EXPECT_EQ(segmentforesporsler("ts").count("video_002.ts"), 2);
     EXPECT_EQ(les(h.mappe() + "/s1-00003.ts"), les(Segmentmedier::hent().mappe + "/ts/video_002.ts"));
@@ -306,6 +311,20 @@ TEST_F(Segment, Varig404GirKlarMelding) {
     EXPECT_EQ(segmentforesporsler("ts").count("lyd_003.ts"), 1);
     EXPECT_FALSE(h.avbrutt());
     EXPECT_TRUE(QDir(h.mappe()).entryList({"*.del"}, QDir::Files).isEmpty());
+}
+
+// A segment that never comes: three tries in all (the budget of a download
+// step), then the fetch fails with the segment named.
+TEST_F(Segment, DoedtSegmentGirOppEtterTreForsok) {
+    tjener->settRegler({QJsonObject{{"path", sti("ts") + "video_004.ts"}, {"answer", "stall"}}});
+    Segmenthenting h(v, valg());
+    EXPECT_FALSE(h.hent(lister("ts")));
+    EXPECT_EQ(segmentforesporsler("ts").count("video_004.ts"), SegmentForsok);
+    EXPECT_EQ(SegmentForsok, 3);
+    EXPECT_TRUE(v.loggHar("Prøver igjen (3 av 3) å hente segment s1-00005.ts"));
+    EXPECT_TRUE(v.loggHar("Feil! Greide ikke å hente segment s1-00005.ts (" + adresse("ts", "video_004.ts") +
+                          "): ingen data på 0,4 sekunder"))
+        << v.logg.join('\n').toStdString();
 }
 
 // Stopped in the middle, the next try at the same playlists asks the server
@@ -339,10 +358,176 @@ TEST_F(Segment, AvbruttOgGjenopptattHenterBareDetSomMangler) {
     EXPECT_EQ(QSet<QString>(spurt.begin(), spurt.end()).size(), totalt - hentet.size())
         << spurt.join(' ').toStdString() << "\n"
         << v.logg.join('\n').toStdString();
-    // None of those already on disk was asked for again.
+    // None of those already on disk was asked for again; each was proven
+    // with one HEAD request.
     EXPECT_EQ(segmentfiler(andre.mappe()).size(), totalt);
     EXPECT_EQ(andre.fremdrift().ferdige, totalt);
+    EXPECT_EQ(segmentforesporsler("ts", "HEAD").size(), hentet.size());
+    EXPECT_EQ(andre.forkastede(), 0);
 }
+
+// What an earlier try left is used only when it is proven. The segments of
+// a programme in a world of the test's own, fetched whole once; then the
+// folder or the server is changed as the case says, and a second try must
+// fetch exactly the segments named, leaving the server's content in every
+// file and the user's file that a link pointed to as it was.
+struct Skade {
+    const char* navn;
+    // What is done to the first try's folder (mappe) or the server's copy
+    // (tjenerMappe); bruker is a file of the user's. Returns the server's
+    // names of the segments that must be fetched again.
+    std::function<QStringList(const QString& mappe, const QString& tjenerMappe, const QString& bruker)> gjor;
+};
+
+class SegmentGjenopptak : public Segment, public testing::WithParamInterface<Skade> {};
+
+void skrivFil(const QString& fil, const QByteArray& innhold) {
+    QFile f(fil);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << fil.toStdString();
+    f.write(innhold);
+}
+
+TEST_P(SegmentGjenopptak, BareDetBevisteBrukes) {
+    QTemporaryDir verden;
+    const QString tjenerMappe = verden.path() + "/127.0.0.1/medier/seg/ts";
+    ASSERT_TRUE(QDir().mkpath(tjenerMappe));
+    const QString kilde = Segmentmedier::hent().mappe + "/ts/";
+    for (const QString& f : QDir(kilde).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(kilde + f, tjenerMappe + "/" + f));
+    FalskTjener egen({verden.path()});
+    ASSERT_TRUE(egen.kjorer());
+    const QString base = egen.adresse("127.0.0.1") + "/medier/seg/ts/";
+    const QVector<Spilleliste> l{Spilleliste{base + "video.m3u8", les(kilde + "video.m3u8")},
+                                 Spilleliste{base + "lyd.m3u8", les(kilde + "lyd.m3u8")}};
+    QTemporaryDir brukerMappe;
+    const QString bruker = brukerMappe.path() + "/ferie.mkv";
+    skrivFil(bruker, QByteArray(300000, 'B'));
+
+    Segmenthenting forste(v, valg());
+    ASSERT_TRUE(forste.hent(l)) << v.logg.join('\n').toStdString();
+    const QStringList ventet = GetParam().gjor(forste.mappe(), tjenerMappe, bruker);
+    egen.tomLogg();
+
+    Segmenthenting andre(v, valg());
+    ASSERT_TRUE(andre.hent(l)) << v.logg.join('\n').toStdString();
+    QStringList hentet = segmentforesporsler("ts", "GET", &egen);
+    hentet.sort();
+    EXPECT_EQ(hentet, ventet) << v.logg.join('\n').toStdString();
+    EXPECT_EQ(andre.forkastede(), ventet.size());
+    // Track 1 is video_NNN.ts, track 2 lyd_NNN.ts: each file the server's content.
+    for (const QString& f : QDir(tjenerMappe).entryList({"*.ts"}, QDir::Files)) {
+        const int nr = f.section('_', 1).left(3).toInt();
+        const QString lokal =
+            andre.mappe() +
+            QString("/s%1-%2.ts").arg(f.startsWith("video") ? 1 : 2).arg(nr + 1, 5, 10, QChar('0'));
+        EXPECT_FALSE(QFileInfo(lokal).isSymLink()) << f.toStdString();
+        EXPECT_EQ(les(lokal), les(tjenerMappe + "/" + f)) << f.toStdString();
+    }
+    EXPECT_EQ(les(bruker), QByteArray(300000, 'B'));
+}
+
+// Every video segment on the server given new content of the same length.
+QStringList endreAlleVideo(const QString&, const QString& tjenerMappe, const QString&) {
+    QStringList ut;
+    for (const QString& f : QDir(tjenerMappe).entryList({"video_*.ts"}, QDir::Files)) {
+        QByteArray b = les(tjenerMappe + "/" + f);
+        b[b.size() - 1] = char(b[b.size() - 1] ^ 0x5a);
+        skrivFil(tjenerMappe + "/" + f, b);
+        ut << f;
+    }
+    return ut;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Skader, SegmentGjenopptak,
+    testing::Values(Skade{"Uendret",
+                          [](const QString&, const QString&, const QString&) { return QStringList(); }},
+                    Skade{"EndretHosTjenerenUnderSammeAdresser", endreAlleVideo},
+                    Skade{"Nullfylt",
+                          [](const QString& m, const QString&, const QString&) {
+                              skrivFil(m + "/s1-00002.ts", QByteArray(les(m + "/s1-00002.ts").size(), '\0'));
+                              return QStringList{"video_001.ts"};
+                          }},
+                    Skade{"Kuttet",
+                          [](const QString& m, const QString&, const QString&) {
+                              const QByteArray b = les(m + "/s2-00003.ts");
+                              skrivFil(m + "/s2-00003.ts", b.left(b.size() / 2));
+                              return QStringList{"lyd_002.ts"};
+                          }},
+                    Skade{"LenkeTilBrukerensFil",
+                          [](const QString& m, const QString&, const QString& bruker) {
+                              QFile::remove(m + "/s1-00004.ts");
+                              QFile::link(bruker, m + "/s1-00004.ts");
+                              return QStringList{"video_003.ts"};
+                          }},
+                    Skade{"MappeIStedenForFil",
+                          [](const QString& m, const QString&, const QString&) {
+                              QFile::remove(m + "/s2-00001.ts");
+                              QDir().mkpath(m + "/s2-00001.ts/inni");
+                              return QStringList{"lyd_000.ts"};
+                          }},
+                    Skade{"RegnskapetBorte",
+                          [](const QString& m, const QString& tjenerMappe, const QString&) {
+                              QFile::remove(m + "/bevis");
+                              return QDir(tjenerMappe).entryList({"*.ts"}, QDir::Files, QDir::Name);
+                          }}),
+    [](const testing::TestParamInfo<Skade>& i) { return std::string(i.param.navn); });
+
+// The folder of the programme's segments replaced by a link to the user's
+// documents: the link goes, the documents stay, the fetch is whole.
+TEST_F(Segment, SegmentmappenSomLenkeFolgesIkke) {
+    QTemporaryDir dokumenter;
+    skrivFil(dokumenter.path() + "/brev.odt", "kjære");
+    const QString mappe = Segmentmappe(v.temp, {adresse("ts", "video.m3u8"), adresse("ts", "lyd.m3u8")});
+    QDir().mkpath(v.temp);
+    FjernUtenLenker(mappe);
+    ASSERT_TRUE(QFile::link(dokumenter.path(), mappe));
+    Segmenthenting h(v, valg());
+    ASSERT_TRUE(h.hent(lister("ts"))) << v.logg.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo(mappe).isSymLink());
+    EXPECT_TRUE(h.fjern());
+    EXPECT_EQ(QDir(dokumenter.path()).entryList(QDir::Files), QStringList{"brev.odt"});
+    EXPECT_EQ(les(dokumenter.path() + "/brev.odt"), "kjære");
+}
+
+// A segment with no end, or more than the stream's bandwidth allows: the
+// fetch fails within the bound, and no file of it stays.
+struct Grensefall {
+    const char* navn;
+    const char* sti;    // on the fake server
+    double sekunder;    // #EXTINF
+    qint64 bitsPerSek;  // the stream's BANDWIDTH
+    const char* grense; // the bound as the log names it
+};
+
+class SegmentGrensen : public Segment, public testing::WithParamInterface<Grensefall> {};
+
+TEST_P(SegmentGrensen, StorreEnnGrensenFeiler) {
+    settSegmentTak(qint64(6) * 1024 * 1024);
+    const Grensefall& g = GetParam();
+    const QString a = tjener->adresse("127.0.0.1") + g.sti;
+    const QByteArray tekst = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:" + QByteArray::number(g.sekunder) +
+                             ",\n" + a.toUtf8() + "\n#EXT-X-ENDLIST\n";
+    Segmentvalg s = valg();
+    s.bitsPerSek = g.bitsPerSek;
+    Segmenthenting h(v, s);
+    EXPECT_FALSE(h.hent({Spilleliste{base() + "grense.m3u8", tekst}}));
+    settSegmentTak(qint64(256) * 1024 * 1024);
+    EXPECT_TRUE(v.loggHar(QString("segmentet er større enn grensen på ") + g.grense))
+        << v.logg.join('\n').toStdString();
+    EXPECT_EQ(QDir(h.mappe()).entryList({"s*"}, QDir::Files), QStringList());
+    // Not tried again: the same answer would come.
+    EXPECT_FALSE(v.loggHar("Prøver igjen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grenser, SegmentGrensen,
+    testing::Values(Grensefall{"UendeligMedBaandbredde", "/_/endless", 2, 1000000, "4,0 MB"},
+                    Grensefall{"UendeligUtenLengde", "/_/endless", 0, 1000000, "6,0 MB"},
+                    Grensefall{"UendeligUtenBaandbredde", "/_/endless", 2, 0, "6,0 MB"},
+                    Grensefall{"VarsletForStor", "/_/bytes?n=100000000", 2, 4000000, "4,0 MB"},
+                    Grensefall{"OverBaandbreddensFirdobbel", "/_/bytes?n=5500000", 2, 5000000, "4,8 MB"}),
+    [](const testing::TestParamInfo<Grensefall>& i) { return std::string(i.param.navn); });
 
 // AES-128: the key fetched once, each segment decrypted with its IV (the
 // sequence number, or the key's own), the files equal to the plain ones.

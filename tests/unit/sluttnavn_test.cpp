@@ -3,6 +3,7 @@
 #include "download/Sluttnavn.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,14 +66,19 @@ TEST(Sluttnavn, HalvtSurrogatparBlirUnderstrek) {
 TEST(Sluttnavn, LangtNavnKortesVedTegngrense) {
     const QString lang = QString(200, QChar(u'ø')); // 400 bytes in UTF-8
     const QString fil = Sluttnavn("/ut", lang, ".mkv", false).mid(4);
-    EXPECT_EQ(fil, QString(125, QChar(u'ø')) + ".mkv");
+    // Room is left for what goes beside the file under its name.
+    EXPECT_EQ(fil, QString(119, QChar(u'ø')) + ".mkv");
+    EXPECT_EQ(MaksStammeBytes, 238);
     // A character outside the BMP is never split.
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(80); // 320 bytes
     EXPECT_EQ(Sluttnavn("/ut", emoji, ".m4a", true).mid(4),
-              QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62) + ".m4a");
+              QString::fromUtf8("\xF0\x9F\x98\x80").repeated(59) + ".m4a");
     // A very long title is cut once, not a character at a time.
     const QString svaert = QString(40000, QChar(u'x')) + QString(40000, QChar(u'æ'));
-    EXPECT_EQ(Sluttnavn("/ut", svaert, ".mkv", false), "/ut/" + QString(251, QChar(u'x')) + ".mkv");
+    EXPECT_EQ(Sluttnavn("/ut", svaert, ".mkv", false), "/ut/" + QString(238, QChar(u'x')) + ".mkv");
+    // The unfinished name has the same stem as the final one.
+    EXPECT_EQ(Sluttnavn("/ut", svaert, ".ufullstendig.mkv", false),
+              "/ut/" + QString(238, QChar(u'x')) + ".ufullstendig.mkv");
 }
 
 } // namespace
@@ -100,18 +106,21 @@ TEST(LedigSluttnavn, NummerForEndelsen) {
          "/ut/Del 1. Start (2).m4a"},
         {"/u.t/Navn.mp3", {"/u.t/Navn.mp3"}, "/u.t/Navn (2).mp3"},
         {"/ut/uten endelse", {"/ut/uten endelse"}, "/ut/uten endelse (2)"},
-        // At 255 bytes the name gives way to the number, never the extension.
-        {"/ut/" + lang + ".mkv", {"/ut/" + lang + ".mkv"}, "/ut/" + QString(247, QChar(u'x')) + " (2).mkv"},
+        // A long name gives way to the number, never the extension, and
+        // "Tittel (2)" leaves room for what goes beside it.
+        {"/ut/" + lang + ".mkv", {"/ut/" + lang + ".mkv"}, "/ut/" + QString(234, QChar(u'x')) + " (2).mkv"},
         // Cut at a character, not inside one: "æ" is two bytes, 😀 four.
-        {"/ut/" + aer + ".mkv", {"/ut/" + aer + ".mkv"}, "/ut/" + QString(123, QChar(u'æ')) + " (2).mkv"},
+        {"/ut/" + aer + ".mkv", {"/ut/" + aer + ".mkv"}, "/ut/" + QString(117, QChar(u'æ')) + " (2).mkv"},
         {"/ut/" + emoji + ".mkv",
          {"/ut/" + emoji + ".mkv"},
-         "/ut/" + QString(62, QChar(u'y')) + QString::fromUtf8("😀").repeated(46) + " (2).mkv"},
+         "/ut/" + QString(62, QChar(u'y')) + QString::fromUtf8("😀").repeated(43) + " (2).mkv"},
     };
     for (const T& t : tabell) {
         const QString ledig = LedigSluttnavn(t.fil, [&](const QString& f) { return t.finnes.contains(f); });
         EXPECT_EQ(ledig, t.forventet) << t.fil.toStdString();
         EXPECT_LE(ledig.mid(ledig.lastIndexOf('/') + 1).toUtf8().size(), 255) << t.fil.toStdString();
+        EXPECT_LE(QFileInfo(ledig).completeBaseName().toUtf8().size(), MaksStammeBytes)
+            << t.fil.toStdString();
     }
 }
 

@@ -123,11 +123,12 @@ TEST(Sluttfil, LangtNavnKortesVedTegngrense) {
     const QString fil = sti.mid(4);
     EXPECT_TRUE(fil.endsWith(QLatin1String(".mkv")));
     EXPECT_LE(fil.toUtf8().size(), 255);
-    EXPECT_EQ(fil, QString(125, QChar(u'ø')) + ".mkv");
+    // Room is left for what goes beside the file under its name.
+    EXPECT_EQ(fil, QString(119, QChar(u'ø')) + ".mkv");
     // A character outside the BMP is never split.
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(80); // 320 bytes
     const QString e = Sluttfil("/ut", emoji, ".m4a", true).mid(4);
-    EXPECT_EQ(e, QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62) + ".m4a");
+    EXPECT_EQ(e, QString::fromUtf8("\xF0\x9F\x98\x80").repeated(59) + ".m4a");
 }
 
 } // namespace
