@@ -113,11 +113,16 @@ void LastNed(Jobb& j, const Program& p, int valgt, const QString& tittel) {
                QStringLiteral(", Sekunder=") + QString::number(j.program.Sekunder));
 
     j.ValgtParam = ValgtParam(strom.tekst);
-    j.LydLenke = FinnLydLenke(p.ParamListe, j.ValgtParam);
-    const QVector<Lydspor> alleLyd =
-        j.oppsett.spor.alleLydspor ? FinnLydspor(p.ParamListe, j.ValgtParam) : QVector<Lydspor>();
-    if (alleLyd.size() > 1) j.LydLenke = alleLyd[0].adresse;
     j.ErVideo = j.ValgtParam.contains(QLatin1String("RESOLUTION="));
+    // An audio-only stream is itself the audio: its group's rendition is the
+    // same sound (mostly the same playlist) and is not fetched a second time.
+    const QString gruppeLyd = FinnLydLenke(p.ParamListe, j.ValgtParam);
+    const bool lydgruppe = !gruppeLyd.isEmpty();
+    j.LydLenke = j.ErVideo ? gruppeLyd : QString();
+    const QVector<Lydspor> alleLyd = j.ErVideo && j.oppsett.spor.alleLydspor
+                                         ? FinnLydspor(p.ParamListe, j.ValgtParam)
+                                         : QVector<Lydspor>();
+    if (alleLyd.size() > 1) j.LydLenke = alleLyd[0].adresse;
 
     const double faktor = j.ErVideo ? 1.15 : 1.02;
     const qint64 byte = RundJevn(double(j.BitsPerSek) * faktor * double(j.program.Sekunder) / 8.0);
@@ -154,10 +159,10 @@ void LastNed(Jobb& j, const Program& p, int valgt, const QString& tittel) {
                                              j.valg(Valg::FfmpegHack2), j.NedlastFilnavn, j.vern);
     j.UtFilnavn = j.NedlastFilnavn;
     if (j.valg(Valg::Debug)) j.logg(QStringLiteral("Debug: Kjører ") + nedlast.tekst());
-    // An audio-only stream with a separate rendition downloads audio first as well.
-    j.logg(j.LydLenke.isEmpty() ? QStringLiteral("Starter nedlasting via ffmpeg.exe...")
-           : j.ErVideo          ? QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe...")
-                                : QStringLiteral("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
+    // An audio-only stream that names an audio group says it fetches audio alone.
+    j.logg(!j.LydLenke.isEmpty() ? QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe...")
+           : lydgruppe           ? QStringLiteral("Starter nedlasting av KUN AUDIO via ffmpeg.exe...")
+                                 : QStringLiteral("Starter nedlasting via ffmpeg.exe..."));
     j.settFremdriftTimer(true);
     if (!LastNedMedForsok(j, nedlast, j.NedlastFilnavn) || !LastNedLyd(j) ||
         (!j.LydLenke.isEmpty() && alleLyd.size() > 1 && !HentEkstraLydspor(j, alleLyd)))

@@ -151,10 +151,14 @@ TEST_P(Lydnedlasting, LydBlirFilMedKapitlerCoverOgReplayGain) {
     forventVinduetTilbake();
 }
 
-// An audio-only stream that names an audio group says it downloads audio,
-// and the bar's share of the whole job only grows, from the first download
-// to the remux.
-TEST_F(Nedlasting, LydstromMedLydgruppeSierAtDenHenterLyd) {
+// An audio-only stream that names an audio group says once that it downloads
+// audio, fetches each segment once (the group's rendition is the same sound),
+// leaves nothing in the temporary folder, and the bar's share of the whole job
+// only grows, from the first download to the remux.
+class Lydgruppe : public Nedlasting, public testing::WithParamInterface<bool> {};
+
+TEST_P(Lydgruppe, LydstromHentesEnGang) {
+    v.oppsett().raskNedlasting = GetParam();
     const QString b = base();
     settStromliste(
         v, QStringList{
@@ -164,11 +168,23 @@ TEST_F(Nedlasting, LydstromMedLydgruppeSierAtDenHenterLyd) {
                b + "lyd.m3u8",
            });
     v.settValgtStrom(0);
+    tjener->tomLogg();
     startNedlasting(v);
     const QString fil = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.m4a";
     ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();
     EXPECT_FALSE(v.loggHar("KUN VIDEO")) << v.logg.join('\n').toStdString();
-    EXPECT_TRUE(v.loggHar("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
+    if (!GetParam()) EXPECT_EQ(v.logg.filter("Starter nedlasting av KUN AUDIO via ffmpeg.exe...").size(), 1);
+
+    QHash<QString, int> segmenter;
+    for (const QJsonObject& f : tjener->foresporsler()) {
+        const QString sti = f.value("path").toString();
+        if (sti.contains("/medier/lyd_")) ++segmenter[sti];
+    }
+    EXPECT_FALSE(segmenter.isEmpty());
+    for (auto s = segmenter.cbegin(); s != segmenter.cend(); ++s)
+        EXPECT_EQ(s.value(), 1) << s.key().toStdString();
+    EXPECT_TRUE(tempFiler().isEmpty()) << tempFiler().join(' ').toStdString();
+    EXPECT_TRUE(QDir(v.temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 
     QList<int> vist = v.prosenter;
     vist.removeAll(-1); // the bar given back at the end
@@ -177,6 +193,8 @@ TEST_F(Nedlasting, LydstromMedLydgruppeSierAtDenHenterLyd) {
         EXPECT_GE(vist[i], vist[i - 1]) << i;
     EXPECT_LE(vist.last(), 99);
 }
+
+INSTANTIATE_TEST_SUITE_P(ToOmgangerOgRask, Lydgruppe, testing::Bool());
 
 INSTANTIATE_TEST_SUITE_P(M4aOgMp3, Lydnedlasting, M4aOgMp3());
 
