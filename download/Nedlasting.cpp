@@ -10,6 +10,7 @@
 #include "download/RaskNedlasting.h"
 #include "download/Vakt.h"
 #include "platform/Prosess.h"
+#include "web/Attributter.h"
 #include "web/Tekst.h"
 
 #include <QFileInfo>
@@ -83,6 +84,15 @@ bool HentEkstraLydspor(Jobb& j, const QVector<Lydspor>& alle) {
 
 } // namespace
 
+qint64 VentetByte(const QString& valgtParam, qint64 bitsPerSek, double sekunder, qint64 anslag) {
+    // The average rate where the playlist gives it; the peak rate otherwise,
+    // which is near enough and never below.
+    const qint64 snitt = Attributt(valgtParam, QStringLiteral("AVERAGE-BANDWIDTH")).toLongLong();
+    const qint64 bps = snitt > 0 ? snitt : bitsPerSek;
+    if (bps <= 0 || sekunder <= 0) return anslag;
+    return RundJevn(double(bps) * sekunder / 8.0);
+}
+
 bool FfmpegFinnes(Rapport& r, const Oppsett& o) {
     if (QFileInfo(o.ffmpeg).isFile()) return true;
     r.LoggLinje(QStringLiteral("Feil! Sti til ffmpeg.exe ikke korrekt!"), true);
@@ -147,6 +157,8 @@ void LastNed(Jobb& j, const Program& p, int valgt, const QString& tittel) {
     else if (!j.LydLenke.isEmpty())
         lister << j.LydLenke;
     if (!SjekkKilder(j, lister)) return nedlastingFeilet(j);
+    j.ventetByte = VentetByte(j.ValgtParam, j.BitsPerSek,
+                              j.forventetSek > 0 ? j.forventetSek : double(j.program.Sekunder), byte);
     if (j.oppsett.raskNedlasting) {
         j.settFremdriftTimer(true);
         RaskNedlasting(j, alleLyd);
