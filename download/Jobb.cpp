@@ -87,12 +87,14 @@ void Jobb::helFremdrift(qint64 gjort, qint64 totalt, double fart, bool eksakt) {
     // the job's time so far (or as the fetcher measures it), the local
     // passes' from their own readings, else the guess.
     double lokalFart = LokalBytePerSek;
+    double lokalMalt = 0;
     if (lokalt) {
         if (m_lokalStart < 0) {
             m_lokalStart = na;
             m_lokalFra = gjort;
         } else if (na > m_lokalStart && gjort > m_lokalFra) {
-            lokalFart = double(gjort - m_lokalFra) * 1000.0 / double(na - m_lokalStart);
+            lokalMalt = double(gjort - m_lokalFra) * 1000.0 / double(na - m_lokalStart);
+            lokalFart = lokalMalt;
         }
     }
     const double sek = double(na - m_helStart) / 1000.0;
@@ -110,7 +112,7 @@ void Jobb::helFremdrift(qint64 gjort, qint64 totalt, double fart, bool eksakt) {
     // Full only once the job has ended, and never back.
     m_helProsent = std::max(m_helProsent, std::min(99, prosent));
     f.prosent = m_helProsent;
-    f.bytePerSek = lokalt ? 0 : nettFart;
+    f.bytePerSek = lokalt ? lokalMalt : nettFart; // the speed of the step at hand, once measured
     f.sekIgjen = igjen >= 0 ? qint64(std::llround(igjen)) : -1;
     f.eksakt = eksakt;
     vis(f);
