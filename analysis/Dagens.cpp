@@ -198,6 +198,8 @@ bool DagensSteg(Kjoring& k) {
 
     HentNesteForut(k, p);
     if (!p.tittel.isEmpty()) k.Tittel = DagensTittel(k, p.tittel, p.undertittel);
+    k.program.dokumenttittel = p.tittel;
+    k.program.undertittel = p.undertittel;
     if (!p.omslag.isEmpty()) {
         // The document's picture replaces one taken from the page.
         if (!k.program.BildeFilnavn.isEmpty())

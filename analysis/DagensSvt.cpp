@@ -284,6 +284,39 @@ KatalogEpisode SvtEpisode(const KatalogAdresse& a, const QJsonObject& innslag, Q
     return e;
 }
 
+// A selection of the page that is a season: so marked, or, where the page
+// gives no kind, one that lists episodes.
+bool erSesong(const QJsonObject& utvalg) {
+    const QString slag = Tekst(utvalg, "selectionType");
+    if (!slag.isEmpty()) return slag == QLatin1String("season");
+    for (const QJsonValue innslag : utvalg.value(QLatin1String("items")).toArray())
+        if (Tekst(innslag.toObject().value(QLatin1String("item")).toObject(), "__typename") ==
+            QLatin1String("Episode"))
+            return true;
+    return false;
+}
+
+// The page's seasons in either of the shapes SVT serves: the entries of
+// associatedContent, and the selection of each of modules; a season both
+// name (by its id) is taken once.
+QList<QJsonObject> Sesongutvalg(const QJsonObject& detaljer) {
+    QList<QJsonObject> alle;
+    for (const QJsonValue verdi : detaljer.value(QLatin1String("associatedContent")).toArray())
+        alle << verdi.toObject();
+    for (const QJsonValue modul : detaljer.value(QLatin1String("modules")).toArray())
+        alle << modul.toObject().value(QLatin1String("selection")).toObject();
+    QList<QJsonObject> sesonger;
+    QStringList sett;
+    for (const QJsonObject& o : alle) {
+        if (!erSesong(o)) continue;
+        const QString id = Tekst(o, "id");
+        if (!id.isEmpty() && sett.contains(id)) continue;
+        sett << id;
+        sesonger << o;
+    }
+    return sesonger;
+}
+
 } // namespace
 
 bool TolkSvtSerieAdresse(const QString& adresse, KatalogAdresse& a) {
@@ -322,15 +355,17 @@ bool TolkSvtSerieAdresse(const QString& adresse, KatalogAdresse& a) {
 }
 
 Katalog LesSvtKatalog(const Steg& s, const KatalogAdresse& a) {
+    s.logg(QStringLiteral("Leser episodelisten for %1 hos SVT...").arg(a.navn));
+    const QByteArray side = HentSide(s.rapport, a.base + QLatin1Char('/') + a.navn, QString(), true);
+    if (side.isEmpty()) return {};
+    return SvtKatalogFraSide(s, a, side);
+}
+
+Katalog SvtKatalogFraSide(const Steg& s, const KatalogAdresse& a, const QByteArray& side) {
     Katalog k;
     const QString adresse = a.base + QLatin1Char('/') + a.navn;
-    s.logg(QStringLiteral("Leser episodelisten for %1 hos SVT...").arg(a.navn));
-    const QByteArray side = HentSide(s.rapport, adresse, QString(), true);
-    if (side.isEmpty()) return k;
     const QJsonObject detaljer = SideFraUrqlData(side).detaljer;
-    QList<QJsonObject> sesonger;
-    for (const QJsonValue verdi : detaljer.value(QLatin1String("associatedContent")).toArray())
-        if (Tekst(verdi.toObject(), "selectionType") == QLatin1String("season")) sesonger << verdi.toObject();
+    const QList<QJsonObject> sesonger = Sesongutvalg(detaljer);
     if (sesonger.isEmpty()) return k; // a programme's page, or no series SVT lists
     k.ok = true;
     k.tittel = Tekst(detaljer, "heading");
@@ -363,6 +398,10 @@ Katalog LesSvtKatalog(const Steg& s, const KatalogAdresse& a) {
     if (!funnet) {
         s.logg(QStringLiteral("Feil! Fant ikke sesongen %1 på siden %2").arg(a.sesong, adresse));
         k.feil << QStringLiteral("sesongen ") + a.sesong;
+    } else if (k.antall() == 0) {
+        // A series page is never taken for one programme: no episode read is a failure.
+        s.logg(QStringLiteral("Feil! Fant ingen episoder i sesongene på siden %1").arg(adresse), true);
+        k.feil << QStringLiteral("episodene");
     }
     s.logg(QStringLiteral("Fant %1 episoder i %2 sesong(er)").arg(k.antall()).arg(k.sesonger.size()));
     return k;

@@ -36,11 +36,15 @@ DagensProgram DagensSvt(const Steg& s, const QString& adresse, const QByteArray&
 bool TolkSvtSerieAdresse(const QString& adresse, KatalogAdresse& a);
 
 // The series page's seasons as a catalogue: the URQL_DATA script's
-// detailsPageByPath.associatedContent entries of selectionType "season"
-// (only the one a season view names), each item an episode with its page's
-// address, video id, title, season and number ("Säsong 1 — Avsnitt 2"); the
-// series' title is the page's heading. ok stays false for a page without
-// seasons, which is then analysed as one programme.
+// detailsPageByPath.associatedContent entries and modules[].selection of
+// selectionType "season" (without a kind: a selection of episodes; only the
+// one a season view names), each item an episode with its page's address,
+// video id, title, season and number ("Säsong 1 — Avsnitt 2"); the series'
+// title is the page's heading. ok stays false for a page without seasons,
+// which is then analysed as one programme; seasons without one episode that
+// can be read are a failure named in feil.
 Katalog LesSvtKatalog(const Steg& s, const KatalogAdresse& a);
+// The same from the page's text, fetched already.
+Katalog SvtKatalogFraSide(const Steg& s, const KatalogAdresse& a, const QByteArray& side);
 
 } // namespace vmt

@@ -32,6 +32,11 @@ struct UndertekstSpor {
 struct Program {
     QString adresse; // the programme page
     QString tittel;  // as found; the user may still change it before the download
+    // What the service's documents call the programme and, for an episode,
+    // the episode itself (the series' title and "Episode 3"); empty when
+    // they do not say.
+    QString dokumenttittel;
+    QString undertittel;
     // Lines of the fetched master playlist, relative playlists made absolute.
     QStringList ParamListe;
     QVector<StromOppforing> strommer;

@@ -14,7 +14,6 @@ Jobbkjorer::~Jobbkjorer() = default;
 QString Jobbkjorer::regelNavn(Jobb& j, const QString& tittel) const {
     // A queue's episode was named with the catalogue's values already.
     if (!m_s.m_koer->m_navn.isEmpty() || m_s.m_oppsett.filnavn.trimmed().isEmpty()) return tittel;
-    j.meta.tittel = tittel;
     const RegelNavn r = NavnFraRegel(m_s.m_oppsett.filnavn, j.meta);
     j.undermappe = r.mappe;
     return r.navn;
@@ -28,12 +27,9 @@ Jobb& Jobbkjorer::startJobb(const QString& tittelFelt) {
         j.undermappe = m_s.m_koer->m_mappe;
         j.meta = m_s.m_koer->m_meta;
     } else {
-        // A single programme: what the analysis knows, under the title on show.
-        j.meta = Mediedata{};
-        j.meta.tittel = tittelFelt;
-        j.meta.adresse = m_s.m_program.adresse;
-        j.meta.sekunder = m_s.m_program.Sekunder;
-        j.meta.kanal = TjenesteFraAdresse(m_s.m_program.adresse);
+        // A single programme (or an episode by its address): what the
+        // analysis knows, under the title on show.
+        j.meta = ProgramMediedata(m_s.m_program, tittelFelt);
         j.undermappe.clear();
     }
     // A queue's episode replaces its own file that was not whole, as the queue said.

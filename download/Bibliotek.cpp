@@ -1,5 +1,6 @@
 #include "download/Bibliotek.h"
 
+#include "analysis/Program.h"
 #include "download/Sluttnavn.h"
 #include "web/Endepunkter.h"
 #include "web/Tekst.h"
@@ -123,6 +124,28 @@ QString Mediedata::aar() const {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+Mediedata ProgramMediedata(const Program& p, const QString& tittel) {
+    Mediedata d;
+    d.tittel = tittel;
+    d.adresse = p.adresse;
+    d.sekunder = p.Sekunder;
+    d.kanal = TjenesteFraAdresse(p.adresse);
+    static const QRegularExpression episodeadresse(
+        QStringLiteral("/serie/[^/]+/sesong/(\\d{1,4})/episode/(\\d{1,4})(?:/([^/]+))?/?$"));
+    const QRegularExpressionMatch m = episodeadresse.match(QUrl(p.adresse).path());
+    const QString serie =
+        !p.dokumenttittel.trimmed().isEmpty() ? p.dokumenttittel.trimmed() : tittel.trimmed();
+    // Without a series' title it stays a programme of its own.
+    if (!m.hasMatch() || serie.isEmpty()) return d;
+    d.serie = serie;
+    d.sesong = m.captured(1).toInt();
+    d.episode = m.captured(2).toInt();
+    d.id = m.captured(3);
+    // The title on show as the analysis left it: the documents' episode title holds.
+    if (tittel == p.tittel && !p.undertittel.trimmed().isEmpty()) d.tittel = p.undertittel.trimmed();
+    return d;
+}
+
 bool ErMediebibliotek(const QString& regel) {
     return regel.trimmed() == QStringView(Mediebibliotek);
 }
@@ -204,8 +227,8 @@ RegelNavn NavnFraRegel(const QString& regel, const Mediedata& d) {
             {u"{kanal}", d.kanal},
             {u"{id}", d.id},
         };
+        // Only "/" parts folders: a backslash is a character of the name, cleaned as the others.
         QString mal = regel;
-        mal.replace(QLatin1Char('\\'), QLatin1Char('/'));
         mal.replace(QStringLiteral("S{sesong}E{episode}"), QStringLiteral("{plass}"), Qt::CaseInsensitive);
         const QStringList deler = mal.split(QLatin1Char('/'));
         for (qsizetype i = 0; i < deler.size(); ++i) {

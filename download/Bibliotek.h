@@ -8,6 +8,8 @@
 
 namespace vmt {
 
+struct Program;
+
 // What the documents tell about a programme or an episode. Empty text and 0
 // mean that they tell nothing: the part that needs it is left out.
 struct Mediedata {
@@ -48,10 +50,19 @@ QString RensDel(const QString& del, qsizetype grense = 255);
 // is tidied: empty brackets go, a dangling " - " goes, and a folder whose
 // every field is empty is left out; "S{sesong}E{episode}" keeps the number
 // there is ("S01", "E02") or gives the date. A name that comes out empty
-// becomes the title. The rule is split at "/" and "\" first; each part is
-// cleaned by RensDel and empty parts are dropped, so the file always lands
-// below the output folder. An empty rule gives an empty result (today's names).
+// becomes the title. The rule is split at "/" (a "\" is no separator: it is
+// cleaned like the other reserved characters); each part is cleaned by
+// RensDel and empty parts are dropped, so the file always lands below the
+// output folder. An empty rule gives an empty result (today's names).
 RegelNavn NavnFraRegel(const QString& regel, const Mediedata& d);
+
+// What a single programme's job knows: the title on show (tittel), its
+// page, length and service. An episode address
+// (".../serie/NAME/sesong/1/episode/3/ID") makes it an episode: season and
+// number from the address, the series' and the episode's titles from the
+// documents (the title on show where the documents give none or the user
+// changed it), the identifier from the address's last part.
+Mediedata ProgramMediedata(const Program& p, const QString& tittel);
 
 // The service a programme address belongs to ("VMT", "SVT Play", ...), for
 // the studio of the .nfo file and the channel tag; empty when unknown.

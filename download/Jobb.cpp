@@ -1,5 +1,6 @@
 #include "download/Jobb.h"
 
+#include "download/Lydmeta.h"
 #include "download/Vakt.h"
 #include "platform/Fjerning.h"
 #include "web/HentSide.h"
@@ -68,47 +69,74 @@ QString HelFremdriftTekst(const Fremdrift& f) {
     return deler.join(QStringLiteral(", "));
 }
 
+namespace {
+// A guess for the local passes until one has been measured: a remux or a
+// measurement over files on disk.
+constexpr double LokalBytePerSek = 40.0 * MB;
+} // namespace
+
 void Jobb::helFremdrift(qint64 gjort, qint64 totalt, double fart, bool eksakt) {
     if (totalt <= 0) return;
     gjort = std::clamp<qint64>(gjort, 0, totalt);
     const qint64 na = MonotonMs();
-    if (fart <= 0) {
-        // Measured between readings, smoothed so that one slow second does
-        // not swing the time left.
-        if (m_helTid >= 0 && na > m_helTid && gjort >= m_helGjort) {
-            const double maalt = double(gjort - m_helGjort) * 1000.0 / double(na - m_helTid);
-            m_helFart = m_helFart > 0 ? 0.7 * m_helFart + 0.3 * maalt : maalt;
+    const qint64 ned = totalt / 2; // the downloads' share
+    const bool lokalt = gjort > ned;
+    if (fart > 0) m_helFart = m_helFart > 0 ? 0.7 * m_helFart + 0.3 * fart : fart;
+
+    // Each half at its own speed: the downloads' from what they brought in
+    // the job's time so far (or as the fetcher measures it), the local
+    // passes' from their own readings, else the guess.
+    double lokalFart = LokalBytePerSek;
+    double lokalMalt = 0;
+    if (lokalt) {
+        if (m_lokalStart < 0) {
+            m_lokalStart = na;
+            m_lokalFra = gjort;
+        } else if (na > m_lokalStart && gjort > m_lokalFra) {
+            lokalMalt = double(gjort - m_lokalFra) * 1000.0 / double(na - m_lokalStart);
+            lokalFart = lokalMalt;
         }
-        fart = m_helFart;
-    } else {
-        m_helFart = fart;
     }
-    if (m_helTid < 0 || na > m_helTid || gjort != m_helGjort) {
-        m_helTid = na;
-        m_helGjort = gjort;
-    }
+    const double sek = double(na - m_helStart) / 1000.0;
+    const double nettFart = m_helFart > 0 ? m_helFart : (sek > 0 && gjort > 0 ? double(gjort) / sek : 0);
+    double igjen = -1;
+    if (lokalt)
+        igjen = double(totalt - gjort) / lokalFart;
+    else if (nettFart > 0)
+        igjen = double(ned - gjort) / nettFart + double(totalt - ned) / lokalFart;
+
     Fremdrift f = fremdrift;
-    // Full only once the job has ended.
-    f.prosent = int(std::min<qint64>(99, gjort * 100 / totalt));
-    f.bytePerSek = fart;
-    f.sekIgjen = fart > 0 ? qint64(std::llround(double(totalt - gjort) / fart)) : -1;
+    // The share of the job's time: what has gone of what has gone and what is left.
+    int prosent = int(gjort * 100 / totalt);
+    if (igjen >= 0 && sek > 0) prosent = int(100.0 * sek / (sek + igjen));
+    // Full only once the job has ended, and never back.
+    m_helProsent = std::max(m_helProsent, std::min(99, prosent));
+    f.prosent = m_helProsent;
+    f.bytePerSek = lokalt ? lokalMalt : nettFart; // the speed of the step at hand, once measured
+    f.sekIgjen = igjen >= 0 ? qint64(std::llround(igjen)) : -1;
     f.eksakt = eksakt;
     vis(f);
 }
 
 void Jobb::helFremdriftAvFiler() {
     // The segment fetcher reports for itself while it runs.
-    if (hentetByte >= 0 && UtFilnavn.isEmpty()) return;
+    if (hentetByte >= 0 && UtFilnavn.isEmpty() && malingFremdrift.isEmpty()) return;
     QStringList nedlastinger{NedlastFilnavn, LydFilnavn};
     for (const RemuxSpor& s : lydspor)
         nedlastinger << s.fil;
     nedlastinger.removeDuplicates();
     nedlastinger.removeAll(QString());
-    const bool remux = !UtFilnavn.isEmpty() && !nedlastinger.contains(UtFilnavn);
     qint64 lastet = std::max<qint64>(hentetByte, 0);
     if (hentetByte < 0)
         for (const QString& fil : nedlastinger)
             lastet += std::max<qint64>(FilStorrelse(fil), 0);
+    if (!malingFremdrift.isEmpty()) {
+        // A measurement reads what was downloaded, from start to end.
+        const double malt = malingSek > 0 ? std::min(1.0, MaltTid(LesFil(malingFremdrift)) / malingSek) : 0;
+        if (lastet > 0) helFremdrift(lastet + qint64(malt * double(lastet)), 2 * lastet);
+        return;
+    }
+    const bool remux = !UtFilnavn.isEmpty() && !nedlastinger.contains(UtFilnavn);
     if (remux) {
         if (lastet > 0) helFremdrift(lastet + std::max<qint64>(FilStorrelse(UtFilnavn), 0), 2 * lastet);
     } else {
@@ -119,6 +147,12 @@ void Jobb::helFremdriftAvFiler() {
 
 void Jobb::tikk() {
     helFremdriftAvFiler();
+    if (!malingFremdrift.isEmpty() && malingSek > 0) {
+        // The measurement's own bar: how much of the sound it has been through.
+        const double malt = MaltTid(LesFil(malingFremdrift));
+        settFremdriftMax(100);
+        settFremdrift(int(std::clamp(100.0 * malt / malingSek, 0.0, 100.0)));
+    }
     if (UtFilnavn.isEmpty()) {
         visStorrelseTekst(false);
         return;

@@ -114,8 +114,17 @@ struct Jobb {
     qint64 ventetByte = 0;
     // What the segment fetcher brought; -1 while it has not run.
     qint64 hentetByte = -1;
+    // A pass that writes nothing to watch (the replay-gain measurement):
+    // ffmpeg's progress file and the seconds of sound it runs through; empty
+    // when none runs. The watchdog shows how far it has come.
+    QString malingFremdrift;
+    double malingSek = 0;
     // One reading of the whole job: gjort of totalt bytes, at the speed
-    // given (0: measured from the readings), exact or estimated.
+    // given (0: measured from the readings), exact or estimated. The first
+    // half of totalt is the downloads, the second the local passes over what
+    // they brought (the remux, a measurement): each half's time is reckoned
+    // from its own speed, since a pass over local files runs many times
+    // faster than the network brings them.
     void helFremdrift(qint64 gjort, qint64 totalt, double fart = 0, bool eksakt = false);
     // The reading the watchdog takes of the files: the downloads so far, then
     // the final file being written, which the remux makes of about as many bytes.
@@ -172,9 +181,11 @@ struct Jobb {
         f.*felt = verdi;
         vis(f);
     }
-    qint64 m_helTid = -1; // the last reading's monotonic ms
-    qint64 m_helGjort = 0;
-    double m_helFart = 0; // smoothed bytes per second
+    qint64 m_helStart = MonotonMs(); // the job's start
+    double m_helFart = 0;            // the download's speed as the fetcher gave it, smoothed
+    qint64 m_lokalStart = -1;        // monotonic ms of the first reading of the local passes
+    qint64 m_lokalFra = 0;           // what was done then
+    int m_helProsent = -1;           // the highest share shown: the bar never goes back
 };
 
 // "Delete F unless kept": with Debug and DebugFiler both on the file is kept

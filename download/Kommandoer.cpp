@@ -230,8 +230,10 @@ QString FfmpegMappe(const QString& ffmpeg) {
     return p < 0 ? QString() : ffmpeg.left(p);
 }
 
-Kommando ReplayGainKommando(const QString& ffmpeg, const QString& lyd, const QString& rapport) {
+Kommando ReplayGainKommando(const QString& ffmpeg, const QString& lyd, const QString& rapport,
+                            const QString& fremdrift) {
     Kommando k = ffmpegMed(ffmpeg, lyd);
+    if (!fremdrift.isEmpty()) k.valg(QStringLiteral("-progress")).sitert(fremdrift);
     k.valg(QStringLiteral("-af replaygain -f null -"));
     k.arbeidsmappe = FfmpegMappe(ffmpeg);
     k.feilFil = rapport;

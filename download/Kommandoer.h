@@ -113,8 +113,10 @@ Kommando RemuxKommando(const LydRemux& r);
 Kommando MetaEksportKommando(const QString& ffmpeg, const QString& lyd, const QString& meta);
 
 // Replay-gain measurement into the null output, run in the ffmpeg folder with
-// the diagnostic output going to the report file.
-Kommando ReplayGainKommando(const QString& ffmpeg, const QString& lyd, const QString& rapport);
+// the diagnostic output going to the report file; with fremdrift, ffmpeg
+// writes how far it has come into that file as it goes (-progress).
+Kommando ReplayGainKommando(const QString& ffmpeg, const QString& lyd, const QString& rapport,
+                            const QString& fremdrift = QString());
 // The ffmpeg folder: the path up to its last "/", empty when there is none.
 QString FfmpegMappe(const QString& ffmpeg);
 // Track gain and peak on the first audio stream, then the same as global tags.

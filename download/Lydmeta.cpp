@@ -274,11 +274,47 @@ ReplayGainVerdier LesReplayGain(const QByteArray& rapport) {
     return r;
 }
 
+double MaltTid(const QByteArray& fremdrift) {
+    static const QByteArray merke = "out_time_us=";
+    const qsizetype p = fremdrift.lastIndexOf(merke);
+    if (p < 0) return 0;
+    const qsizetype fra = p + merke.size();
+    qsizetype slutt = fra;
+    while (slutt < fremdrift.size() && fremdrift[slutt] >= '0' && fremdrift[slutt] <= '9')
+        ++slutt;
+    // More than 15 digits (some 30 years) is no time of a programme.
+    if (slutt == fra || slutt - fra > 15) return 0;
+    return double(fremdrift.mid(fra, slutt - fra).toLongLong()) / 1e6;
+}
+
 ReplayGainVerdier ReplayGainMaling(Jobb& j, const QString& lyd) {
     j.ReplayFilnavn = j.tempFil(QStringLiteral("-replay-gain.txt"));
     j.logg(QStringLiteral("Beregning av Replay Gain i ffmpeg.exe - Vil normalisere lydspor for "
                           "avspillere som støtter dette..."));
-    const ProsessUtfall u = KjorSteg(j, ReplayGainKommando(j.oppsett.ffmpeg, lyd, j.ReplayFilnavn));
+    // The measurement writes no file to watch: its progress file shows how far it has come.
+    const QString fremdrift = j.tempFil(QStringLiteral("-replay-fremdrift.txt"));
+    const Fremdrift for_ = j.fremdrift;
+    const bool vaktFor = j.vaktPa;
+    const QString utFor = j.UtFilnavn;
+    j.malingSek = j.forventetSek > 0 ? j.forventetSek : double(j.program.Sekunder);
+    j.malingFremdrift = fremdrift;
+    j.UtFilnavn.clear();
+    j.settFremdriftMax(100);
+    j.settFremdrift(0);
+    j.settFremdriftHint(QStringLiteral("Beregner Replay Gain"));
+    j.visFremdrift(true);
+    j.settFremdriftTimer(true);
+    const ProsessUtfall u =
+        KjorSteg(j, ReplayGainKommando(j.oppsett.ffmpeg, lyd, j.ReplayFilnavn, fremdrift));
+    j.malingFremdrift.clear();
+    QFile::remove(fremdrift);
+    // The bar as the step before left it, for the steps after.
+    j.UtFilnavn = utFor;
+    j.settFremdriftMax(for_.maks);
+    j.settFremdrift(for_.posisjon);
+    j.settFremdriftHint(for_.hint);
+    j.visFremdrift(for_.synlig);
+    j.settFremdriftTimer(vaktFor);
     if (j.avbrutt) return {};
     if (StegFeilet(u)) {
         // A measurement that broke off measured part of the programme; its

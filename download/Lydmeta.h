@@ -49,8 +49,12 @@ struct ReplayGainVerdier {
 // Reads "track_gain = " and "track_peak = " from ffmpeg's report.
 ReplayGainVerdier LesReplayGain(const QByteArray& rapport);
 
+// How far ffmpeg has come, in seconds of its output, by the last
+// "out_time_us=" line of its -progress file; 0 when there is none.
+double MaltTid(const QByteArray& fremdrift);
+
 // Measures the audio file and sets j.ReplayValg (empty when the report holds
-// no values).
+// no values). While it runs, the job's bar shows how far it has come.
 ReplayGainVerdier ReplayGainMaling(Jobb& j, const QString& lyd);
 
 // Writes the two values as iTunes free-form tags into an M4A file, leaving

@@ -10,6 +10,7 @@
 #include "download/RaskNedlasting.h"
 #include "download/Vakt.h"
 #include "platform/Prosess.h"
+#include "web/Attributter.h"
 #include "web/Tekst.h"
 
 #include <QFileInfo>
@@ -83,6 +84,15 @@ bool HentEkstraLydspor(Jobb& j, const QVector<Lydspor>& alle) {
 
 } // namespace
 
+qint64 VentetByte(const QString& valgtParam, qint64 bitsPerSek, double sekunder, qint64 anslag) {
+    // The average rate where the playlist gives it; the peak rate otherwise,
+    // which is near enough and never below.
+    const qint64 snitt = Attributt(valgtParam, QStringLiteral("AVERAGE-BANDWIDTH")).toLongLong();
+    const qint64 bps = snitt > 0 ? snitt : bitsPerSek;
+    if (bps <= 0 || sekunder <= 0) return anslag;
+    return RundJevn(double(bps) * sekunder / 8.0);
+}
+
 bool FfmpegFinnes(Rapport& r, const Oppsett& o) {
     if (QFileInfo(o.ffmpeg).isFile()) return true;
     r.LoggLinje(QStringLiteral("Feil! Sti til ffmpeg.exe ikke korrekt!"), true);
@@ -113,11 +123,16 @@ void LastNed(Jobb& j, const Program& p, int valgt, const QString& tittel) {
                QStringLiteral(", Sekunder=") + QString::number(j.program.Sekunder));
 
     j.ValgtParam = ValgtParam(strom.tekst);
-    j.LydLenke = FinnLydLenke(p.ParamListe, j.ValgtParam);
-    const QVector<Lydspor> alleLyd =
-        j.oppsett.spor.alleLydspor ? FinnLydspor(p.ParamListe, j.ValgtParam) : QVector<Lydspor>();
-    if (alleLyd.size() > 1) j.LydLenke = alleLyd[0].adresse;
     j.ErVideo = j.ValgtParam.contains(QLatin1String("RESOLUTION="));
+    // An audio-only stream is itself the audio: its group's rendition is the
+    // same sound (mostly the same playlist) and is not fetched a second time.
+    const QString gruppeLyd = FinnLydLenke(p.ParamListe, j.ValgtParam);
+    const bool lydgruppe = !gruppeLyd.isEmpty();
+    j.LydLenke = j.ErVideo ? gruppeLyd : QString();
+    const QVector<Lydspor> alleLyd = j.ErVideo && j.oppsett.spor.alleLydspor
+                                         ? FinnLydspor(p.ParamListe, j.ValgtParam)
+                                         : QVector<Lydspor>();
+    if (alleLyd.size() > 1) j.LydLenke = alleLyd[0].adresse;
 
     const double faktor = j.ErVideo ? 1.15 : 1.02;
     const qint64 byte = RundJevn(double(j.BitsPerSek) * faktor * double(j.program.Sekunder) / 8.0);
@@ -142,6 +157,8 @@ void LastNed(Jobb& j, const Program& p, int valgt, const QString& tittel) {
     else if (!j.LydLenke.isEmpty())
         lister << j.LydLenke;
     if (!SjekkKilder(j, lister)) return nedlastingFeilet(j);
+    j.ventetByte = VentetByte(j.ValgtParam, j.BitsPerSek,
+                              j.forventetSek > 0 ? j.forventetSek : double(j.program.Sekunder), byte);
     if (j.oppsett.raskNedlasting) {
         j.settFremdriftTimer(true);
         RaskNedlasting(j, alleLyd);
@@ -154,10 +171,10 @@ void LastNed(Jobb& j, const Program& p, int valgt, const QString& tittel) {
                                              j.valg(Valg::FfmpegHack2), j.NedlastFilnavn, j.vern);
     j.UtFilnavn = j.NedlastFilnavn;
     if (j.valg(Valg::Debug)) j.logg(QStringLiteral("Debug: Kjører ") + nedlast.tekst());
-    // An audio-only stream with a separate rendition downloads audio first as well.
-    j.logg(j.LydLenke.isEmpty() ? QStringLiteral("Starter nedlasting via ffmpeg.exe...")
-           : j.ErVideo          ? QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe...")
-                                : QStringLiteral("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
+    // An audio-only stream that names an audio group says it fetches audio alone.
+    j.logg(!j.LydLenke.isEmpty() ? QStringLiteral("Starter nedlasting av KUN VIDEO via ffmpeg.exe...")
+           : lydgruppe           ? QStringLiteral("Starter nedlasting av KUN AUDIO via ffmpeg.exe...")
+                                 : QStringLiteral("Starter nedlasting via ffmpeg.exe..."));
     j.settFremdriftTimer(true);
     if (!LastNedMedForsok(j, nedlast, j.NedlastFilnavn) || !LastNedLyd(j) ||
         (!j.LydLenke.isEmpty() && alleLyd.size() > 1 && !HentEkstraLydspor(j, alleLyd)))

@@ -10,6 +10,11 @@ struct Jobb;
 struct Oppsett;
 struct Program;
 
+// What the downloads of the chosen stream bring, for the whole job's share
+// and time left: its AVERAGE-BANDWIDTH (else BANDWIDTH) over sekunder, the
+// playlists' length where known; anslag when neither rate nor length is known.
+qint64 VentetByte(const QString& valgtParam, qint64 bitsPerSek, double sekunder, qint64 anslag);
+
 // Without ffmpeg every step would fail at once: says so (the start-up
 // message says what to mend) and returns false.
 bool FfmpegFinnes(Rapport& r, const Oppsett& o);

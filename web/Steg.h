@@ -23,9 +23,13 @@ struct Steg {
     // the run's owner can remove them; none when not set.
     QStringList* tempfiler = nullptr;
 
+    // A debug file ("debug-..."), written with Debug on for a look at what the
+    // services sent, stays: it is not noted for removal. The two documents
+    // saved with Debug off as well are noted and go with the run's files.
     QString tempFil(const QString& suffiks) const {
         QString navn = TempFilnavn(tempDir, tittel, suffiks);
-        if (tempfiler && !tempfiler->contains(navn)) tempfiler->append(navn);
+        const bool beholdes = debug && suffiks.startsWith(QLatin1String("debug-"));
+        if (tempfiler && !beholdes && !tempfiler->contains(navn)) tempfiler->append(navn);
         return navn;
     }
     void logg(const QString& tekst, bool visLogg = false) const { rapport.LoggLinje(tekst, visLogg); }

@@ -28,6 +28,7 @@ const char* const Adresser[] = {
     "https://tv.vmt.no/serie/kveldsserie/sesong/1",
     "https://radio.vmt.no/serie/morgenradio",
     "https://radio.vmt.no/podkast/lyttepodden",
+    "https://www.svtplay.se/fjallbacka",
 };
 constexpr int AntallAdresser = int(sizeof(Adresser) / sizeof(Adresser[0]));
 
@@ -60,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     const KatalogAdresse ka = TolkKatalogAdresse(adresse);
     if (ka.slag != KatalogSlag::Ingen) {
         deler.prepend(side);
-        const Katalog k = LesKatalog(m.steg(), ka);
+        // SVT's series page is a page, not a document: read from the input itself.
+        const Katalog k = ka.slag == KatalogSlag::SvtSerie ? SvtKatalogFraSide(m.steg(), ka, side)
+                                                           : LesKatalog(m.steg(), ka);
         fuzz::Krev(k.antall() <= MaksEpisoder, "flere episoder enn grensen");
         for (const KatalogSesong& s : k.sesonger)
             for (const KatalogEpisode& e : s.episoder)

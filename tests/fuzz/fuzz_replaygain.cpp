@@ -1,4 +1,4 @@
-// The replay-gain report reader on any report.
+// The replay-gain report reader and the measurement's progress reader on any text.
 #include "Felles.h"
 #include "download/Lydmeta.h"
 
@@ -9,5 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     fuzz::Krev(!r.funnet || (!r.gain.isEmpty() && !r.peak.isEmpty()), "funnet uten verdier");
     for (const QString& v : {r.gain, r.peak})
         fuzz::Krev(!v.contains(u'\r') && !v.contains(u'\n'), "linjeskift i verdien");
+    const double malt = MaltTid(fuzz::Bytes(data, n));
+    fuzz::Krev(malt >= 0 && malt < 1e10, "målt tid utenfor rimelighet");
     return 0;
 }

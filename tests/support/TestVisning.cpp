@@ -112,6 +112,7 @@ void TestVisning::visFremdrift(const Fremdrift& f) {
     label1 = f.tekst;
     label1Synlig = f.tekstSynlig;
     if (prosenter.isEmpty() || prosenter.last() != f.prosent) prosenter << f.prosent;
+    if (vedFremdrift) vedFremdrift(f);
 }
 
 void TestVisning::visKoPlass(int episode, int antall) {

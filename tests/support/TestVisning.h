@@ -121,6 +121,8 @@ class TestVisning : public Visning {
     int analyser = 0;     // number of analysis runs started by settUrl
     // Called with each log text once it is in the log, before the events run.
     std::function<void(const QString&)> vedLogg;
+    // Called with every progress value the job shows.
+    std::function<void(const Fremdrift&)> vedFremdrift;
     Fase fase = Fase::Ledig;
 };
 

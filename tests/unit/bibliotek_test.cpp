@@ -2,6 +2,8 @@
 #include "download/Bibliotek.h"
 #include "download/Sluttnavn.h"
 
+#include "analysis/Program.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -96,7 +98,9 @@ TEST(Navneregel, EgenRegel) {
         {"navn uten verdi blir tittelen", "{serie}/{sesong}", program("Film"), "Film"},
         {"absolutt sti", "/etc/{tittel}", program("passwd"), "etc/passwd"},
         {"opp og ut", "../../{tittel}", program("x"), "x"},
-        {"tomme deler", "a//\\\\{tittel}", program("x"), "a/x"},
+        {"tomme deler", "a//{tittel}", program("x"), "a/x"},
+        {"omvendt skråstrek er et tegn, ingen mappe", "a\\{tittel}", program("x"), "a_x"},
+        {"reserverte tegn i regelen", "{tittel} <>:\"|?*\\ x", program("T"), "T ________ x"},
         {"verdi med skråstrek og felt", "{tittel}", program("a/b/../{serie}"), "a_b_.._(serie)"},
         {"verdi med ..", "{serie}/{tittel}", episode("..", 1, 1, ".."), "MSUI12000124"},
         {"linjeskift blir blank, kontrolltegn _", "{tittel}",
@@ -122,6 +126,52 @@ TEST(Navneregel, LangeNavnKuttesPaaTegngrense) {
     const RegelNavn e = NavnFraRegel(QStringLiteral("{tittel}"), program(emoji));
     EXPECT_LE(e.navn.toUtf8().size(), MaksStammeBytes);
     EXPECT_FALSE(e.navn.back().isHighSurrogate());
+}
+
+// A single programme's data: an episode address makes an episode, with the
+// documents' titles while the title on show is the one the analysis found.
+TEST(Programdata, EpisodeadresseGirSesongOgEpisode) {
+    const QString episodeside =
+        QStringLiteral("https://tv.vmt.no/serie/dagsnytt/sesong/1/episode/3/DAGS24000103");
+    const struct {
+        const char* hva;
+        QString adresse;
+        QString dokumenttittel, undertittel;
+        QString tittelFelt;
+        QString serie, tittel, id;
+        int sesong, episode;
+    } saker[] = {
+        {"episode med dokumentenes titler", episodeside, "Dagsnytt Åtte", "Episode 3", "Dagsnytt Åtte",
+         "Dagsnytt Åtte", "Episode 3", "DAGS24000103", 1, 3},
+        {"tittelen endret av brukeren", episodeside, "Dagsnytt Åtte", "Episode 3", "Min tittel",
+         "Dagsnytt Åtte", "Min tittel", "DAGS24000103", 1, 3},
+        {"uten dokumenter: tittelen er serien", episodeside, "", "", "Dagsnytt", "Dagsnytt", "Dagsnytt",
+         "DAGS24000103", 1, 3},
+        {"uten identifikator, med spørring",
+         QStringLiteral("https://tv.vmt.no/serie/x/sesong/12/episode/105?t=3"), "X", "", "X", "X", "X", "",
+         12, 105},
+        {"program", QStringLiteral("https://tv.vmt.no/program/DNPR1"), "Film", "", "Film", "", "Film", "", 0,
+         0},
+        {"sesongside er ingen episode", QStringLiteral("https://tv.vmt.no/serie/x/sesong/1"), "X", "", "X",
+         "", "X", "", 0, 0},
+        {"uten noen tittel", episodeside, "", "", "", "", "", "", 0, 0},
+    };
+    for (const auto& s : saker) {
+        Program p;
+        p.adresse = s.adresse;
+        p.tittel = s.dokumenttittel;
+        p.dokumenttittel = s.dokumenttittel;
+        p.undertittel = s.undertittel;
+        p.Sekunder = 42;
+        const Mediedata d = ProgramMediedata(p, s.tittelFelt);
+        EXPECT_EQ(d.serie, s.serie) << s.hva;
+        EXPECT_EQ(d.tittel, s.tittel) << s.hva;
+        EXPECT_EQ(d.id, s.id) << s.hva;
+        EXPECT_EQ(d.sesong, s.sesong) << s.hva;
+        EXPECT_EQ(d.episode, s.episode) << s.hva;
+        EXPECT_EQ(d.adresse, s.adresse) << s.hva;
+        EXPECT_EQ(d.sekunder, 42) << s.hva;
+    }
 }
 
 // The elements under the root, by name; the root's name under "".

@@ -600,10 +600,10 @@ TEST(Ko, NavnFraKatalogensTitlerUtenSider) {
     }
 }
 
-// SVT Play: a series page's seasons (not its clips) and one season view run
-// as a queue, named in the queue's style from the page's data; a season view
-// of no season ends with a message and status 1; a page without seasons is
-// one programme.
+// SVT Play: a series page's seasons (not its clips), in either shape, and
+// one season view run as a queue, named in the queue's style from the page's
+// data; a season view of no season and seasons without a readable episode
+// end with a message and status 1; a page without seasons is one programme.
 TEST(Ko, SvtSerier) {
     TestVisning forApp;
     ASSERT_TRUE(Testmedier::hent().klar);
@@ -626,6 +626,13 @@ TEST(Ko, SvtSerier) {
          "Køen er ferdig: 1 lagret, 0 fantes fra før, 0 feilet"},
         {"/fjallbacka?tab=sasong-9", 1, {}, "Feil! Fant ikke sesongen sasong-9 på siden"},
         {"/enkelfilmen", 0, {"Fjällbacka - Fyren.mkv"}, "Info: Fant ingen episodeliste for"},
+        // Today's shape: the seasons in modules[].selection, beside an associatedContent without them.
+        {"/modulserie",
+         0,
+         {"Fjällbacka - sesong 1, episode 01 - Fyren.mkv", "Fjällbacka - sesong 1, episode 02 - Hamnen.mkv"},
+         "Køen er ferdig: 2 lagret, 0 fantes fra før, 0 feilet"},
+        // Seasons without an episode to read: a failure, not the page's one programme.
+        {"/uleseligserie", 1, {}, "Feil! Fant ingen episoder i sesongene på siden"},
     };
     for (const Sak& sak : saker) {
         SCOPED_TRACE(sak.sti);

@@ -7,6 +7,7 @@
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -258,6 +259,54 @@ TEST(LesReplayGain, VerdieneMedEnhet) {
     EXPECT_TRUE(r.funnet);
     EXPECT_EQ(r.gain, QStringLiteral("-4.51 dB"));
     EXPECT_EQ(r.peak, QStringLiteral("0.977203"));
+}
+
+// The measurement writes nothing to watch: its bar follows ffmpeg's progress
+// file, the last "out_time_us=" of the sound's length, and is given back to
+// the step before it once done, with no progress file left.
+TEST(ReplayGainMaling, FremdriftFraFfmpegsFremdriftsfil) {
+    EXPECT_DOUBLE_EQ(MaltTid("out_time_us=1500000\nprogress=continue\nout_time_us=3000000\n"), 3.0);
+    for (const QByteArray& tom :
+         {QByteArray(), QByteArray("out_time_us=N/A\n"), QByteArray("out_time_us=-5\n"),
+          QByteArray("out_time_us=99999999999999999999999\n")})
+        EXPECT_EQ(MaltTid(tom), 0.0) << tom.constData();
+
+    TestVisning v;
+    ASSERT_FALSE(v.ffmpeg.isEmpty());
+    const QString lyd = v.temp + QStringLiteral("/lyd.m4a");
+    QProcess p;
+    p.start(v.ffmpeg,
+            {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:a", "aac", lyd});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+    Jobb& j = v.jobb();
+    j.program.Sekunder = 6;
+    j.settFremdriftMax(7);
+    j.settFremdriftHint(QStringLiteral("Forventet filstørrelse ca. 7 MB"));
+    QStringList hint;
+    QList<int> pos;
+    j.vedFremdrift = [&](const Fremdrift& f) {
+        hint << f.hint;
+        pos << f.posisjon;
+    };
+    const ReplayGainVerdier rg = ReplayGainMaling(j, lyd);
+    EXPECT_TRUE(rg.funnet) << v.logg.join('\n').toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("Beregner Replay Gain")));
+    EXPECT_EQ(j.fremdrift.hint, QStringLiteral("Forventet filstørrelse ca. 7 MB"));
+    EXPECT_EQ(j.fremdrift.maks, 7);
+    EXPECT_TRUE(j.malingFremdrift.isEmpty());
+    EXPECT_TRUE(QDir(v.temp).entryList({"*replay-fremdrift*"}).isEmpty());
+
+    // A tick while it runs: the bar at the share of the sound measured.
+    QFile f(v.temp + "/fremdrift.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("out_time_us=1000000\nprogress=continue\nout_time_us=3000000\nprogress=continue\n");
+    f.close();
+    j.malingFremdrift = f.fileName();
+    j.malingSek = 6;
+    j.tikk();
+    EXPECT_EQ(j.fremdrift.maks, 100);
+    EXPECT_EQ(j.fremdrift.posisjon, 50);
+    j.malingFremdrift.clear();
 }
 
 TEST(LesReplayGain, RapportUtenVerdierGirIngenting) {

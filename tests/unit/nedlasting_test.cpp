@@ -12,6 +12,7 @@
 #include "support/FalskTjener.h"
 #include "support/Lydsjekk.h"
 #include "support/Medietest.h"
+#include "support/Segmentmedier.h"
 #include "support/TestVisning.h"
 #include "support/Testmedier.h"
 #include "support/Utskrift.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -151,10 +153,14 @@ TEST_P(Lydnedlasting, LydBlirFilMedKapitlerCoverOgReplayGain) {
     forventVinduetTilbake();
 }
 
-// An audio-only stream that names an audio group says it downloads audio,
-// and the bar's share of the whole job only grows, from the first download
-// to the remux.
-TEST_F(Nedlasting, LydstromMedLydgruppeSierAtDenHenterLyd) {
+// An audio-only stream that names an audio group says once that it downloads
+// audio, fetches each segment once (the group's rendition is the same sound),
+// leaves nothing in the temporary folder, and the bar's share of the whole job
+// only grows, from the first download to the remux.
+class Lydgruppe : public Nedlasting, public testing::WithParamInterface<bool> {};
+
+TEST_P(Lydgruppe, LydstromHentesEnGang) {
+    v.oppsett().raskNedlasting = GetParam();
     const QString b = base();
     settStromliste(
         v, QStringList{
@@ -164,11 +170,23 @@ TEST_F(Nedlasting, LydstromMedLydgruppeSierAtDenHenterLyd) {
                b + "lyd.m3u8",
            });
     v.settValgtStrom(0);
+    tjener->tomLogg();
     startNedlasting(v);
     const QString fil = v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.m4a";
     ASSERT_TRUE(QFileInfo::exists(fil)) << v.logg.join('\n').toStdString();
     EXPECT_FALSE(v.loggHar("KUN VIDEO")) << v.logg.join('\n').toStdString();
-    EXPECT_TRUE(v.loggHar("Starter nedlasting av KUN AUDIO via ffmpeg.exe..."));
+    if (!GetParam()) EXPECT_EQ(v.logg.filter("Starter nedlasting av KUN AUDIO via ffmpeg.exe...").size(), 1);
+
+    QHash<QString, int> segmenter;
+    for (const QJsonObject& f : tjener->foresporsler()) {
+        const QString sti = f.value("path").toString();
+        if (sti.contains("/medier/lyd_")) ++segmenter[sti];
+    }
+    EXPECT_FALSE(segmenter.isEmpty());
+    for (auto s = segmenter.cbegin(); s != segmenter.cend(); ++s)
+        EXPECT_EQ(s.value(), 1) << s.key().toStdString();
+    EXPECT_TRUE(tempFiler().isEmpty()) << tempFiler().join(' ').toStdString();
+    EXPECT_TRUE(QDir(v.temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 
     QList<int> vist = v.prosenter;
     vist.removeAll(-1); // the bar given back at the end
@@ -176,6 +194,83 @@ TEST_F(Nedlasting, LydstromMedLydgruppeSierAtDenHenterLyd) {
     for (int i = 1; i < vist.size(); ++i)
         EXPECT_GE(vist[i], vist[i - 1]) << i;
     EXPECT_LE(vist.last(), 99);
+}
+
+INSTANTIATE_TEST_SUITE_P(ToOmgangerOgRask, Lydgruppe, testing::Bool());
+
+// Half way through a job of two downloads (video, then its audio) from a
+// server that sends at a steady rate, the time left the job shows as its
+// second step starts is within a quarter of the time the job then still
+// took. The playlist tells the stream's average rate; the remux after the
+// downloads runs on local files, far faster than the network.
+TEST_F(Nedlasting, TidIgjenHalvveisStemmer) {
+    ASSERT_TRUE(Segmentmedier::hent().klar);
+    const QString mappe = Segmentmedier::hent().mappe + "/ts";
+    qint64 alle = 0;
+    const QStringList segmenter = QDir(mappe).entryList({"*.ts"}, QDir::Files);
+    for (const QString& f : segmenter)
+        alle += QFileInfo(mappe + '/' + f).size();
+    ASSERT_GT(alle, 0);
+    // About four seconds for everything: each segment waits as long as its bytes take at that rate.
+    const double bytePerMs = double(alle) / 4000.0;
+    QJsonArray regler;
+    for (const QString& f : segmenter)
+        regler << QJsonObject{{"path", "/medier/seg/ts/" + f},
+                              {"answer", "pause"},
+                              {"ms", int(double(QFileInfo(mappe + '/' + f).size()) / bytePerMs)}};
+    tjener->settRegler(regler);
+    const qint64 snitt = alle * 8 / 6; // six seconds of video and audio
+    const QString b = base() + "seg/ts/";
+    settStromliste(
+        v, QStringList{
+               "#EXTM3U",
+               b + "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"Norsk\",DEFAULT=YES,URI=\"lyd.m3u8\"",
+               QString("#EXT-X-STREAM-INF:BANDWIDTH=%1,AVERAGE-BANDWIDTH=%2,RESOLUTION=160x90,"
+                       "CODECS=\"avc1.42c00d,mp4a.40.2\",AUDIO=\"aud\"")
+                   .arg(snitt * 13 / 10)
+                   .arg(snitt),
+               b + "video.m3u8",
+           });
+    v.program().Sekunder = 6;
+    v.settValgtStrom(0);
+    struct Avlesning {
+        qint64 ms;
+        qint64 sekIgjen;
+        int prosent;
+    };
+    QList<Avlesning> avlest;
+    v.vedFremdrift = [&](const Fremdrift& f) {
+        if (f.sekIgjen >= 0) avlest << Avlesning{MonotonMs(), f.sekIgjen, f.prosent};
+    };
+    qint64 andreSteg = -1;
+    v.vedLogg = [&](const QString& linje) {
+        if (linje.startsWith(QLatin1String("Starter nedlasting av KUN AUDIO"))) andreSteg = MonotonMs();
+    };
+    const qint64 start = MonotonMs();
+    startNedlasting(v);
+    const qint64 slutt = MonotonMs();
+    v.vedFremdrift = {};
+    v.vedLogg = {};
+    tjener->settRegler({});
+    ASSERT_TRUE(QFileInfo::exists(v.ut + "/Dagsrevyen 21 - Fjernsyn for alle.mkv"))
+        << v.logg.join('\n').toStdString();
+    ASSERT_GE(andreSteg, 0) << v.logg.join('\n').toStdString();
+
+    std::string alleAvlest = "andre steg etter " + std::to_string(andreSteg - start) + " ms av " +
+                             std::to_string(slutt - start) + " ms\n";
+    const Avlesning* halvveis = nullptr;
+    for (const Avlesning& a : avlest) {
+        alleAvlest += std::to_string(a.ms - start) + " ms: " + std::to_string(a.prosent) + " %, " +
+                      std::to_string(a.sekIgjen) + " s igjen (sant " + std::to_string(slutt - a.ms) +
+                      " ms)\n";
+        if (!halvveis && a.ms >= andreSteg) halvveis = &a;
+    }
+    ASSERT_NE(halvveis, nullptr) << alleAvlest;
+    const double sant = double(slutt - halvveis->ms) / 1000.0;
+    EXPECT_NEAR(double(halvveis->sekIgjen), sant, 0.25 * sant) << alleAvlest;
+    // Neither the whole job's share nor its time left jumps from one end to the other.
+    EXPECT_GE(halvveis->prosent, 25) << alleAvlest;
+    EXPECT_LE(halvveis->prosent, 75) << alleAvlest;
 }
 
 INSTANTIATE_TEST_SUITE_P(M4aOgMp3, Lydnedlasting, M4aOgMp3());

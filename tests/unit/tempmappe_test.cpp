@@ -25,6 +25,12 @@ class Tempmappe : public Dagenstest {
         return QDir(w.temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
+    // A debug file: a document saved as fetched ("-debug-"), or the chapter
+    // list's copy named after the title alone.
+    static bool debugfil(const QString& f) {
+        return f.contains(QLatin1String("-debug-")) || !f.startsWith(QLatin1String("Temp-VmtStr-"));
+    }
+
     // An address analysed as if copied; a stream list then downloads its pre-selection.
     static void lagre(TestVisning& w, const QString& adresse) {
         w.settUrl(adresse);
@@ -65,29 +71,57 @@ TEST_F(Tempmappe, IngentingBlirIgjenEtterProgramPodkastOgLyd) {
 }
 
 // A programme analysed but not downloaded keeps its chapter and cover files
-// for the job; a second address replaces it and they go. With Debug and
+// for the job; a second address replaces it and they go. With Debug on the
+// debug files stay (they are for a look afterwards); with Debug and
 // "la midertidige filer ligge" everything stays.
 TEST_F(Tempmappe, AnalysensFilerVarerTilProgrammetByttes) {
-    for (const bool behold : {false, true}) {
-        SCOPED_TRACE(behold ? "DebugFiler" : "uten Debug");
+    struct Sak {
+        const char* navn;
+        bool debug;
+        bool debugFiler;
+    };
+    for (const Sak& sak : {Sak{"uten Debug", false, false}, Sak{"Debug", true, false},
+                           Sak{"Debug og DebugFiler", true, true}}) {
+        SCOPED_TRACE(sak.navn);
         TestVisning w;
-        w.settValg(Valg::Debug, behold);
-        w.settValg(Valg::DebugFiler, behold);
+        w.settValg(Valg::Debug, sak.debug);
+        w.settValg(Valg::DebugFiler, sak.debugFiler);
         w.settUrl(adr("tv.vmt.localhost", Programside));
         ASSERT_FALSE(w.strommer.isEmpty()) << logg(w);
         const QStringList forste = igjen(w);
         ASSERT_FALSE(w.program().KapFilnavn.isEmpty()) << logg(w);
         ASSERT_TRUE(forste.contains(QFileInfo(w.program().KapFilnavn).fileName())) << logg(w);
+        EXPECT_EQ(forste.filter(QStringLiteral("-debug-paramliste.txt")).size(), sak.debug ? 1 : 0);
         const QString kapitler = w.program().KapFilnavn;
 
         w.settUrl(adr("tv.vmt.localhost", "/program/dagens-film"));
         ASSERT_FALSE(w.strommer.isEmpty()) << logg(w);
         const QStringList andre = igjen(w);
         for (const QString& f : forste)
-            EXPECT_EQ(andre.contains(f), behold) << f.toStdString();
-        if (behold)
-            EXPECT_TRUE(
-                w.loggHar(QStringLiteral("Debug: ") + kapitler + QStringLiteral(" ble ikke slettet")));
+            EXPECT_EQ(andre.contains(f), sak.debugFiler || (sak.debug && debugfil(f))) << f.toStdString();
+        EXPECT_EQ(w.loggHar(QStringLiteral("Debug: ") + kapitler + QStringLiteral(" ble ikke slettet")),
+                  sak.debugFiler);
+    }
+}
+
+// With Debug on (and DebugFiler off) a saved programme leaves its debug files
+// and nothing else; the documents saved with Debug off as well go with it.
+TEST_F(Tempmappe, DebugfilerBlirIgjenEtterJobben) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "Debug" : "uten Debug");
+        TestVisning w;
+        w.settValg(Valg::Debug, debug);
+        lagre(w, adr("tv.vmt.localhost", Programside));
+        EXPECT_EQ(QDir(w.ut).entryList({QStringLiteral("*.mkv")}, QDir::Files).size(), 1) << logg(w);
+        const QStringList rest = igjen(w);
+        for (const QString& f : rest)
+            EXPECT_TRUE(debugfil(f)) << f.toStdString();
+        if (debug)
+            for (const char* fil :
+                 {"-debug-html.txt", "-debug-master.txt", "-debug-paramliste.txt", "Dagsnytt Åtte.txt"})
+                EXPECT_EQ(rest.filter(QString::fromUtf8(fil)).size(), 1) << fil << logg(w);
+        else
+            EXPECT_EQ(rest, QStringList()) << logg(w);
     }
 }
 

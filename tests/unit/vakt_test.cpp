@@ -395,8 +395,12 @@ TEST(HelFremdrift, TekstenHarDetSomErKjent) {
 }
 
 // One bar over the whole job: the video's download, the audio's, then the
-// remux into the final file, which writes about as much again. The share
-// never goes back when a step ends and the next begins.
+// remux into the final file, which writes about as much again from local
+// files. The downloads' time is reckoned at the speed they brought their
+// bytes since the job began (here at 1000 ms), the remux's at the speed of a
+// pass over local files (a guess until it has been measured). The share is
+// the job's time gone of its time gone and left, and never goes back when a
+// step ends and the next begins.
 TEST_F(Vakt, EnLinjeOverNedlastingOgRemux) {
     Jobb& j = v.jobb();
     j.NedlastFilnavn = v.temp + "/video.mkv";
@@ -416,11 +420,11 @@ TEST_F(Vakt, EnLinjeOverNedlastingOgRemux) {
         qint64 sekIgjen; // -1: not known yet
     };
     const Steg steg[] = {
-        {1000, j.NedlastFilnavn, 3, 15, -1},                            // 3 of 2 × 10 MB
-        {2000, j.NedlastFilnavn, 6, 30, 5},                             // 3 MB/s, 14 MB left
-        {3000, j.LydFilnavn, 2, 40, 4},                                 // the audio: 8 of 20
-        {4000, uferdig, 0, 50, 3},                                      // the remux: 8 + 0 of 2 × 8
-        {5000, uferdig, 4, 75, 2},           {6000, uferdig, 8, 99, 0}, // full only when the job ends
+        {1000, j.NedlastFilnavn, 3, 15, -1}, // no time gone: the bytes' share, 3 of 2 × 10 MB
+        {2000, j.NedlastFilnavn, 6, 52, 1},  // 6 MB/s: 4 MB left, then 10 MB of remux at 40 MB/s
+        {3000, j.LydFilnavn, 2, 72, 1},      // the audio: 8 of 10 MB at 4 MB/s
+        {4000, uferdig, 0, 93, 0},           // the remux of 8 MB, at 40 MB/s
+        {5000, uferdig, 4, 97, 0},           {6000, uferdig, 8, 99, 0}, // full only when the job ends
     };
     int forrige = -1;
     for (const Steg& s : steg) {
