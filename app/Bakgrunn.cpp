@@ -2,6 +2,7 @@
 
 #include "analysis/Katalog.h"
 #include "app/Styring.h"
+#include "platform/Postkasse.h"
 #include "web/HentSide.h"
 
 #include <deque>
@@ -9,40 +10,6 @@
 #include <utility>
 
 namespace vmt {
-
-// Calls handed to another thread's event loop: each is queued under a lock
-// of its own and run by one queued event of the receiver's, in order. The
-// lock hands over what a call carries visibly (Qt's own event queue does so
-// too, but out of the sight of the thread checkers).
-class Bakgrunnsstyring::Postkasse {
-  public:
-    explicit Postkasse(QObject* mottaker) : m_mottaker(mottaker) {}
-
-    void legg(std::function<void()> kall) {
-        {
-            const std::lock_guard<std::mutex> l(m_laas);
-            m_kall.push_back(std::move(kall));
-        }
-        QMetaObject::invokeMethod(
-            m_mottaker, [this] { taNeste(); }, Qt::QueuedConnection);
-    }
-
-  private:
-    void taNeste() {
-        std::function<void()> kall;
-        {
-            const std::lock_guard<std::mutex> l(m_laas);
-            if (m_kall.empty()) return;
-            kall = std::move(m_kall.front());
-            m_kall.pop_front();
-        }
-        kall();
-    }
-
-    QObject* m_mottaker;
-    std::mutex m_laas;
-    std::deque<std::function<void()>> m_kall;
-};
 
 // The view as the orchestrator's thread sees it: each call goes on to the
 // real view as a queued call, in order; what the orchestrator asks of the

@@ -19,6 +19,8 @@
 
 namespace vmt {
 
+class Postkasse;
+
 class Styring;
 
 // What the window keeps of the orchestrator's state, as last sent.
@@ -68,7 +70,6 @@ class Bakgrunnsstyring : public QObject {
   private:
     class Vindusbro;
     class Trad;
-    class Postkasse;
     void nyTilstand(const Styringstilstand& t);
     void ferdig();
 

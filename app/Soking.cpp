@@ -2,6 +2,7 @@
 
 #include "app/Konsollvisning.h"
 #include "app/Styring.h"
+#include "platform/Postkasse.h"
 #include "web/HentSide.h"
 #include "web/Steg.h"
 
@@ -32,37 +33,6 @@ void BareStottede(Sokeresultat& r) {
 }
 
 } // namespace
-
-// Calls from a search's thread to this object's, each queued under a lock of
-// its own and run by one queued event here, in order (the lock hands over
-// what a call carries where the thread checkers see it).
-class Soking::Postkasse {
-  public:
-    explicit Postkasse(QObject* mottaker) : m_mottaker(mottaker) {}
-    void legg(std::function<void()> kall) {
-        {
-            const std::lock_guard<std::mutex> l(m_laas);
-            m_kall.push_back(std::move(kall));
-        }
-        QMetaObject::invokeMethod(
-            m_mottaker, [this] { taNeste(); }, Qt::QueuedConnection);
-    }
-
-  private:
-    void taNeste() {
-        std::function<void()> kall;
-        {
-            const std::lock_guard<std::mutex> l(m_laas);
-            if (m_kall.empty()) return;
-            kall = std::move(m_kall.front());
-            m_kall.pop_front();
-        }
-        kall();
-    }
-    QObject* m_mottaker;
-    std::mutex m_laas;
-    std::deque<std::function<void()>> m_kall;
-};
 
 // One search on its own thread, with the sink its fetches report through: a
 // stop is seen at the next round of the fetcher's wait, which then ends the

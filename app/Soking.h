@@ -20,6 +20,8 @@ class QThread;
 
 namespace vmt {
 
+class Postkasse;
+
 class Soking : public QObject {
     Q_OBJECT
   public:
@@ -47,7 +49,6 @@ class Soking : public QObject {
     std::function<void(bool kjorer)> vedKjorer;
 
   private:
-    class Postkasse;
     struct Arbeid;
     void settKjorer(bool kjorer);
     void rydd();

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <functional>
 #include <optional>
 
 namespace vmt {
@@ -76,7 +77,11 @@ QList<FulgtSerie> LesFulgte(const QString& fil, QString* feil) {
     return ut;
 }
 
-bool Folg(const QString& fil, const FulgtSerie& s, QString* feil) {
+namespace {
+
+// The followed series read, changed by endre and written back; false, with
+// the reason in feil, when the file could not be read or written.
+bool EndreFulgte(const QString& fil, const std::function<void(QJsonArray&)>& endre, QString* feil) {
     QString f;
     auto d = lesDokument(fil, f);
     if (!d) {
@@ -84,37 +89,43 @@ bool Folg(const QString& fil, const FulgtSerie& s, QString* feil) {
         return false;
     }
     QJsonArray serier = d->value(QStringLiteral("serier")).toArray();
-    bool funnet = false;
-    for (qsizetype i = 0; i < serier.size(); ++i) {
-        QJsonObject o = serier[i].toObject();
-        if (o.value(QStringLiteral("adresse")).toString() != s.adresse) continue;
-        o[QStringLiteral("tittel")] = s.tittel;
-        serier[i] = o;
-        funnet = true;
-    }
-    if (!funnet)
-        serier.append(
-            QJsonObject{{QStringLiteral("adresse"), s.adresse}, {QStringLiteral("tittel"), s.tittel}});
+    endre(serier);
     d->insert(QStringLiteral("serier"), serier);
     const bool ok = skrivDokument(fil, *d, f);
     if (feil) *feil = f;
     return ok;
 }
 
+} // namespace
+
+bool Folg(const QString& fil, const FulgtSerie& s, QString* feil) {
+    return EndreFulgte(
+        fil,
+        [&s](QJsonArray& serier) {
+            bool funnet = false;
+            for (qsizetype i = 0; i < serier.size(); ++i) {
+                QJsonObject o = serier[i].toObject();
+                if (o.value(QStringLiteral("adresse")).toString() != s.adresse) continue;
+                o[QStringLiteral("tittel")] = s.tittel;
+                serier[i] = o;
+                funnet = true;
+            }
+            if (!funnet)
+                serier.append(QJsonObject{{QStringLiteral("adresse"), s.adresse},
+                                          {QStringLiteral("tittel"), s.tittel}});
+        },
+        feil);
+}
+
 bool SluttFolg(const QString& fil, const QString& adresse, QString* feil) {
-    QString f;
-    auto d = lesDokument(fil, f);
-    if (!d) {
-        if (feil) *feil = f;
-        return false;
-    }
-    QJsonArray serier = d->value(QStringLiteral("serier")).toArray();
-    for (qsizetype i = serier.size() - 1; i >= 0; --i)
-        if (serier[i].toObject().value(QStringLiteral("adresse")).toString() == adresse) serier.removeAt(i);
-    d->insert(QStringLiteral("serier"), serier);
-    const bool ok = skrivDokument(fil, *d, f);
-    if (feil) *feil = f;
-    return ok;
+    return EndreFulgte(
+        fil,
+        [&adresse](QJsonArray& serier) {
+            for (qsizetype i = serier.size() - 1; i >= 0; --i)
+                if (serier[i].toObject().value(QStringLiteral("adresse")).toString() == adresse)
+                    serier.removeAt(i);
+        },
+        feil);
 }
 
 QString LagredeEpisoder::Tillegg(const QString& fil) {
