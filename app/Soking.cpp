@@ -98,7 +98,7 @@ void Soking::sok(const QString& soketekst, bool medBilder) {
     if (const auto funnet = m_svar.constFind(tekst.toCaseFolded()); funnet != m_svar.cend()) {
         // Answered from this session's memory, as a queued call like any answer.
         settKjorer(true);
-        const Sokeresultat r = *funnet;
+        const Sokeresultat& r = *funnet;
         QMetaObject::invokeMethod(
             this,
             [this, nummer, tekst, r] {

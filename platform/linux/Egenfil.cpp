@@ -120,11 +120,11 @@ QString EgenMappe(const QString& sti) {
 
 QString EgenTempmappe(const QString& navn, QString* avvist) {
     if (avvist) avvist->clear();
-    const QString forste = QDir(QDir::tempPath()).filePath(navn);
+    QString forste = QDir(QDir::tempPath()).filePath(navn);
     const QString grunn = EgenMappe(forste);
     if (grunn.isEmpty()) return forste;
     if (avvist) *avvist = forste + QStringLiteral(": ") + grunn;
-    const QString egen = forste + QLatin1Char('-') + QString::number(geteuid());
+    QString egen = forste + QLatin1Char('-') + QString::number(geteuid());
     if (EgenMappe(egen).isEmpty()) return egen;
     QByteArray mal = QFile::encodeName(forste + QStringLiteral("-XXXXXX"));
     if (mkdtemp(mal.data())) return QFile::decodeName(mal);
