@@ -267,6 +267,18 @@ int stoppSjekk(void* bruker, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
+// The transfer's headers, stop check, error text and owner on its handle,
+// alike for a segment's GET and a kept file's HEAD.
+void koble(CURL* c, Overforing& o) {
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, hodeMottatt);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &o);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, stoppSjekk);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &o);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, o.feiltekst);
+    curl_easy_setopt(c, CURLOPT_PRIVATE, &o);
+}
+
 // The response code's reason: 4xx other than 408 and 429 will not change.
 bool varigStatus(long kode) {
     return kode >= 400 && kode < 500 && kode != 408 && kode != 429;
@@ -389,13 +401,7 @@ bool Segmenthenting::Indre::start(CURLM* multi, Overforing& o) {
     }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, kroppMottatt);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &o);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, hodeMottatt);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &o);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, stoppSjekk);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &o);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, o.feiltekst);
-    curl_easy_setopt(c, CURLOPT_PRIVATE, &o);
+    koble(c, o);
     return curl_multi_add_handle(multi, c) == CURLM_OK;
 }
 
@@ -422,13 +428,7 @@ bool Segmenthenting::Indre::bevist(CURLM* multi, Overforing& o) {
             CURL* c = o.handtak.get();
             settOpp(c, d.adresse);
             curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, hodeMottatt);
-            curl_easy_setopt(c, CURLOPT_HEADERDATA, &o);
-            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, stoppSjekk);
-            curl_easy_setopt(c, CURLOPT_XFERINFODATA, &o);
-            curl_easy_setopt(c, CURLOPT_ERRORBUFFER, o.feiltekst);
-            curl_easy_setopt(c, CURLOPT_PRIVATE, &o);
+            koble(c, o);
             if (curl_multi_add_handle(multi, c) == CURLM_OK) return true;
         }
     }
