@@ -13,7 +13,7 @@
 namespace vmt {
 
 Oppsettvakt::Oppsettvakt(QWidget* fane, std::function<void()> vedEndring) : QObject(fane) {
-    const auto endret = [vedEndring = std::move(vedEndring)] { vedEndring(); };
+    const auto& endret = vedEndring;
     for (QCheckBox* b : fane->findChildren<QCheckBox*>())
         connect(b, &QCheckBox::toggled, this, endret);
     for (QSpinBox* s : fane->findChildren<QSpinBox*>()) {
