@@ -12,24 +12,23 @@
 
 namespace vmt {
 
-Oppsettvakt::Oppsettvakt(QWidget* fane, std::function<void()> vedEndring) : QObject(fane) {
-    const auto& endret = vedEndring;
+Oppsettvakt::Oppsettvakt(QWidget* fane, const std::function<void()>& vedEndring) : QObject(fane) {
     for (QCheckBox* b : fane->findChildren<QCheckBox*>())
-        connect(b, &QCheckBox::toggled, this, endret);
+        connect(b, &QCheckBox::toggled, this, vedEndring);
     for (QSpinBox* s : fane->findChildren<QSpinBox*>()) {
-        connect(s, &QSpinBox::valueChanged, this, endret);
+        connect(s, &QSpinBox::valueChanged, this, vedEndring);
         s->setFocusPolicy(Qt::StrongFocus);
         s->installEventFilter(this);
     }
     for (QComboBox* c : fane->findChildren<QComboBox*>()) {
-        connect(c, &QComboBox::currentIndexChanged, this, endret);
+        connect(c, &QComboBox::currentIndexChanged, this, vedEndring);
         c->setFocusPolicy(Qt::StrongFocus);
         c->installEventFilter(this);
     }
     // A spin box's own line edit is its value, told by the spin box.
     for (QLineEdit* f : fane->findChildren<QLineEdit*>())
         if (!qobject_cast<QAbstractSpinBox*>(f->parentWidget()))
-            connect(f, &QLineEdit::textChanged, this, endret);
+            connect(f, &QLineEdit::textChanged, this, vedEndring);
 }
 
 bool Oppsettvakt::eventFilter(QObject* objekt, QEvent* hendelse) {

@@ -17,7 +17,7 @@ class Oppsettvakt : public QObject {
     // fane: the tab's content, below a scroll area; vedEndring is called after
     // the control's own handlers whenever a check box, spin box, combo box or
     // text field below fane changes.
-    Oppsettvakt(QWidget* fane, std::function<void()> vedEndring);
+    Oppsettvakt(QWidget* fane, const std::function<void()>& vedEndring);
 
   protected:
     bool eventFilter(QObject* objekt, QEvent* hendelse) override;
