@@ -220,9 +220,19 @@ class SkrivebordTest : public QObject {
         w->settUrl(tjener.adresse(QStringLiteral("tv.vmt.localhost")) + QStringLiteral("/analyse/programid"));
         ventTilRo(*w);
         QVERIFY(w->antallStrommer() > 1);
+        // Where the focus went instead, and what the window said meanwhile.
+        const auto hvorFokus = [&w] {
+            const QWidget* f = QApplication::focusWidget();
+            return QStringLiteral("fokus: %1, fane %2, logg: %3")
+                .arg(f ? QString::fromLatin1(f->metaObject()->className()) + QLatin1Char(' ') +
+                             f->objectName()
+                       : QStringLiteral("ingen"))
+                .arg(finn<QTabWidget>(*w, "PageControl1")->currentIndex())
+                .arg(loggtekster(*w).join(QStringLiteral(" | ")))
+                .toUtf8();
+        };
+        QTRY_VERIFY2(qobject_cast<QRadioButton*>(QApplication::focusWidget()), hvorFokus().constData());
         auto* valgt = qobject_cast<QRadioButton*>(QApplication::focusWidget());
-        QVERIFY2(valgt, QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                                    : "ingen");
         QVERIFY(valgt->isChecked());
 
         auto* url = finn<QLineEdit>(*w, "LabeledEditUrl");
