@@ -6,11 +6,14 @@
 #include "analysis/Katalog.h"
 #include "download/Fulgte.h"
 #include "download/Ko.h"
+#include "platform/NavneLaas.h"
 #include "web/Steg.h"
 
 #include <QSet>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace vmt {
 
@@ -76,7 +79,21 @@ bool Serieko::SeEtterNyeEpisoder(const std::function<void(const QString&)>& vedL
     QVector<KoEpisode> nye;
     QStringList ulest;
     QSet<QString> tatt; // an episode of two followed addresses (a series and its season) runs once
+    // A series another run of the program is updating (a timer's run beside
+    // one started by hand) is left to it, until this run ends.
+    std::vector<std::unique_ptr<NavneLaas>> egne;
     for (const FulgtSerie& s : serier) {
+        NavneLaas::Utfall utfall;
+        auto laas = NavneLaas::opprettFor(QStringLiteral("fulgt"), s.adresse, utfall);
+        if (utfall == NavneLaas::Utfall::FinnesAllerede) {
+            m_s.m_v.LoggLinje(
+                QStringLiteral("Info: %1 oppdateres allerede av en annen kjøring av programmet; "
+                               "hopper over den")
+                    .arg(s.tittel.isEmpty() ? s.adresse : s.tittel));
+            linje(QStringLiteral("Oppdateres av en annen kjøring: ") + s.adresse);
+            continue;
+        }
+        if (laas) egne.push_back(std::move(laas));
         const KatalogAdresse a = TolkKatalogAdresse(s.adresse);
         Katalog k;
         if (a.slag != KatalogSlag::Ingen)

@@ -59,6 +59,8 @@ Jobb& Jobbkjorer::startJobb(const QString& tittelFelt) {
 
 std::unique_ptr<Jobb> Jobbkjorer::jobbSlutt() {
     if (m_vakt) m_vakt->stop();
+    // The final file is in place (or the job made none): the name is free.
+    if (m_jobb) m_jobb->utfilLaas.reset();
     return std::move(m_jobb);
 }
 
@@ -79,7 +81,11 @@ void Jobbkjorer::lastNed(int valgt, const QString& tittel, const QString& tittel
         return;
     }
     Jobb& pagar = startJobb(tittelFelt);
-    LastNed(pagar, m_s.m_program, valgt, regelNavn(pagar, tittel));
+    const QString navn = regelNavn(pagar, tittel);
+    if (pagar.taUtfil(navn))
+        LastNed(pagar, m_s.m_program, valgt, navn);
+    else
+        pagar.slutt = Jobbslutt::Ferdig; // ended without a file
     const std::unique_ptr<Jobb> ferdig = jobbSlutt();
     Jobb& j = *ferdig;
     jobbEndte(j);
@@ -112,8 +118,11 @@ void Jobbkjorer::LastNedPodkast(const QString& mp3, const QString& tittelFelt) {
     m_s.m_v.visProgram(tittelFelt, {}, -1);
     Jobb& pagar = startJobb(tittelFelt);
     pagar.program = m_s.m_program;
-    PodkastNedlasting(pagar, mp3,
-                      regelNavn(pagar, m_s.m_koer->m_navn.isEmpty() ? tittelFelt : m_s.m_koer->m_navn));
+    const QString navn = regelNavn(pagar, m_s.m_koer->m_navn.isEmpty() ? tittelFelt : m_s.m_koer->m_navn);
+    if (pagar.taUtfil(navn))
+        PodkastNedlasting(pagar, mp3, navn);
+    else
+        pagar.slutt = Jobbslutt::Ferdig;
     const std::unique_ptr<Jobb> ferdig = jobbSlutt();
     Jobb& j = *ferdig;
     jobbEndte(j);

@@ -3,6 +3,7 @@
 #include "download/Lydmeta.h"
 #include "download/Vakt.h"
 #include "platform/Fjerning.h"
+#include "platform/NavneLaas.h"
 #include "web/HentSide.h"
 
 #include <QDir>
@@ -20,6 +21,23 @@ QString Jobb::utMappe() const {
     QString mappe = oppsett.ut + QLatin1Char('/') + undermappe;
     if (!QDir().mkpath(mappe)) logg(QStringLiteral("Feil! Kunne ikke lage mappen ") + mappe, true);
     return mappe;
+}
+
+bool Jobb::taUtfil(const QString& navn) {
+    const QString fil = QDir::cleanPath(utMappe() + QLatin1Char('/') + navn);
+    NavneLaas::Utfall utfall;
+    std::shared_ptr<NavneLaas> laas = NavneLaas::opprettFor(QStringLiteral("utfil"), fil, utfall);
+    if (utfall == NavneLaas::Utfall::FinnesAllerede) {
+        logg(QStringLiteral(
+                 "Feil! %1 lagres nå av en annen kjøring av programmet; prøv igjen når den er ferdig")
+                 .arg(fil),
+             true);
+        return false;
+    }
+    // Without a lock file (a runtime folder that cannot be written) the job
+    // runs as it always did.
+    if (utfall == NavneLaas::Utfall::Tatt) utfilLaas = std::move(laas);
+    return true;
 }
 
 void Jobb::vis(const Fremdrift& ny) {

@@ -22,6 +22,7 @@
 
 namespace vmt {
 
+class NavneLaas;
 class Nettvakt;
 
 // What a running job shows: the progress bar and the size text beside it.
@@ -75,6 +76,13 @@ struct Jobb {
     // about the programme, for the .nfo files and the tags.
     QString undermappe;
     Mediedata meta;
+
+    // Held from the start to the end of the job: no other run of the program
+    // writes a final file of this name meanwhile.
+    std::shared_ptr<NavneLaas> utfilLaas;
+    // Takes the final name navn (in utMappe()) for this job. False, with a
+    // line in the log, while another run of the program saves under it.
+    bool taUtfil(const QString& navn);
 
     // --- Working values
     QString ValgtParam;

@@ -33,6 +33,8 @@ std::atomic<qint64> takByte{qint64(256) * 1024 * 1024};
 constexpr long TilkoblingMs = 15000;
 constexpr qsizetype MaksNokkel = 1024;
 const QString MappePrefiks = QStringLiteral("Temp-VmtStr-segmenter-");
+// Folders of one programme in use at once, by as many runs of the program.
+constexpr int MaksSegmentmapper = 8;
 // The folder's record of its saved segments: one line per file.
 const QString BevisNavn = QStringLiteral("bevis");
 
@@ -800,7 +802,24 @@ bool Segmenthenting::start(const QVector<Spilleliste>& lister) {
         adresser << l.adresse;
         x.planer << p;
     }
-    x.mappe = Segmentmappe(x.valg.tempDir, adresser);
+    // Another run of the program (an updater beside the window) fetching
+    // the same programme keeps its folder and pipes: this one takes the next
+    // free folder of the programme.
+    const QString forste = Segmentmappe(x.valg.tempDir, adresser);
+    for (int n = 1; n <= MaksSegmentmapper && !x.mappeLaas; ++n) {
+        const QString mappe = n == 1 ? forste : forste + QStringLiteral("-%1").arg(n);
+        NavneLaas::Utfall utfall;
+        auto laas = NavneLaas::opprettFor(QStringLiteral("segmentmappe"), mappe, utfall);
+        if (utfall == NavneLaas::Utfall::Feilet)
+            return feil(QStringLiteral("Kan ikke låse mappen ") + mappe +
+                        QStringLiteral(" for denne nedlastingen"));
+        if (utfall != NavneLaas::Utfall::Tatt) continue;
+        x.mappe = mappe;
+        x.mappeLaas = std::move(laas);
+    }
+    if (!x.mappeLaas)
+        return feil(QStringLiteral("Programmet lastes allerede ned av andre kjøringer av programmet (") +
+                    forste + QStringLiteral(")"));
     // The folder is the program's own; a link or another's folder under its
     // name goes (never what a link points to), and it is made afresh.
     QString grunn = EgenMappe(x.mappe);

@@ -5,6 +5,7 @@
 // those two units.
 
 #include "download/Segmenthenting.h"
+#include "platform/NavneLaas.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -53,6 +54,7 @@ struct Segmenthenting::Indre {
     Rapport& rapport;
     Segmentvalg valg;
     QString mappe;
+    std::unique_ptr<NavneLaas> mappeLaas; // held while this fetch uses the folder
     QVector<Segmentplan> planer;
     QVector<QString> lokale; // local playlist per plan
     QVector<QByteArray> nokler;

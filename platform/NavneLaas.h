@@ -19,6 +19,9 @@ class NavneLaas {
     // Tries to take the lock of navn. The object keeps its file open in every
     // outcome but Feilet, like a handle that stays until the next try.
     static std::unique_ptr<NavneLaas> opprett(const QString& navn, Utfall& utfall);
+    // The lock of one kind of thing (slag: "utfil", "segmentmappe", "fulgt")
+    // named by a text of any length (a path, an address).
+    static std::unique_ptr<NavneLaas> opprettFor(const QString& slag, const QString& tekst, Utfall& utfall);
     ~NavneLaas();
 
     NavneLaas(const NavneLaas&) = delete;

@@ -26,11 +26,16 @@ std::unique_ptr<NavneLaas> NavneLaas::opprett(const QString& navn, Utfall& utfal
     utfall = Utfall::Feilet;
     if (navn.isEmpty() || navn.size() > MaksNavnLengde) return nullptr;
     const QByteArray sti = QFile::encodeName(filFor(navn));
-    const int fd = ::open(sti.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(sti.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return nullptr;
     std::unique_ptr<NavneLaas> laas(new NavneLaas(fd));
     utfall = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? Utfall::Tatt : Utfall::FinnesAllerede;
     return laas;
+}
+
+std::unique_ptr<NavneLaas> NavneLaas::opprettFor(const QString& slag, const QString& tekst, Utfall& utfall) {
+    const QByteArray hash = QCryptographicHash::hash(tekst.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return opprett(slag + QLatin1Char(':') + QString::fromLatin1(hash), utfall);
 }
 
 void NavneLaas::skrivFerdig(const QString& sluttfil) {

@@ -5,6 +5,7 @@
 
 #include "app/Styring.h"
 #include "download/Fulgte.h"
+#include "platform/NavneLaas.h"
 #include "support/FalskTjener.h"
 #include "support/Programkjoring.h"
 #include "support/TestVisning.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -227,4 +229,97 @@ TEST_F(FolgTest, OppdaterFulgteUtenSkjerm) {
     u = kjor();
     EXPECT_EQ(u.status, 1) << u.feil.toStdString();
     EXPECT_EQ(u.ut, QStringLiteral("Ikke lest: ") + borte + QLatin1Char('\n'));
+}
+
+// What another run of the program holds, this run leaves alone: a series
+// another updater is checking is skipped, an episode another run is saving
+// fails here and is not noted; once let go, the next run saves it.
+TEST_F(FolgTest, AnnenKjoringHolderSerienEllerFilen) {
+    const QString ut = data.path() + QStringLiteral("/Video");
+    const QString config = data.path() + QStringLiteral("/config");
+    ASSERT_TRUE(Skriv(config + QStringLiteral("/VMT-strimhent.ini"),
+                      QStringLiteral("[Sti]\nUt=%1\nTemp=%2\nffmpeg.exe=%3\n")
+                          .arg(ut, data.path() + QStringLiteral("/temp"),
+                               QStandardPaths::findExecutable(QStringLiteral("ffmpeg")))
+                          .toUtf8()));
+    ASSERT_TRUE(Folg(FulgteFil(), FulgtSerie{serieAdresse, QStringLiteral("Følgeserien")}));
+    QProcessEnvironment miljo;
+    miljo.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    miljo.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    const QString navn = QStringLiteral("Følgeserien - sesong 1, episode 01 - Første");
+    const QString fil = ut + QLatin1Char('/') + navn + QStringLiteral(".mkv");
+
+    struct Sak {
+        const char* navn;
+        QString slag, tekst;
+        int status;
+        QString ut, logg;
+    };
+    const Sak saker[] = {
+        {"serien", QStringLiteral("fulgt"), serieAdresse, 0,
+         QStringLiteral("Oppdateres av en annen kjøring: ") + serieAdresse + QLatin1Char('\n'),
+         QStringLiteral("oppdateres allerede av en annen kjøring av programmet")},
+        {"filen", QStringLiteral("utfil"), QDir::cleanPath(ut + QLatin1Char('/') + navn), 1,
+         QStringLiteral("Feilet: ") + navn + QLatin1Char('\n'),
+         QStringLiteral("lagres nå av en annen kjøring av programmet")},
+    };
+    for (const Sak& sak : saker) {
+        SCOPED_TRACE(sak.navn);
+        NavneLaas::Utfall utfall;
+        auto holdt = NavneLaas::opprettFor(sak.slag, sak.tekst, utfall);
+        ASSERT_EQ(utfall, NavneLaas::Utfall::Tatt);
+        const Programutfall u =
+            KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), {QStringLiteral("--oppdater-fulgte")}, 120000, miljo);
+        EXPECT_EQ(u.status, sak.status) << u.feil.toStdString();
+        EXPECT_EQ(u.ut, sak.ut) << u.feil.toStdString();
+        EXPECT_TRUE(u.feil.contains(sak.logg)) << u.feil.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(fil));
+        EXPECT_FALSE(LagredeEpisoder(LagretFil()).har(QStringLiteral("KOSP10000112")));
+    }
+    const Programutfall u =
+        KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), {QStringLiteral("--oppdater-fulgte")}, 120000, miljo);
+    EXPECT_EQ(u.status, 0) << u.feil.toStdString();
+    EXPECT_EQ(u.ut, QStringLiteral("Lagret: ") + fil + QLatin1Char('\n')) << u.feil.toStdString();
+}
+
+// Two updaters started together on one series (a timer's and one by hand):
+// the episode is saved once, by one of them, and noted with its whole file.
+TEST_F(FolgTest, ToOppdatereSamtidig) {
+    settEpisoder({Episode("KOSP10000112", "Første", 1), Episode("KOSP10000212", "Andre", 2)});
+    const QString ut = data.path() + QStringLiteral("/Video");
+    const QString config = data.path() + QStringLiteral("/config");
+    ASSERT_TRUE(Skriv(config + QStringLiteral("/VMT-strimhent.ini"),
+                      QStringLiteral("[Sti]\nUt=%1\nTemp=%2\nffmpeg.exe=%3\n")
+                          .arg(ut, data.path() + QStringLiteral("/temp"),
+                               QStandardPaths::findExecutable(QStringLiteral("ffmpeg")))
+                          .toUtf8()));
+    ASSERT_TRUE(Folg(FulgteFil(), FulgtSerie{serieAdresse, QStringLiteral("Følgeserien")}));
+    QProcessEnvironment miljo = QProcessEnvironment::systemEnvironment();
+    miljo.remove(QStringLiteral("DISPLAY"));
+    miljo.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    miljo.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    miljo.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    miljo.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+        p->setProcessEnvironment(miljo);
+        p->start(QStringLiteral(PROGRAMFIL), {QStringLiteral("--oppdater-fulgte")});
+        ASSERT_TRUE(p->waitForStarted());
+    }
+    for (QProcess* p : {&a, &b})
+        ASSERT_TRUE(p->waitForFinished(120000));
+    const QString feil = QString::fromLocal8Bit(a.readAllStandardError() + b.readAllStandardError());
+    const QString utskrift = QString::fromLocal8Bit(a.readAllStandardOutput() + b.readAllStandardOutput());
+    EXPECT_EQ(a.exitCode(), 0) << feil.toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << feil.toStdString();
+    const QStringList filer = QDir(ut).entryList(QDir::Files);
+    EXPECT_EQ(filer, (QStringList{QStringLiteral("Følgeserien - sesong 1, episode 01 - Første.mkv"),
+                                  QStringLiteral("Følgeserien - sesong 1, episode 02 - Andre.mkv")}))
+        << utskrift.toStdString() << feil.toStdString();
+    EXPECT_EQ(utskrift.count(QStringLiteral("Lagret: ")), 2) << utskrift.toStdString();
+    const LagredeEpisoder lagret(LagretFil());
+    for (const char* id : {"KOSP10000112", "KOSP10000212"}) {
+        EXPECT_TRUE(lagret.har(QLatin1String(id))) << id;
+    }
 }

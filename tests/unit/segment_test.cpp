@@ -5,6 +5,7 @@
 
 #include "download/Segmenthenting.h"
 #include "platform/Egenfil.h"
+#include "platform/NavneLaas.h"
 #include "support/Medietest.h"
 #include "support/Pausemaler.h"
 #include "support/Segmentmedier.h"
@@ -336,22 +337,26 @@ TEST_F(Segment, AvbruttOgGjenopptattHenterBareDetSomMangler) {
     s.fremdrift = [&](const Segmentfremdrift& f) {
         if (f.ferdige >= 5 && h) h->avbryt();
     };
-    Segmenthenting forste(v, s);
-    h = &forste;
-    EXPECT_FALSE(forste.hent(lister("ts")));
-    EXPECT_TRUE(forste.avbrutt());
+    auto forste = std::make_unique<Segmenthenting>(v, s);
+    h = forste.get();
+    EXPECT_FALSE(forste->hent(lister("ts")));
+    EXPECT_TRUE(forste->avbrutt());
     EXPECT_FALSE(v.loggHar("Feil!"));
-    const QStringList hentet = segmentfiler(forste.mappe());
+    const QString mappe = forste->mappe();
+    const QStringList hentet = segmentfiler(mappe);
     EXPECT_GE(hentet.size(), 5);
-    EXPECT_TRUE(QDir(forste.mappe()).entryList({"*.del"}, QDir::Files).isEmpty());
-    const int totalt = forste.fremdrift().totalt;
+    EXPECT_TRUE(QDir(mappe).entryList({"*.del"}, QDir::Files).isEmpty());
+    const int totalt = forste->fremdrift().totalt;
     ASSERT_LT(hentet.size(), totalt);
+    // The stopped run is over: its folder is free for the next.
+    h = nullptr;
+    forste.reset();
 
     tjener->settRegler({});
     tjener->tomLogg();
     Segmenthenting andre(v, valg(2));
     ASSERT_TRUE(andre.hent(lister("ts"))) << v.logg.join('\n').toStdString();
-    EXPECT_EQ(andre.mappe(), forste.mappe());
+    EXPECT_EQ(andre.mappe(), mappe);
     const QStringList spurt = segmentforesporsler("ts");
     // Each missing segment asked for (a request libcurl repeats by itself on
     // a connection that closed under it counts once).
@@ -403,9 +408,14 @@ TEST_P(SegmentGjenopptak, BareDetBevisteBrukes) {
     const QString bruker = brukerMappe.path() + "/ferie.mkv";
     skrivFil(bruker, QByteArray(300000, 'B'));
 
-    Segmenthenting forste(v, valg());
-    ASSERT_TRUE(forste.hent(l)) << v.logg.join('\n').toStdString();
-    const QStringList ventet = GetParam().gjor(forste.mappe(), tjenerMappe, bruker);
+    QString mappe;
+    {
+        // The first try's run is over before the second starts.
+        Segmenthenting forste(v, valg());
+        ASSERT_TRUE(forste.hent(l)) << v.logg.join('\n').toStdString();
+        mappe = forste.mappe();
+    }
+    const QStringList ventet = GetParam().gjor(mappe, tjenerMappe, bruker);
     egen.tomLogg();
 
     Segmenthenting andre(v, valg());
@@ -711,3 +721,17 @@ TEST(Segmentmapper, GamleFjernesVedOppstart) {
 }
 
 } // namespace
+
+// Another run of the program fetching the same programme holds its folder
+// (and the pipes in it): this fetch takes the next folder and is whole.
+TEST_F(Segment, MappeIBrukAvAnnenKjoring) {
+    const QString forste = Segmentmappe(v.temp, {adresse("ts", "video.m3u8"), adresse("ts", "lyd.m3u8")});
+    NavneLaas::Utfall utfall;
+    auto holdt = NavneLaas::opprettFor(QStringLiteral("segmentmappe"), forste, utfall);
+    ASSERT_EQ(utfall, NavneLaas::Utfall::Tatt);
+    Segmenthenting h(v, valg());
+    ASSERT_TRUE(h.hent(lister("ts"))) << v.logg.join('\n').toStdString();
+    EXPECT_EQ(h.mappe(), forste + QStringLiteral("-2"));
+    EXPECT_FALSE(QFileInfo::exists(forste));
+    EXPECT_TRUE(h.fjern());
+}
