@@ -4,8 +4,12 @@
 #include "download/Jobb.h"
 #include "download/Nedlasting.h"
 #include "download/Podkast.h"
+#include "platform/Egenfil.h"
 #include "platform/NavneLaas.h"
 #include "web/Endepunkter.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace vmt {
 
@@ -104,6 +108,22 @@ void Jobbkjorer::lastNed(int valgt, const QString& tittel, const QString& tittel
 
 void Jobbkjorer::jobbEndte(const Jobb& j) {
     m_s.m_liste.settBegrenset(m_s.m_rad, 0);
+    const QString adresse = m_s.m_program.adresse;
+    if (j.lyktes) {
+        // Saved now: what earlier tries of the same programme kept is of no
+        // more use.
+        QList<int> for_;
+        for (auto r = m_rester.cbegin(); r != m_rester.cend(); ++r)
+            if (r->adresse == adresse) for_ << r.key();
+        for (int rad : for_)
+            fjernRester(rad);
+    } else {
+        Rester r{adresse, {}};
+        const QStringList kandidater = Kildefiler(j) << j.segmentmappe;
+        for (const QString& f : kandidater)
+            if (!f.isEmpty() && QFileInfo::exists(f) && !r.filer.contains(f)) r.filer << f;
+        if (!r.filer.isEmpty()) m_rester.insert(m_s.m_rad, r);
+    }
     // What a job that made no file kept for another try stays, named in the log.
     m_s.fjernAnalysefiler(j.lyktes ? QStringList() : Kildefiler(j));
     if (j.lyktes) m_egneFiler << j.UtFilnavn;
@@ -143,6 +163,28 @@ void Jobbkjorer::etterJobb(Jobb& j) {
     m_s.giTilbake();
     if (m_s.fraKommandolinjen()) m_s.m_v.avslutt(j.lyktes ? 0 : 1);
     m_s.glemAdresse();
+}
+
+void Jobbkjorer::fjernRester(int rad) {
+    const Rester r = m_rester.take(rad);
+    // Only what the job left in the program's own temporary folder, and
+    // never through a link.
+    const QString temp = QDir(m_s.m_oppsett.temp).canonicalPath();
+    QStringList fjernet;
+    for (const QString& f : r.filer) {
+        const QFileInfo fi(f);
+        if (temp.isEmpty() || fi.isSymLink() || QDir(fi.absolutePath()).canonicalPath() != temp) continue;
+        // A segment folder a running job (of this or another run) resumes from stays.
+        if (fi.isDir()) {
+            NavneLaas::Utfall utfall;
+            const auto laas = NavneLaas::opprettFor(QStringLiteral("segmentmappe"), f, utfall);
+            if (utfall != NavneLaas::Utfall::Tatt) continue;
+        }
+        if (FjernUtenLenker(f)) fjernet << f;
+    }
+    if (!fjernet.isEmpty())
+        m_s.m_v.LoggLinje(QStringLiteral("Info: Fjernet de midlertidige filene: ") +
+                          fjernet.join(QStringLiteral(", ")));
 }
 
 void Jobbkjorer::AvbrytNedlasting() {

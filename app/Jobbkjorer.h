@@ -5,6 +5,7 @@
 
 #include "app/Styring.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -41,6 +42,9 @@ class Jobbkjorer {
     Jobb* jobb() { return m_jobb.get(); }
     // True when this copy wrote the final file fil.
     bool lagetHer(const QString& fil) const { return m_egneFiler.contains(fil); }
+    // What a stopped or failed job of the row kept for another try (the
+    // download, its companions, the segments): it goes with the row.
+    void fjernRester(int rad);
 
   private:
     friend class Styring;
@@ -67,6 +71,12 @@ class Jobbkjorer {
     std::unique_ptr<QTimer> m_vakt; // ticks the running job's watchdog
     // Final files this copy wrote: not "another copy's" when their address comes again.
     QStringList m_egneFiler;
+    // By row: what its job kept in the temporary folder, and its address.
+    struct Rester {
+        QString adresse;
+        QStringList filer;
+    };
+    QHash<int, Rester> m_rester;
 };
 
 } // namespace vmt

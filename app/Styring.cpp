@@ -227,6 +227,7 @@ void Styring::radSlutt(int rad, Radtilstand t, const QString& fil) {
 
 void Styring::fjernRad(int radId) {
     m_liste.fjern(radId);
+    m_jobber->fjernRester(radId);
     if (!historikk.isEmpty()) m_liste.lagre(historikk);
 }
 

@@ -104,6 +104,9 @@ struct Jobb {
     Nettvern vern;
     std::shared_ptr<Nettvakt> vakt; // the gate of vern.proxy, for the job's lifetime
     double forventetSek = 0;
+    // The segment fetcher's folder, kept for the next try when the job ends
+    // without a file; empty when none was used.
+    QString segmentmappe;
     // The media playlists as SjekkKilder read them, by address.
     QHash<QString, QByteArray> listetekster;
 

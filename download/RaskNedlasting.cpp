@@ -163,6 +163,7 @@ bool startHenting(Jobb& j, const QStringList& adresser, Henting& he) {
 // The fetch's end. False when the job stopped or a segment could not be
 // fetched; what was fetched stays for the next try.
 bool ventHenting(Jobb& j, Segmenthenting& h) {
+    j.segmentmappe = h.mappe();
     if (!h.vent()) {
         if (!h.mappe().isEmpty() && QFileInfo::exists(h.mappe()))
             j.logg(QStringLiteral("Info: Segmentene som er hentet, ligger i ") + h.mappe() +

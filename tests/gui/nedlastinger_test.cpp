@@ -251,6 +251,41 @@ class NedlastingerTest : public QObject {
         QCOMPARE(tabell->item(0, 4)->toolTip(), forste.fil);
     }
 
+    // What a stopped job kept for another try (the download, subtitles,
+    // chapters, cover) goes with its row; the next save's files stay.
+    void avbruttRadsFilerGarMedRaden() {
+        auto w = lag();
+        w->settUrlTimer(false);
+        const QString a = adresse("/serie/dagsnytt/sesong/1/episode/3/DAGS24000103");
+        w->settUrl(a);
+        ventTilAnalysenErFerdig(*w);
+        QVERIFY2(w->startAktiv(), qPrintable(logg(*w)));
+        Loggvakt vakt(*w, [&](const QString& linje) {
+            if (linje.startsWith(QStringLiteral("Remux i ffmpeg.exe")))
+                QTimer::singleShot(0, w.get(), [&] { finn<QPushButton>(*w, "ButtonAvbryt")->click(); });
+        });
+        finn<QPushButton>(*w, "Button6")->click();
+        ventTilRo(*w);
+        QCOMPARE(tilstander(*w), QStringLiteral("avbrutt"));
+        QStringList beholdt;
+        for (const QString& l : loggtekster(*w))
+            if (l.startsWith(QStringLiteral("Info: Beholder de midlertidige filene: ")))
+                beholdt = l.section(QStringLiteral(": "), 2).split(QStringLiteral(", "));
+        QVERIFY2(beholdt.size() >= 2, qPrintable(logg(*w)));
+        for (const QString& f : beholdt)
+            QVERIFY2(QFileInfo(f).isFile(), qPrintable(f));
+
+        auto* liste = w->nedlastinger();
+        liste->velg(w->styring().liste().rader().first().id);
+        auto* fjern = liste->findChild<QPushButton*>(QStringLiteral("RadFjern"));
+        QTRY_VERIFY(fjern->isEnabled());
+        fjern->click();
+        QTRY_COMPARE(tilstander(*w), QString());
+        for (const QString& f : beholdt)
+            QTRY_VERIFY2(!QFile::exists(f), qPrintable(f + QLatin1Char('\n') + logg(*w)));
+        QVERIFY(loggHar(*w, QStringLiteral("Info: Fjernet de midlertidige filene: ")));
+    }
+
     // The address field: text that is no programme address is named in the
     // log; a typed address is taken with Enter, another with "Hent"; typed
     // (or a link dropped) while a job runs, it waits its turn and runs after
