@@ -52,7 +52,8 @@ QByteArray Dekrypter(const QByteArray& data, const QByteArray& nokkel, const QBy
 void Vent(Rapport& r, int ms, const std::function<bool()>& stopp) {
     QElapsedTimer t;
     t.start();
-    VentMensPumper(r, [&] { return t.elapsed() >= ms || r.lukkes() || (stopp && stopp()); }, {}, 50);
+    VentMensPumper(
+        r, [&] { return t.elapsed() >= ms || r.lukkes() || (stopp && stopp()); }, {}, 50);
 }
 
 class Opptaker {
@@ -80,6 +81,7 @@ class Opptaker {
     double m_lengst = 0;
     double m_sistMeldt = 0;
     bool m_avbrutt = false;
+    bool m_godtaMaster = true; // only the first list may name the streams
 };
 
 Direkteliste Opptaker::hentListe() {
@@ -91,10 +93,12 @@ Direkteliste Opptaker::hentListe() {
             continue;
         }
         l = LesDirekteliste(tekst, m_liste, m_o.httpTillatt);
-        if (l.feil.isEmpty() && l.master) l.feil = QStringLiteral("Feil! Spillelisten er en masterliste: ") + m_liste;
+        if (l.feil.isEmpty() && l.master && !m_godtaMaster)
+            l.feil = QStringLiteral("Feil! Spillelisten er en masterliste: ") + m_liste;
         return l;
     }
-    l.feil = stopp() ? QString() : QStringLiteral("Feil! Greide ikke å hente direktesendingens spilleliste: ") + m_liste;
+    l.feil = stopp() ? QString()
+                     : QStringLiteral("Feil! Greide ikke å hente direktesendingens spilleliste: ") + m_liste;
     return l;
 }
 
@@ -140,19 +144,20 @@ bool Opptaker::taImot(const Direkteliste& l, bool forste, bool& ferdig) {
                     break;
                 }
             if (tider.first() > m_o.fra)
-                m_r.LoggLinje(QStringLiteral("Info: Kanalens buffer rekker bare tilbake til %1; opptaket begynner der")
-                                  .arg(tider.first().toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
+                m_r.LoggLinje(
+                    QStringLiteral("Info: Kanalens buffer rekker bare tilbake til %1; opptaket begynner der")
+                        .arg(tider.first().toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
         }
     } else if (s.first().nummer > m_neste) {
-        m_r.LoggLinje(QStringLiteral("Feil! Hull i direktesendingen: segment %1 til %2 (fra %3) ble aldri sett i "
-                                     "spillelisten, som gikk videre til segment %4")
-                          .arg(m_neste)
-                          .arg(s.first().nummer - 1)
-                          .arg(m_nesteTid.isValid()
-                                   ? m_nesteTid.toLocalTime().toString(QStringLiteral("HH:mm:ss"))
-                                   : QStringLiteral("?"))
-                          .arg(s.first().nummer),
-                      true);
+        m_r.LoggLinje(
+            QStringLiteral("Feil! Hull i direktesendingen: segment %1 til %2 (fra %3) ble aldri sett i "
+                           "spillelisten, som gikk videre til segment %4")
+                .arg(m_neste)
+                .arg(s.first().nummer - 1)
+                .arg(m_nesteTid.isValid() ? m_nesteTid.toLocalTime().toString(QStringLiteral("HH:mm:ss"))
+                                          : QStringLiteral("?"))
+                .arg(s.first().nummer),
+            true);
         return false;
     }
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -167,8 +172,9 @@ bool Opptaker::taImot(const Direkteliste& l, bool forste, bool& ferdig) {
         QByteArray data = hentSegment(seg);
         if (data.isEmpty()) {
             if (stopp()) return true;
-            m_r.LoggLinje(QStringLiteral("Feil! Greide ikke å hente segment %1: %2").arg(seg.nummer).arg(seg.adresse),
-                          true);
+            m_r.LoggLinje(
+                QStringLiteral("Feil! Greide ikke å hente segment %1: %2").arg(seg.nummer).arg(seg.adresse),
+                true);
             return false;
         }
         if (seg.nokkel >= 0) {
@@ -176,20 +182,22 @@ bool Opptaker::taImot(const Direkteliste& l, bool forste, bool& ferdig) {
             if (!m_nokler.contains(nokkelAdresse)) {
                 const QByteArray nokkel = HentSide(m_r, nokkelAdresse, m_o.referer, false);
                 if (nokkel.size() != 16) {
-                    m_r.LoggLinje(QStringLiteral("Feil! Greide ikke å hente nøkkelen %1").arg(nokkelAdresse), true);
+                    m_r.LoggLinje(QStringLiteral("Feil! Greide ikke å hente nøkkelen %1").arg(nokkelAdresse),
+                                  true);
                     return false;
                 }
                 m_nokler.insert(nokkelAdresse, nokkel);
             }
             data = Dekrypter(data, m_nokler.value(nokkelAdresse), seg.iv);
             if (data.isEmpty()) {
-                m_r.LoggLinje(QStringLiteral("Feil! Segment %1 kunne ikke dekrypteres").arg(seg.nummer), true);
+                m_r.LoggLinje(QStringLiteral("Feil! Segment %1 kunne ikke dekrypteres").arg(seg.nummer),
+                              true);
                 return false;
             }
         }
         if (m_ts.write(data) != data.size()) {
-            m_r.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive ") + m_ts.fileName() + QStringLiteral(": ") +
-                              m_ts.errorString(),
+            m_r.LoggLinje(QStringLiteral("Feil! Greide ikke å skrive ") + m_ts.fileName() +
+                              QStringLiteral(": ") + m_ts.errorString(),
                           true);
             return false;
         }
@@ -213,7 +221,8 @@ bool Opptaker::lagFil(Opptaksutfall& u) {
     const QString endelse = m_o.radio ? QStringLiteral(".m4a") : QStringLiteral(".mkv");
     const QString navn = Opptaksnavn(m_o.kanalnavn, tittel, navnetid, m_avbrutt);
     const QString onsket = Sluttnavn(m_o.utDir, navn, endelse, m_o.radio);
-    const QString uferdig = onsket.left(onsket.size() - endelse.size()) + QStringLiteral(".uferdig") + endelse;
+    const QString uferdig =
+        onsket.left(onsket.size() - endelse.size()) + QStringLiteral(".uferdig") + endelse;
 
     Kommando k(m_o.ffmpeg);
     k.valg(QStringLiteral("-hide_banner -nostats -i")).sitert(m_ts.fileName());
@@ -229,21 +238,23 @@ bool Opptaker::lagFil(Opptaksutfall& u) {
     const ProsessUtfall p = KjorProsess(m_r, k, killMe, sisteTid);
     if (!p.lyktes() || !QFileInfo::exists(uferdig)) {
         QFile::remove(uferdig);
-        m_r.LoggLinje(QStringLiteral("Feil! ffmpeg greide ikke å lage filen av opptaket: ") + p.grunn(), true);
+        m_r.LoggLinje(QStringLiteral("Feil! ffmpeg greide ikke å lage filen av opptaket: ") + p.grunn(),
+                      true);
         return false;
     }
 
     // Whole: the file is as long as the segments taken, within one segment.
     const Medieinnhold inn = LesMedieinnhold(m_r, FfprobeSti(m_o.ffmpeg), uferdig);
     if (!inn.lest || std::abs(inn.sekunder - m_tatt) > std::max(m_lengst, 1.0)) {
-        m_r.LoggLinje(QStringLiteral("Feil! Filen er ufullstendig: %1 av %2 tatt opp")
-                          .arg(inn.lest ? Klokketid(inn.sekunder) : QStringLiteral("uleselig"), Klokketid(m_tatt)),
-                      true);
+        m_r.LoggLinje(
+            QStringLiteral("Feil! Filen er ufullstendig: %1 av %2 tatt opp")
+                .arg(inn.lest ? Klokketid(inn.sekunder) : QStringLiteral("uleselig"), Klokketid(m_tatt)),
+            true);
         QFile::remove(uferdig);
         return false;
     }
-    const QString sluttfil =
-        LedigSluttnavn(onsket, [](const QString& f) { return QFileInfo::exists(f) || QFileInfo(f).isSymLink(); });
+    const QString sluttfil = LedigSluttnavn(
+        onsket, [](const QString& f) { return QFileInfo::exists(f) || QFileInfo(f).isSymLink(); });
     if (sluttfil.isEmpty() || ByttNavnUtenErstatning(uferdig, sluttfil) != Navnbytte::Gjort) {
         m_r.LoggLinje(QStringLiteral("Feil! Greide ikke å gi %1 navnet %2").arg(uferdig, onsket), true);
         return false;
@@ -257,7 +268,8 @@ Opptaksutfall Opptaker::kjor() {
     Opptaksutfall u;
     m_liste = m_o.spilleliste;
     Direkteliste l = hentListe();
-    if (l.feil.isEmpty() && l.master && !l.variant.isEmpty()) {
+    m_godtaMaster = false;
+    if (l.feil.isEmpty() && l.master) {
         m_liste = l.variant;
         l = hentListe();
     }
@@ -324,7 +336,8 @@ QDateTime Direktekant(Rapport& r, const QString& spilleliste, const QString& ref
     for (int runde = 0; runde < 2; ++runde) {
         const QByteArray tekst = HentSide(r, adresse, referer, false);
         if (tekst.isEmpty()) {
-            r.LoggLinje(QStringLiteral("Feil! Greide ikke å hente direktesendingens spilleliste: ") + adresse, true);
+            r.LoggLinje(QStringLiteral("Feil! Greide ikke å hente direktesendingens spilleliste: ") + adresse,
+                        true);
             return {};
         }
         const Direkteliste l = LesDirekteliste(tekst, adresse, httpTillatt);
@@ -336,7 +349,8 @@ QDateTime Direktekant(Rapport& r, const QString& spilleliste, const QString& ref
             adresse = l.variant;
             continue;
         }
-        if (l.segmenter.isEmpty() || !l.segmenter.last().tid.isValid()) return QDateTime::currentDateTimeUtc();
+        if (l.segmenter.isEmpty() || !l.segmenter.last().tid.isValid())
+            return QDateTime::currentDateTimeUtc();
         const Direktesegment& s = l.segmenter.last();
         return s.tid.addMSecs(qint64(s.sekunder * 1000));
     }
