@@ -16,7 +16,8 @@ namespace vmt {
 namespace {
 
 QString Mangler(const char* felt, const char* dokument) {
-    return QStringLiteral("Feil! Feltet \"%1\" mangler i %2").arg(QLatin1String(felt), QLatin1String(dokument));
+    return QStringLiteral("Feil! Feltet \"%1\" mangler i %2")
+        .arg(QLatin1String(felt), QLatin1String(dokument));
 }
 
 // A duration in whole or ISO 8601 form ("PT30M", or seconds as a number).
@@ -49,7 +50,8 @@ QDateTime LesDirekteTid(const QString& tekst) {
 
 QVector<Direkteprogram> LesLivebuffer(const QByteArray& json, QString& navn, QString& feil) {
     const char* dok = "kanalens buffer";
-    const QJsonObject kanal = QJsonDocument::fromJson(json).object().value(QLatin1String("channel")).toObject();
+    const QJsonObject kanal =
+        QJsonDocument::fromJson(json).object().value(QLatin1String("channel")).toObject();
     if (kanal.isEmpty()) {
         feil = Mangler("channel", dok);
         return {};
@@ -97,7 +99,8 @@ QVector<Direkteprogram> LesEpg(const QByteArray& json, const QString& id, QStrin
             Direkteprogram p;
             p.tittel = o.value(QLatin1String("title")).toString().trimmed();
             p.start = LesDirekteTid(o.value(QLatin1String("actualStart")).toString());
-            if (!p.start.isValid()) p.start = LesDirekteTid(o.value(QLatin1String("plannedStart")).toString());
+            if (!p.start.isValid())
+                p.start = LesDirekteTid(o.value(QLatin1String("plannedStart")).toString());
             if (const qint64 ms = VarighetMs(o.value(QLatin1String("duration"))); ms > 0 && p.start.isValid())
                 p.slutt = p.start.addMSecs(ms);
             if (p.start.isValid() && p.slutt.isValid()) programmer << p;
@@ -130,7 +133,8 @@ QString LesKanalmanifest(const QByteArray& json, QDateTime& bufferStart, QString
     QString avvist;
     for (const QJsonValue& v : ressurser.toArray()) {
         const QJsonObject a = v.toObject();
-        if (a.value(QLatin1String("format")).toString().compare(QLatin1String("HLS"), Qt::CaseInsensitive) != 0)
+        if (a.value(QLatin1String("format")).toString().compare(QLatin1String("HLS"), Qt::CaseInsensitive) !=
+            0)
             continue;
         const QString skjema = a.value(QLatin1String("encryptionScheme")).toString();
         if (a.value(QLatin1String("encrypted")).toBool() &&
@@ -178,9 +182,9 @@ Direktekanal HentDirektekanal(Rapport& r, const Kanaladresse& kanal, const QDate
         if (!buffer.isEmpty()) k.programmer = LesLivebuffer(buffer, navn, feil);
     } else {
         const QString dato = na.toLocalTime().date().toString(Qt::ISODate);
-        const QByteArray plan = HentSide(
-            r, e.ProgramApi + QStringLiteral("/epg/") + kanal.id + QStringLiteral("?date=") + dato, QString(),
-            false);
+        const QByteArray plan =
+            HentSide(r, e.ProgramApi + QStringLiteral("/epg/") + kanal.id + QStringLiteral("?date=") + dato,
+                     QString(), false);
         if (!plan.isEmpty()) k.programmer = LesEpg(plan, kanal.id, navn, feil);
     }
     if (!feil.isEmpty()) r.LoggLinje(QStringLiteral("Info: ") + feil.mid(QStringLiteral("Feil! ").size()));

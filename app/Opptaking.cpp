@@ -62,7 +62,8 @@ int TaOppFraKommandolinjen(const QStringList& argumenter) {
     const bool debug = o.pa(Valg::Debug);
     v.vedLogg = [debug](const QString& linje) {
         if (!debug && linje.startsWith(QLatin1String("Debug"))) return;
-        std::fprintf(stderr, "%s  %s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"))),
+        std::fprintf(stderr, "%s  %s\n",
+                     qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"))),
                      linje.toLocal8Bit().constData());
     };
     QDir().mkpath(o.ut);

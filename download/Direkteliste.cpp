@@ -47,7 +47,8 @@ Direkteliste LesDirekteliste(const QByteArray& tekst, const QString& adresse, bo
     const auto godta = [&](const QString& lenke) {
         const QString feil = AdresseFeil(lenke, httpTillatt);
         if (!feil.isEmpty() && l.feil.isEmpty())
-            l.feil = QStringLiteral("Feil! Spillelisten %1 har en adresse som ikke kan brukes: %2").arg(adresse, feil);
+            l.feil = QStringLiteral("Feil! Spillelisten %1 har en adresse som ikke kan brukes: %2")
+                         .arg(adresse, feil);
         return feil.isEmpty();
     };
     for (const QByteArray& r : linjer) {
@@ -73,7 +74,8 @@ Direkteliste LesDirekteliste(const QByteArray& tekst, const QString& adresse, bo
             if (metode == QLatin1String("NONE")) {
                 nokkel = -1;
             } else if (metode != QLatin1String("AES-128")) {
-                l.feil = QStringLiteral("Feil! Direktesendingen er kryptert med %1, som ikke kan tas opp").arg(metode);
+                l.feil = QStringLiteral("Feil! Direktesendingen er kryptert med %1, som ikke kan tas opp")
+                             .arg(metode);
                 return l;
             } else {
                 const QString uri = Lost(adresse, Attributt(liste, QStringLiteral("URI")));

@@ -16,9 +16,9 @@ struct Direktesegment {
     qint64 nummer = 0; // #EXT-X-MEDIA-SEQUENCE plus its place in the list
     QString adresse;
     double sekunder = 0;
-    QDateTime tid;     // its start (#EXT-X-PROGRAM-DATE-TIME, carried on); invalid when not given
-    int nokkel = -1;   // index into Direkteliste::nokler; -1: not encrypted
-    QByteArray iv;     // 16 bytes when encrypted: the IV attribute, else the sequence number
+    QDateTime tid;   // its start (#EXT-X-PROGRAM-DATE-TIME, carried on); invalid when not given
+    int nokkel = -1; // index into Direkteliste::nokler; -1: not encrypted
+    QByteArray iv;   // 16 bytes when encrypted: the IV attribute, else the sequence number
 };
 
 struct Direkteliste {
