@@ -1,9 +1,11 @@
 #include "analysis/Direkte.h"
 
 #include "analysis/Dagens.h"
+#include "analysis/DagensSvt.h"
 #include "chapters/Tid.h"
 #include "web/Endepunkter.h"
 #include "web/HentSide.h"
+#include "web/Steg.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,9 +36,9 @@ Kanaladresse LesKanaladresse(const QString& adresse) {
     const QString id = DirekteKanal(adresse);
     if (id.isEmpty()) return {};
     const Endepunkter& e = endepunkter();
-    // The SVT channels are not recorded yet: only the broadcaster's.
-    if (e.Domene.isEmpty() || !adresse.contains(e.Domene + QLatin1String("/direkte"))) return {};
-    return {id, adresse.contains(QLatin1String("://radio.") + e.Domene + QLatin1Char('/'))};
+    if (!e.Domene.isEmpty() && adresse.contains(e.Domene + QLatin1String("/direkte")))
+        return {id, adresse.contains(QLatin1String("://radio.") + e.Domene + QLatin1Char('/')), false};
+    return {id, false, true};
 }
 
 QDateTime LesDirekteTid(const QString& tekst) {
@@ -63,7 +65,7 @@ QVector<Direkteprogram> LesLivebuffer(const QByteArray& json, QString& navn, QSt
         return {};
     }
     QVector<Direkteprogram> programmer;
-    for (const QJsonValue& v : oppforinger.toArray()) {
+    for (const QJsonValue v : oppforinger.toArray()) {
         const QJsonObject o = v.toObject();
         Direkteprogram p;
         p.tittel = o.value(QLatin1String("title")).toString().trimmed();
@@ -84,7 +86,7 @@ QVector<Direkteprogram> LesEpg(const QByteArray& json, const QString& id, QStrin
         feil = QStringLiteral("Feil! Sendeplanen er ikke en liste");
         return {};
     }
-    for (const QJsonValue& v : d.array()) {
+    for (const QJsonValue v : d.array()) {
         const QJsonObject kanal = v.toObject().value(QLatin1String("channel")).toObject();
         if (kanal.value(QLatin1String("id")).toString().compare(id, Qt::CaseInsensitive) != 0) continue;
         navn = kanal.value(QLatin1String("title")).toString();
@@ -94,7 +96,7 @@ QVector<Direkteprogram> LesEpg(const QByteArray& json, const QString& id, QStrin
             return {};
         }
         QVector<Direkteprogram> programmer;
-        for (const QJsonValue& e : oppforinger.toArray()) {
+        for (const QJsonValue e : oppforinger.toArray()) {
             const QJsonObject o = e.toObject();
             Direkteprogram p;
             p.tittel = o.value(QLatin1String("title")).toString().trimmed();
@@ -131,7 +133,7 @@ QString LesKanalmanifest(const QByteArray& json, QDateTime& bufferStart, QString
         return {};
     }
     QString avvist;
-    for (const QJsonValue& v : ressurser.toArray()) {
+    for (const QJsonValue v : ressurser.toArray()) {
         const QJsonObject a = v.toObject();
         if (a.value(QLatin1String("format")).toString().compare(QLatin1String("HLS"), Qt::CaseInsensitive) !=
             0)
@@ -142,7 +144,7 @@ QString LesKanalmanifest(const QByteArray& json, QDateTime& bufferStart, QString
             avvist = skjema;
             continue;
         }
-        const QString url = a.value(QLatin1String("url")).toString();
+        QString url = a.value(QLatin1String("url")).toString();
         if (!url.isEmpty()) return url;
     }
     feil = avvist.isEmpty() ? QStringLiteral("Feil! Kanalens manifest har ingen HLS-strøm")
@@ -163,6 +165,15 @@ Direktekanal HentDirektekanal(Rapport& r, const Kanaladresse& kanal, const QDate
     Direktekanal k;
     k.id = kanal.id;
     k.radio = kanal.radio;
+    if (kanal.svt) {
+        const Steg s{r};
+        QString navn;
+        k.master = SvtKanalMaster(s, kanal.id, navn, k.feil);
+        if (k.master.isEmpty() && k.feil.isEmpty())
+            k.feil = QStringLiteral("Feil! Fant ingen strøm for kanalen %1 hos SVT.").arg(kanal.id);
+        k.navn = navn.trimmed().isEmpty() ? kanal.id.toUpper() : navn.trimmed();
+        return k;
+    }
     const QByteArray manifest = HentSide(
         r, e.ProgramApi + QStringLiteral("/playback/manifest/channel/") + kanal.id, QString(), false);
     if (manifest.isEmpty()) {

@@ -31,11 +31,12 @@ struct Direktekanal {
     QString feil;                       // a "Feil!" line when the channel cannot be recorded
 };
 
-// Which of the broadcaster's live channels the address is: radio or TV and
-// the channel's id; an empty id for any other address.
+// Which live channel the address is: the broadcaster's radio or TV, or SVT
+// Play's, and the channel's id; an empty id for any other address.
 struct Kanaladresse {
     QString id;
     bool radio = false;
+    bool svt = false; // SVT Play's (svtplay.se/kanaler/KANAL)
 };
 Kanaladresse LesKanaladresse(const QString& adresse);
 
@@ -61,7 +62,9 @@ QString LesKanalmanifest(const QByteArray& json, QDateTime& bufferStart, QString
 // it and whose end is after it; -1 when none.
 int ProgramPaLufta(const QVector<Direkteprogram>& programmer, const QDateTime& na);
 
-// Reads the channel's documents with the page fetcher. Sets feil (and logs
+// Reads the channel's documents with the page fetcher: the broadcaster's
+// manifest and its buffer document (radio) or programme guide (TV); SVT's
+// channel document, which gives no boundaries. Sets feil (and logs
 // nothing of its own beyond the fetcher's lines) when the channel cannot be
 // recorded.
 Direktekanal HentDirektekanal(Rapport& r, const Kanaladresse& kanal, const QDateTime& na);

@@ -60,7 +60,8 @@ TEST(Direkteliste, SegmenterMedNummerTidOgNokkel) {
     const Forventet f[] = {
         {41, "http://m.localhost/p1/s41.ts", 0, 0, QByteArray(15, '\0') + char(41)},
         {42, "http://m.localhost/p1/s42.ts", 2000, 0, iv42},
-        {43, "http://annen.localhost/s43.ts", 4000, 0, QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")},
+        {43, "http://annen.localhost/s43.ts", 4000, 0,
+         QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")},
         {44, "http://m.localhost/p1/s44.ts", 5500, -1, QByteArray()},
     };
     for (int i = 0; i < 4; ++i) {
@@ -93,7 +94,8 @@ TEST(Direkteliste, MasterOgAvvisteLister) {
         {"#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\",IV=0x12\n#EXTINF:2,\ns.ts\n", "Ugyldig IV"},
     };
     for (const Sak& s : saker) {
-        const Direkteliste l = LesDirekteliste(s.tekst, QStringLiteral("https://m.localhost/p1/i.m3u8"), false);
+        const Direkteliste l =
+            LesDirekteliste(s.tekst, QStringLiteral("https://m.localhost/p1/i.m3u8"), false);
         EXPECT_TRUE(l.feil.contains(QLatin1String(s.feil))) << s.tekst << " -> " << l.feil.toStdString();
     }
 }
@@ -119,9 +121,9 @@ TEST(Direktedokumenter, TiderProgrammerOgManifest) {
     ASSERT_EQ(radio.size(), 2);
     EXPECT_EQ(ProgramPaLufta(radio, t), 1);
     EXPECT_EQ(radio[1].tittel, QStringLiteral("Nå"));
-    EXPECT_EQ(radio[1].slutt, t.addSecs(15 * 60));
+    EXPECT_EQ(radio[1].slutt, t.addSecs(qint64(15) * 60));
     EXPECT_EQ(ProgramPaLufta(radio, t.addSecs(-1)), 0);
-    EXPECT_EQ(ProgramPaLufta(radio, t.addSecs(15 * 60)), -1);
+    EXPECT_EQ(ProgramPaLufta(radio, t.addSecs(qint64(15) * 60)), -1);
 
     const QByteArray epg = QStringLiteral(R"([{"channel":{"id":"vmt2","title":"VMT2"},"entries":[]},
         {"channel":{"id":"vmt1","title":"VMT1"},"entries":[{"programId":"X","title":"Dagsnytt",
@@ -146,7 +148,8 @@ TEST(Direktedokumenter, TiderProgrammerOgManifest) {
             "assets":[{"url":"https://x/dash.mpd","format":"DASH"},
                       {"url":"https://x/m.m3u8","format":"HLS","encrypted":true,"encryptionScheme":"statickey"}]}})",
          "https://x/m.m3u8", ""},
-        {R"({"streamingMode":"onDemand","playable":{"assets":[{"url":"u","format":"HLS"}]}})", "", "streamingMode"},
+        {R"({"streamingMode":"onDemand","playable":{"assets":[{"url":"u","format":"HLS"}]}})", "",
+         "streamingMode"},
         {R"({"streamingMode":"live","playable":{}})", "", "playable.assets"},
         {R"({"streamingMode":"live","playable":{"assets":[{"url":"u","format":"HLS","encrypted":true,
             "encryptionScheme":"widevine"}]}})",
@@ -196,16 +199,63 @@ struct Direktemedier {
         const QString info = mappe.path() + QStringLiteral("/nokkel.info");
         klar = Skriv(nokkelfil, nokkel) &&
                Skriv(info, QStringLiteral("nokkel.key\n%1\n").arg(nokkelfil).toUtf8()) &&
-               KjorVerktoy(ffmpeg, {"-hide_banner", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=120",
-                                    "-c:a", "aac", "-b:a", "48k", "-ar", "48000", "-f", "hls", "-hls_time", "2",
-                                    "-hls_list_size", "0", "-hls_segment_filename", radio + "/s%05d.ts",
+               KjorVerktoy(ffmpeg, {"-hide_banner",
+                                    "-v",
+                                    "error",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=frequency=440:duration=120",
+                                    "-c:a",
+                                    "aac",
+                                    "-b:a",
+                                    "48k",
+                                    "-ar",
+                                    "48000",
+                                    "-f",
+                                    "hls",
+                                    "-hls_time",
+                                    "2",
+                                    "-hls_list_size",
+                                    "0",
+                                    "-hls_segment_filename",
+                                    radio + "/s%05d.ts",
                                     radio + "/alle.m3u8"}) &&
-               KjorVerktoy(ffmpeg, {"-hide_banner", "-v", "error", "-f", "lavfi", "-i",
-                                    "testsrc=size=160x90:rate=25:duration=60", "-f", "lavfi", "-i",
-                                    "sine=frequency=660:duration=60", "-c:v", "libx264", "-preset", "ultrafast",
-                                    "-g", "50", "-keyint_min", "50", "-sc_threshold", "0", "-c:a", "aac", "-b:a",
-                                    "48k", "-f", "hls", "-hls_time", "2", "-hls_list_size", "0",
-                                    "-hls_key_info_file", info, "-hls_segment_filename", tv + "/s%05d.ts",
+               KjorVerktoy(ffmpeg, {"-hide_banner",
+                                    "-v",
+                                    "error",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "testsrc=size=160x90:rate=25:duration=60",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=frequency=660:duration=60",
+                                    "-c:v",
+                                    "libx264",
+                                    "-preset",
+                                    "ultrafast",
+                                    "-g",
+                                    "50",
+                                    "-keyint_min",
+                                    "50",
+                                    "-sc_threshold",
+                                    "0",
+                                    "-c:a",
+                                    "aac",
+                                    "-b:a",
+                                    "48k",
+                                    "-f",
+                                    "hls",
+                                    "-hls_time",
+                                    "2",
+                                    "-hls_list_size",
+                                    "0",
+                                    "-hls_key_info_file",
+                                    info,
+                                    "-hls_segment_filename",
+                                    tv + "/s%05d.ts",
                                     tv + "/alle.m3u8"});
     }
 };
@@ -264,38 +314,49 @@ class Direkte : public testing::Test {
         for (auto i = ekstra.begin(); i != ekstra.end(); ++i)
             o.insert(i.key(), i.value());
         ASSERT_TRUE(Skriv(mappe + QStringLiteral("/index.m3u8.direkte"), QJsonDocument(o).toJson()));
-        QJsonObject ressurs{{"url", QStringLiteral("http://media.direkte.vmt.localhost:{{PORT}}/%1/master.m3u8").arg(id)},
-                            {"format", "HLS"},
-                            {"encrypted", tv},
-                            {"encryptionScheme", tv ? "statickey" : "none"}};
+        QJsonObject ressurs{
+            {"url", QStringLiteral("http://media.direkte.vmt.localhost:{{PORT}}/%1/master.m3u8").arg(id)},
+            {"format", "HLS"},
+            {"encrypted", tv},
+            {"encryptionScheme", tv ? "statickey" : "none"}};
         QJsonObject manifest{
             {"streamingMode", "live"},
             {"playable", QJsonObject{{"liveBuffer", QJsonObject{{"bufferStartTime", Iso(na - 40)},
                                                                 {"bufferDuration", "PT1M"},
                                                                 {"bufferType", "sliding"}}},
                                      {"assets", QJsonArray{ressurs}}}}};
-        ASSERT_TRUE(Skriv(fil(QStringLiteral("psapi.vmt.localhost"), QStringLiteral("/playback/manifest/channel/") + id),
-                          QJsonDocument(manifest).toJson()));
+        ASSERT_TRUE(Skriv(
+            fil(QStringLiteral("psapi.vmt.localhost"), QStringLiteral("/playback/manifest/channel/") + id),
+            QJsonDocument(manifest).toJson()));
     }
 
     // The radio channel's buffer document with the programme from fra to til
     // seconds from now (channel clock) between two others.
     void lagRadioprogram(const QString& id, double fra, double til) {
-        const QJsonArray programmer{
-            QJsonObject{{"programId", "F"}, {"title", "Forrige"}, {"actualStart", Iso(na - 600)}, {"actualEnd", Iso(na + fra)}},
-            QJsonObject{{"programId", "N"},
-                        {"title", "Morgenprat"},
-                        {"actualStart", Iso(na + fra)},
-                        {"actualEnd", Iso(na + til)},
-                        {"duration", QStringLiteral("PT%1S").arg(til - fra)}},
-            QJsonObject{{"programId", "E"}, {"title", "Etter"}, {"actualStart", Iso(na + til)}, {"actualEnd", Iso(na + 600)}}};
-        const QJsonObject dok{{"channel", QJsonObject{{"title", "VMT P1"}, {"liveBufferDuration", "PT1M"}, {"entries", programmer}}}};
-        ASSERT_TRUE(Skriv(fil(QStringLiteral("psapi.vmt.localhost"), QStringLiteral("/radio/channels/livebuffer/") + id),
-                          QJsonDocument(dok).toJson()));
+        const QJsonArray programmer{QJsonObject{{"programId", "F"},
+                                                {"title", "Forrige"},
+                                                {"actualStart", Iso(na - 600)},
+                                                {"actualEnd", Iso(na + fra)}},
+                                    QJsonObject{{"programId", "N"},
+                                                {"title", "Morgenprat"},
+                                                {"actualStart", Iso(na + fra)},
+                                                {"actualEnd", Iso(na + til)},
+                                                {"duration", QStringLiteral("PT%1S").arg(til - fra)}},
+                                    QJsonObject{{"programId", "E"},
+                                                {"title", "Etter"},
+                                                {"actualStart", Iso(na + til)},
+                                                {"actualEnd", Iso(na + 600)}}};
+        const QJsonObject dok{
+            {"channel",
+             QJsonObject{{"title", "VMT P1"}, {"liveBufferDuration", "PT1M"}, {"entries", programmer}}}};
+        ASSERT_TRUE(Skriv(
+            fil(QStringLiteral("psapi.vmt.localhost"), QStringLiteral("/radio/channels/livebuffer/") + id),
+            QJsonDocument(dok).toJson()));
     }
 
     QString kanaladresse(const char* tjeneste, const QString& id) const {
-        return tjener->adresse(QLatin1String(tjeneste) + QStringLiteral(".vmt.localhost")) + QStringLiteral("/direkte/") + id;
+        return tjener->adresse(QLatin1String(tjeneste) + QStringLiteral(".vmt.localhost")) +
+               QStringLiteral("/direkte/") + id;
     }
 
     QProcessEnvironment miljo() const {
@@ -317,14 +378,15 @@ class Direkte : public testing::Test {
 
     static double Lengde(const QString& f) {
         QProcess p;
-        p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", f});
+        p.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", f});
         p.waitForFinished(30000);
         return p.readAllStandardOutput().trimmed().toDouble();
     }
     static QString Merke(const QString& f, const char* merke) {
         QProcess p;
-        p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", QStringLiteral("format_tags=") + merke,
-                                            "-of", "csv=p=0", f});
+        p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries",
+                                            QStringLiteral("format_tags=") + merke, "-of", "csv=p=0", f});
         p.waitForFinished(30000);
         return QString::fromUtf8(p.readAllStandardOutput().trimmed());
     }
@@ -332,7 +394,8 @@ class Direkte : public testing::Test {
     static QString Dekodfeil(const QString& f) {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), {"-v", "error", "-i", f, "-f", "null", "-"});
+        p.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                {"-v", "error", "-i", f, "-f", "null", "-"});
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAll());
     }
@@ -343,17 +406,21 @@ TEST_F(Direkte, RadioprogrammetFraStartTilSlutt) {
     lagRadioprogram(QStringLiteral("p1"), -12, 12);
     QElapsedTimer ur;
     ur.start();
-    const Programutfall u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), {kanaladresse("radio", QStringLiteral("p1"))}, 60000, miljo());
+    const Programutfall u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL),
+                                           {kanaladresse("radio", QStringLiteral("p1"))}, 60000, miljo());
     EXPECT_EQ(u.status, 0) << u.feil.toStdString();
     const QString navn = QStringLiteral("VMT P1 - Morgenprat ") +
-                         QDateTime::fromMSecsSinceEpoch(qint64((na - 12) * 1000)).toString(QStringLiteral("yyyy-MM-dd HH.mm")) +
+                         QDateTime::fromMSecsSinceEpoch(qint64((na - 12) * 1000))
+                             .toString(QStringLiteral("yyyy-MM-dd HH.mm")) +
                          QStringLiteral(".m4a");
     ASSERT_EQ(filer(), QStringList{navn}) << u.feil.toStdString();
     const QString f = ut + QLatin1Char('/') + navn;
     EXPECT_EQ(u.ut, QStringLiteral("Lagret: ") + f + QLatin1Char('\n'));
     EXPECT_NEAR(Lengde(f), 24, 2.1);
     EXPECT_EQ(Merke(f, "title"), QStringLiteral("Morgenprat"));
-    EXPECT_EQ(Merke(f, "date"), QDateTime::fromMSecsSinceEpoch(qint64((na - 12) * 1000)).toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(
+        Merke(f, "date"),
+        QDateTime::fromMSecsSinceEpoch(qint64((na - 12) * 1000)).toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_TRUE(Dekodfeil(f).isEmpty());
     // The start is 28 s after the buffer's first segment: segment 14 holds
     // it, and every segment is fetched once, in order.
@@ -368,20 +435,21 @@ TEST_F(Direkte, RadioprogrammetFraStartTilSlutt) {
 TEST_F(Direkte, TvMedAesSegmenterDekodes) {
     lagKanal(QStringLiteral("vmt1"), true, Fart);
     const qint64 start = qint64((na - 8) * 1000);
-    const QByteArray epg =
-        QStringLiteral(R"([{"channel":{"id":"vmt1","title":"VMT1"},"entries":[
+    const QByteArray epg = QStringLiteral(R"([{"channel":{"id":"vmt1","title":"VMT1"},"entries":[
         {"programId":"A","title":"Før","plannedStart":"/Date(%1+0000)/","actualStart":"/Date(%1+0000)/","duration":"PT10M"},
         {"programId":"B","title":"Dagsnytt","plannedStart":"/Date(%2+0000)/","actualStart":"/Date(%2+0000)/","duration":"PT16S"}]}])")
-            .arg(start - 600000)
-            .arg(start)
-            .toUtf8();
+                               .arg(start - 600000)
+                               .arg(start)
+                               .toUtf8();
     ASSERT_TRUE(Skriv(fil(QStringLiteral("psapi.vmt.localhost"),
                           QStringLiteral("/epg/vmt1?date=") + QDate::currentDate().toString(Qt::ISODate)),
                       epg));
-    const Programutfall u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), {kanaladresse("tv", QStringLiteral("vmt1"))}, 60000, miljo());
+    const Programutfall u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL),
+                                           {kanaladresse("tv", QStringLiteral("vmt1"))}, 60000, miljo());
     EXPECT_EQ(u.status, 0) << u.feil.toStdString();
     const QString navn = QStringLiteral("VMT1 - Dagsnytt ") +
-                         QDateTime::fromMSecsSinceEpoch(start).toString(QStringLiteral("yyyy-MM-dd HH.mm")) + QStringLiteral(".mkv");
+                         QDateTime::fromMSecsSinceEpoch(start).toString(QStringLiteral("yyyy-MM-dd HH.mm")) +
+                         QStringLiteral(".mkv");
     ASSERT_EQ(filer(), QStringList{navn}) << u.feil.toStdString();
     const QString f = ut + QLatin1Char('/') + navn;
     EXPECT_EQ(Dekodfeil(f), QString());
@@ -397,7 +465,8 @@ TEST_F(Direkte, MinutterAvbruttAvSigtermGirSpillbarFil) {
     alt.insert(miljo());
     QProcess program;
     program.setProcessEnvironment(alt);
-    program.start(QStringLiteral(PROGRAMFIL), {QStringLiteral("--minutter"), QStringLiteral("1"), kanaladresse("radio", QStringLiteral("p1"))});
+    program.start(QStringLiteral(PROGRAMFIL), {QStringLiteral("--minutter"), QStringLiteral("1"),
+                                               kanaladresse("radio", QStringLiteral("p1"))});
     ASSERT_TRUE(program.waitForStarted());
     // About 10 s of the channel: five segments fetched.
     QElapsedTimer ur;
@@ -420,11 +489,15 @@ TEST_F(Direkte, MinutterAvbruttAvSigtermGirSpillbarFil) {
 
 TEST_F(Direkte, UtenGrenserOgUtenMinutterIngenFil) {
     lagKanal(QStringLiteral("p1"), false, Fart);
-    ASSERT_TRUE(Skriv(fil(QStringLiteral("psapi.vmt.localhost"), QStringLiteral("/radio/channels/livebuffer/p1")),
-                      R"({"channel":{"title":"VMT P1","liveBufferDuration":"PT1M","entries":[]}})"));
-    const Programutfall u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), {kanaladresse("radio", QStringLiteral("p1"))}, 60000, miljo());
+    ASSERT_TRUE(
+        Skriv(fil(QStringLiteral("psapi.vmt.localhost"), QStringLiteral("/radio/channels/livebuffer/p1")),
+              R"({"channel":{"title":"VMT P1","liveBufferDuration":"PT1M","entries":[]}})"));
+    const Programutfall u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL),
+                                           {kanaladresse("radio", QStringLiteral("p1"))}, 60000, miljo());
     EXPECT_EQ(u.status, 1);
-    EXPECT_TRUE(u.feil.contains(QStringLiteral("Feil! Kanalens dokumenter sier ikke når programmet som går nå"))) << u.feil.toStdString();
+    EXPECT_TRUE(
+        u.feil.contains(QStringLiteral("Feil! Kanalens dokumenter sier ikke når programmet som går nå")))
+        << u.feil.toStdString();
     EXPECT_TRUE(u.feil.contains(QStringLiteral("--minutter N"))) << u.feil.toStdString();
     EXPECT_TRUE(filer().isEmpty());
     EXPECT_TRUE(segmenter().isEmpty());
@@ -434,10 +507,42 @@ TEST_F(Direkte, HoppISpillelistenErEnFeilSomNavnerHullet) {
     // The programme began 4 s ago (segment 18); segments 22 to 24 are never listed.
     lagKanal(QStringLiteral("p1"), false, Fart, QJsonObject{{"hopp", QJsonArray{22, 25}}});
     lagRadioprogram(QStringLiteral("p1"), -4, 30);
-    const Programutfall u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), {kanaladresse("radio", QStringLiteral("p1"))}, 60000, miljo());
+    const Programutfall u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL),
+                                           {kanaladresse("radio", QStringLiteral("p1"))}, 60000, miljo());
     EXPECT_EQ(u.status, 1);
-    EXPECT_TRUE(u.feil.contains(QStringLiteral("Feil! Hull i direktesendingen: segment 22 til 24"))) << u.feil.toStdString();
+    EXPECT_TRUE(u.feil.contains(QStringLiteral("Feil! Hull i direktesendingen: segment 22 til 24")))
+        << u.feil.toStdString();
     EXPECT_TRUE(filer().isEmpty()) << filer().join(' ').toStdString();
+}
+
+// SVT's channel document gives the playlist but no boundaries: a set time
+// records from the live edge, named after the channel and the recording's start.
+TEST_F(Direkte, SvtKanalIEtAntallMinutter) {
+    lagKanal(QStringLiteral("svt1"), false, 6);
+    const QJsonObject dok{
+        {"programTitle", "SVT1"},
+        {"rights", QJsonObject{{"drmCopyProtection", false}}},
+        {"videoReferences",
+         QJsonArray{QJsonObject{{"format", "dash-full"}, {"url", "http://127.0.0.1:{{PORT}}/ingen.mpd"}},
+                    QJsonObject{{"format", "hls-ts-full"},
+                                {"url", "http://media.direkte.vmt.localhost:{{PORT}}/svt1/master.m3u8"}}}}};
+    ASSERT_TRUE(Skriv(fil(QStringLiteral("api.svt.localhost"), QStringLiteral("/video/ch-svt1")),
+                      QJsonDocument(dok).toJson()));
+    const QString adresse =
+        tjener->adresse(QStringLiteral("www.svtplay.localhost")) + QStringLiteral("/kanaler/svt1");
+
+    Programutfall u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL), {adresse}, 60000, miljo());
+    EXPECT_EQ(u.status, 1);
+    EXPECT_TRUE(u.feil.contains(QStringLiteral("--minutter N"))) << u.feil.toStdString();
+
+    u = KjorUtenSkjerm(QStringLiteral(PROGRAMFIL),
+                       {QStringLiteral("--minutter"), QStringLiteral("1"), adresse}, 60000, miljo());
+    EXPECT_EQ(u.status, 0) << u.feil.toStdString();
+    const QStringList f = filer();
+    ASSERT_EQ(f.size(), 1) << u.feil.toStdString();
+    EXPECT_TRUE(f.first().startsWith(QLatin1String("SVT1 - Opptak "))) << f.first().toStdString();
+    EXPECT_TRUE(f.first().endsWith(QLatin1String(".mkv"))) << f.first().toStdString();
+    EXPECT_NEAR(Lengde(ut + QLatin1Char('/') + f.first()), 60, 2.1);
 }
 
 } // namespace
