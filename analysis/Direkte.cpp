@@ -24,10 +24,18 @@ QString Mangler(const char* felt, const char* dokument) {
 
 // A duration in whole or ISO 8601 form ("PT30M", or seconds as a number).
 qint64 VarighetMs(const QJsonValue& v) {
-    if (v.isDouble()) return qint64(v.toDouble() * 1000);
+    if (v.isDouble()) {
+        const double sekunder = v.toDouble();
+        return sekunder >= 0 && sekunder < 1e9 ? qint64(sekunder * 1000) : -1;
+    }
     const QString tekst = v.toString();
     if (!tekst.startsWith(QLatin1Char('P'))) return -1;
-    return MillisFraVarighet(tekst.toLatin1());
+    // A duration that cannot be read is no boundary, not the end of the run.
+    try {
+        return MillisFraVarighet(tekst.toLatin1());
+    } catch (const Konverteringsfeil&) {
+        return -1;
+    }
 }
 
 } // namespace

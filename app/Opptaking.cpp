@@ -20,6 +20,10 @@ namespace {
 
 // The longest recording of set length: a day.
 constexpr int MaksMinutter = 24 * 60;
+// After a stop the recorded segments still become the file (a copy of hours
+// of video takes a while): the orderly end gets this long, a second signal
+// ends the process at once as ever.
+constexpr int OpptaksfristMs = 120000;
 
 // The console view, whose waits let the signals' events run.
 class Opptaksvisning : public Konsollvisning {
@@ -72,7 +76,7 @@ int TaOppFraKommandolinjen(const QStringList& argumenter) {
     // A stop (SIGTERM, Ctrl+C) ends the recording and keeps what was taken.
     bool stoppet = false;
     std::unique_ptr<QSocketNotifier> signaler;
-    const int ror = FangAvslutningssignaler();
+    const int ror = FangAvslutningssignaler(OpptaksfristMs);
     if (ror >= 0) {
         signaler = std::make_unique<QSocketNotifier>(ror, QSocketNotifier::Read);
         QObject::connect(signaler.get(), &QSocketNotifier::activated, [&v, &stoppet, ror] {

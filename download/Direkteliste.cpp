@@ -9,6 +9,8 @@ namespace vmt {
 
 namespace {
 
+constexpr qint64 MaksSekvens = qint64(1) << 52;
+
 QString Lost(const QString& base, const QString& lenke) {
     return QUrl(base).resolved(QUrl(lenke.trimmed())).toString();
 }
@@ -59,7 +61,14 @@ Direkteliste LesDirekteliste(const QByteArray& tekst, const QString& adresse, bo
             nesteErStrom = true;
             strommensBandbredde = Attributt(linje.mid(18), QStringLiteral("BANDWIDTH")).toLongLong();
         } else if (linje.startsWith(QLatin1String("#EXT-X-MEDIA-SEQUENCE:"))) {
-            sekvens = linje.mid(22).toLongLong();
+            // The first segment's number: once, before any segment, and far from overflow.
+            bool tall = false;
+            sekvens = linje.mid(22).toLongLong(&tall);
+            if (!tall || sekvens < 0 || sekvens > MaksSekvens || !l.segmenter.isEmpty()) {
+                l.feil =
+                    QStringLiteral("Feil! Ugyldig #EXT-X-MEDIA-SEQUENCE i spillelisten: ") + linje.mid(22);
+                return l;
+            }
         } else if (linje.startsWith(QLatin1String("#EXT-X-TARGETDURATION:"))) {
             l.maalvarighet = linje.mid(22).toDouble();
         } else if (linje.startsWith(QLatin1String("#EXTINF:"))) {
@@ -107,7 +116,8 @@ Direkteliste LesDirekteliste(const QByteArray& tekst, const QString& adresse, bo
             s.nummer = sekvens + l.segmenter.size();
             s.adresse = Lost(adresse, linje);
             if (!godta(s.adresse)) return l;
-            s.sekunder = varighet > 0 ? varighet : 0;
+            // A segment is seconds long; a day or more is no length to add to times.
+            s.sekunder = varighet > 0 && varighet < 86400 ? varighet : 0;
             s.tid = tid;
             s.nokkel = nokkel;
             if (nokkel >= 0) s.iv = nokkelIv.isEmpty() ? SekvensIv(s.nummer) : nokkelIv;

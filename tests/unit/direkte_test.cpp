@@ -92,6 +92,9 @@ TEST(Direkteliste, MasterOgAvvisteLister) {
         {"#EXTM3U\n#EXTINF:2,\nhttp://m.localhost/s.ts\n", "adresse som ikke kan brukes"},
         {"#EXTM3U\n#EXTINF:2,\nfile:///etc/passwd\n", "adresse som ikke kan brukes"},
         {"#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\",IV=0x12\n#EXTINF:2,\ns.ts\n", "Ugyldig IV"},
+        // The numbers must rise by one: no second count after a segment, none near overflow.
+        {"#EXTM3U\n#EXTINF:2,\na.ts\n#EXT-X-MEDIA-SEQUENCE:7\n#EXTINF:2,\nb.ts\n", "MEDIA-SEQUENCE"},
+        {"#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:9223372036854775807\n#EXTINF:2,\na.ts\n", "MEDIA-SEQUENCE"},
     };
     for (const Sak& s : saker) {
         const Direkteliste l =
@@ -114,7 +117,9 @@ TEST(Direktedokumenter, TiderProgrammerOgManifest) {
         R"({"channel":{"title":"VMT P1","liveBufferDuration":"PT2H","entries":[
             {"programId":"A","title":"Før","actualStart":"2026-12-17T09:00:00Z","actualEnd":"2026-12-17T09:30:00Z"},
             {"programId":"B","title":" Nå ","actualStart":"2026-12-17T09:30:00Z","duration":"PT15M"},
-            {"programId":"C","title":"Uten tid"}]}})",
+            {"programId":"C","title":"Uten tid"},
+            {"programId":"D","title":"Uleselig lengde","actualStart":"2026-12-17T09:45:00Z","duration":"PT1.M"},
+            {"programId":"E","title":"Negativ lengde","actualStart":"2026-12-17T09:45:00Z","duration":-5}]}})",
         navn, feil);
     EXPECT_TRUE(feil.isEmpty());
     EXPECT_EQ(navn, QStringLiteral("VMT P1"));
