@@ -339,8 +339,8 @@ class Behandler(http.server.BaseHTTPRequestHandler):
             linjer.append('#EXT-X-KEY:URI="%s",METHOD=AES-128' % o["nokkel"])
         for n in range(fra, slutt):
             if not o.get("uten_tid"):
-                t = float(o["forste"]) + n * lengde
-                stempel = time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(t)) + ".%03dZ" % round((t % 1) * 1000)
+                ms = round((float(o["forste"]) + n * lengde) * 1000)
+                stempel = time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(ms // 1000)) + ".%03dZ" % (ms % 1000)
                 linjer.append("#EXT-X-PROGRAM-DATE-TIME:" + stempel)
             linjer.append("#EXTINF:%.3f," % lengde)
             linjer.append(o.get("mal", "s%05d.ts") % n)

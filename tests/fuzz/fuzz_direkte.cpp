@@ -16,7 +16,8 @@ namespace {
 void SjekkProgrammer(const QVector<Direkteprogram>& programmer, const QString& feil) {
     fuzz::Krev(feil.isEmpty() || programmer.isEmpty(), "feil med programmer");
     for (const Direkteprogram& p : programmer)
-        fuzz::Krev(p.start.isValid() && p.slutt.isValid() && p.start < p.slutt, "program uten gyldige grenser");
+        fuzz::Krev(p.start.isValid() && p.slutt.isValid() && p.start < p.slutt,
+                   "program uten gyldige grenser");
 }
 
 } // namespace
@@ -29,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     switch (data[0] % 4) {
     case 0:
         for (const bool http : {false, true}) {
-            const Direkteliste l = LesDirekteliste(dok, QStringLiteral("https://cdn.localhost/p1/index.m3u8"), http);
+            const Direkteliste l =
+                LesDirekteliste(dok, QStringLiteral("https://cdn.localhost/p1/index.m3u8"), http);
             if (!l.feil.isEmpty()) continue;
-            if (l.master) fuzz::Krev(l.variant.isEmpty() || AdresseFeil(l.variant, http).isEmpty(), "variant");
+            if (l.master)
+                fuzz::Krev(l.variant.isEmpty() || AdresseFeil(l.variant, http).isEmpty(), "variant");
             for (qsizetype i = 0; i < l.segmenter.size(); ++i) {
                 const Direktesegment& s = l.segmenter[i];
                 fuzz::Krev(AdresseFeil(s.adresse, http).isEmpty(), "adresse som ikke er tillatt");

@@ -178,7 +178,9 @@ bool Skriv(const QString& fil, const QByteArray& innhold) {
 }
 
 QString Iso(double unix) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(unix * 1000), Qt::UTC).toString(Qt::ISODateWithMs);
+    // To the nearest ms, as the server writes the segments' times: a boundary on
+    // a segment's edge stays on it.
+    return QDateTime::fromMSecsSinceEpoch(qRound64(unix * 1000), Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
 // 2 s TS segments made once per run: radio (AAC) and TV (H.264 and AAC,
@@ -415,7 +417,7 @@ TEST_F(Direkte, RadioprogrammetFraStartTilSlutt) {
                                            {kanaladresse("radio", QStringLiteral("p1"))}, 60000, miljo());
     EXPECT_EQ(u.status, 0) << u.feil.toStdString();
     const QString navn = QStringLiteral("VMT P1 - Morgenprat ") +
-                         QDateTime::fromMSecsSinceEpoch(qint64((na - 12) * 1000))
+                         QDateTime::fromMSecsSinceEpoch(qRound64((na - 12) * 1000))
                              .toString(QStringLiteral("yyyy-MM-dd HH.mm")) +
                          QStringLiteral(".m4a");
     ASSERT_EQ(filer(), QStringList{navn}) << u.feil.toStdString();
@@ -425,7 +427,7 @@ TEST_F(Direkte, RadioprogrammetFraStartTilSlutt) {
     EXPECT_EQ(Merke(f, "title"), QStringLiteral("Morgenprat"));
     EXPECT_EQ(
         Merke(f, "date"),
-        QDateTime::fromMSecsSinceEpoch(qint64((na - 12) * 1000)).toString(QStringLiteral("yyyy-MM-dd")));
+        QDateTime::fromMSecsSinceEpoch(qRound64((na - 12) * 1000)).toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_TRUE(Dekodfeil(f).isEmpty());
     // The start is 28 s after the buffer's first segment: segment 14 holds
     // it, and every segment is fetched once, in order.
@@ -439,7 +441,7 @@ TEST_F(Direkte, RadioprogrammetFraStartTilSlutt) {
 
 TEST_F(Direkte, TvMedAesSegmenterDekodes) {
     lagKanal(QStringLiteral("vmt1"), true, Fart);
-    const qint64 start = qint64((na - 8) * 1000);
+    const qint64 start = qRound64((na - 8) * 1000);
     const QByteArray epg = QStringLiteral(R"([{"channel":{"id":"vmt1","title":"VMT1"},"entries":[
         {"programId":"A","title":"Før","plannedStart":"/Date(%1+0000)/","actualStart":"/Date(%1+0000)/","duration":"PT10M"},
         {"programId":"B","title":"Dagsnytt","plannedStart":"/Date(%2+0000)/","actualStart":"/Date(%2+0000)/","duration":"PT16S"}]}])")
@@ -489,7 +491,11 @@ TEST_F(Direkte, MinutterAvbruttAvSigtermGirSpillbarFil) {
     EXPECT_TRUE(f.first().endsWith(QLatin1String(" (avbrutt).m4a"))) << f.first().toStdString();
     const QString full = ut + QLatin1Char('/') + f.first();
     EXPECT_EQ(Dekodfeil(full), QString());
-    EXPECT_NEAR(Lengde(full), 2.0 * segmenter().size(), 2.1);
+    // Within one segment of what the server handed out (the last may have
+    // been cut off by the stop).
+    const auto n = double(segmenter().size());
+    EXPECT_GE(Lengde(full), 2 * (n - 1) - 0.5);
+    EXPECT_LE(Lengde(full), 2 * n + 0.5);
 }
 
 TEST_F(Direkte, UtenGrenserOgUtenMinutterIngenFil) {
