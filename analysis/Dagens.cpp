@@ -165,8 +165,10 @@ bool AvvisIkkeProgram(Kjoring& k, const QString& adresse) {
     }
     const QString kanal = DirekteKanal(adresse);
     if (kanal.isNull()) return false;
+    // Recording runs from the command line; a programme of the channel is saved from its own page.
     k.logg(QStringLiteral("Feil! Adressen er en direktesendt kanal%1, og en direktesending kan ikke lagres "
-                          "som et program. Åpne programmet på kanalens programside eller i "
+                          "som et program. Ta den opp fra kommandolinjen (vmt-strimhent [--minutter N] "
+                          "ADRESSE), eller åpne programmet på kanalens programside eller i "
                           "sendeplanen, og kopier adressen derfra.")
                .arg(kanal.isEmpty() ? QString() : QStringLiteral(" (") + kanal + QLatin1Char(')')),
            true);

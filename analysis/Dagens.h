@@ -16,7 +16,8 @@ bool DagensSteg(Kjoring& k);
 
 // The channel of a live channel's address (tv.vmt.no/direkte/KANAL,
 // radio.vmt.no/direkte/KANAL, svtplay.se/kanaler/KANAL); null for any other
-// address. A live channel has no programme to save.
+// address. A live channel has no programme to save; it is recorded from the
+// command line (app/Opptaking.h).
 QString DirekteKanal(const QString& adresse);
 // The podcast's name in the address of its RSS feed
 // (podkast.vmt.no/program/NAVN.rss); null for any other address.

@@ -522,4 +522,20 @@ DagensProgram DagensSvt(const Steg& s, const QString& adresse, const QByteArray&
     return p;
 }
 
+QString SvtKanalMaster(const Steg& s, const QString& kanal, QString& navn, QString& melding) {
+    const JsonDokument video = HentJson(s, endepunkter().SvtVideoApi + QStringLiteral("/video/ch-") + kanal);
+    if (!video.ok) {
+        melding = QStringLiteral("Feil! Fant ikke kanalen %1 hos SVT.").arg(kanal);
+        return {};
+    }
+    if (JsonFelt(video.rot, QStringLiteral("rights.drmCopyProtection")).toBool()) {
+        melding = QStringLiteral("Feil! Kanalen er kopibeskyttet (DRM) hos SVT og kan ikke tas opp.");
+        return {};
+    }
+    navn = Tekst(video.rot, "programTitle");
+    const QJsonValue referanser = KrevFelt(s, video, QStringLiteral("videoReferences"));
+    if (!referanser.isArray()) return {};
+    return MasterAdresse(s, video, referanser.toArray(), melding);
+}
+
 } // namespace vmt

@@ -29,6 +29,12 @@ QString SvtVideoId(const QString& adresse, const QByteArray& side);
 // is no Öppet arkiv or SVT Flow page.
 DagensProgram DagensSvt(const Steg& s, const QString& adresse, const QByteArray& side);
 
+// A live channel's document (the video API's ch-KANAL): its master playlist
+// as a programme's is found, and the channel's name (programTitle; empty when
+// it gives none). Empty when there is none, with the reason in melding where
+// the log has none yet.
+QString SvtKanalMaster(const Steg& s, const QString& kanal, QString& navn, QString& melding);
+
 // An SVT Play series page, svtplay.se/NAVN, or one of its season views,
 // svtplay.se/NAVN?tab=SESONG (the intake's "?type=embed" may follow). Fills
 // navn, sesong and base; false for any other address (a programme, a

@@ -30,8 +30,7 @@ void Konsollvisning::visKoSlutt(const QString& oppsummering, const QString&, boo
     LoggLinje(oppsummering);
 }
 
-int OppdaterFulgte() {
-    Konsollvisning v;
+Oppsett KommandolinjeOppsett(Konsollvisning& v) {
     // The settings as the window would start with them.
     Oppsett standard;
     const QString filmer = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
@@ -45,6 +44,12 @@ int OppdaterFulgte() {
     standard.mkvpropedit = QStandardPaths::findExecutable(QStringLiteral("mkvpropedit"));
     Oppsett o = LesOppsett(QString(), innstillingsfil(), standard);
     o.temp = BruktTempmappe(o.temp);
+    return o;
+}
+
+int OppdaterFulgte() {
+    Konsollvisning v;
+    const Oppsett o = KommandolinjeOppsett(v);
 
     QDir().mkpath(o.ut);
     QDir().mkpath(o.temp);

@@ -4,6 +4,7 @@
 // for a user.
 
 #include "app/Visning.h"
+#include "settings/Innstillinger.h"
 
 #include <functional>
 
@@ -40,6 +41,12 @@ class Konsollvisning : public Visning {
     int m_kode = -1;
     bool m_lukkes = false;
 };
+
+// The settings file's values for a run without a window, with the defaults
+// the window would start with (the video folder, the program's temporary
+// folder, ffmpeg and mkvpropedit on the path); "Info: " when the temporary
+// folder had to be another.
+Oppsett KommandolinjeOppsett(Konsollvisning& v);
 
 // "vmt-strimhent --oppdater-fulgte": the followed series checked for new
 // episodes with the settings file's values, without a window or a display.

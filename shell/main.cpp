@@ -1,4 +1,5 @@
 #include "app/Konsollvisning.h"
+#include "app/Opptaking.h"
 #include "app/Soking.h"
 #include "platform/Signaler.h"
 #include "shell/vindu/Ikon.h"
@@ -15,6 +16,7 @@
 namespace {
 
 const char* const Bruk = "Bruk: vmt-strimhent [ADRESSE [TITTEL]]\n"
+                         "       vmt-strimhent [--minutter N] KANALADRESSE\n"
                          "\n"
                          "Lagrer TV- og radioprogrammer og podkastepisoder fra nettspillerne til VMT,\n"
                          "SVT Play, SVT Flow, Öppet arkiv, Aftenposten web-TV og VGTV som MKV-, M4A-\n"
@@ -27,6 +29,11 @@ const char* const Bruk = "Bruk: vmt-strimhent [ADRESSE [TITTEL]]\n"
                          "En serie-, sesong- eller podkastadresse lagrer alle episodene.\n"
                          "TITTEL legges til tittelen når \"Legg til sessong/episode info i tittel\" er på.\n"
                          "\n"
+                         "En direktesendt kanal (tv.vmt.no/direkte/KANAL, radio.vmt.no/direkte/KANAL,\n"
+                         "svtplay.se/kanaler/KANAL) tas opp uten vindu: programmet som går nå, fra\n"
+                         "starten så langt kanalens buffer rekker og til det slutter.\n"
+                         "\n"
+                         "  --minutter N   ta opp kanalen i N minutter fra nå i stedet\n"
                          "  --oppdater-fulgte  se etter nye episoder av seriene du følger og lagre\n"
                          "                 dem, uten vindu; én linje per episode, status 0 når alle\n"
                          "                 nye ble lagret eller det ikke var noen, ellers 1\n"
@@ -65,6 +72,14 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("VMT strimhent"));
         return vmt::SokFraKommandolinjen(QCoreApplication::arguments().value(2));
+    }
+
+    // A live channel is recorded without a window.
+    if (argc > 1 &&
+        (std::strcmp(argv[1], "--minutter") == 0 || vmt::ErOpptaksadresse(QString::fromLocal8Bit(argv[1])))) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("VMT strimhent"));
+        return vmt::TaOppFraKommandolinjen(QCoreApplication::arguments().mid(1));
     }
 
     QApplication app(argc, argv);

@@ -304,7 +304,48 @@ class Behandler(http.server.BaseHTTPRequestHandler):
             elif svar == "drop":
                 self.close_connection = True
                 return
+        direkte, _ = self.verden.finn(self.vert(), sti + ".direkte", None)
+        if direkte:
+            return self.direkte(direkte)
         return self.fil(sti, sporring)
+
+    def direkte(self, oppsett):
+        """A live channel's sliding media playlist, made from the JSON file
+        PATH.direkte at every request: the channel's clock reads "klokke"
+        (Unix seconds) at the real time "start" and runs "fart" times as fast
+        (the tests' clock seam). Segment N ("mal" % N, "segment" seconds
+        long) begins at "forste" + N * "segment" and is listed once it has
+        ended, for "vindu" segments, up to "antall". Optional: "nokkel" (an
+        AES-128 key URI; no IV, so the sequence number is the IV), "hopp"
+        [A, B] (segments A to B-1 are never listed: the list stops before A
+        until B has ended, then goes on from B), "uten_tid" (no
+        #EXT-X-PROGRAM-DATE-TIME)."""
+        with open(oppsett, "rb") as f:
+            o = json.loads(f.read())
+        lengde = float(o.get("segment", 2))
+        klokke = float(o["klokke"]) + (time.time() - float(o["start"])) * float(o.get("fart", 1))
+        slutt = min(int((klokke - float(o["forste"])) // lengde), int(o.get("antall", 1 << 30)))
+        fra = max(0, slutt - int(o.get("vindu", 30)))
+        if "hopp" in o:
+            a, b = o["hopp"]
+            if a < slutt <= b:
+                slutt = a
+            elif slutt > b:
+                fra = max(fra, b)
+        fra = min(fra, max(slutt, 0))
+        linjer = ["#EXTM3U", "#EXT-X-VERSION:3", "#EXT-X-TARGETDURATION:%d" % round(lengde),
+                  "#EXT-X-MEDIA-SEQUENCE:%d" % fra]
+        if "nokkel" in o:
+            linjer.append('#EXT-X-KEY:URI="%s",METHOD=AES-128' % o["nokkel"])
+        for n in range(fra, slutt):
+            if not o.get("uten_tid"):
+                ms = round((float(o["forste"]) + n * lengde) * 1000)
+                stempel = time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(ms // 1000)) + ".%03dZ" % (ms % 1000)
+                linjer.append("#EXT-X-PROGRAM-DATE-TIME:" + stempel)
+            linjer.append("#EXTINF:%.3f," % lengde)
+            linjer.append(o.get("mal", "s%05d.ts") % n)
+        tekst = self.verden.fyll_inn(("\n".join(linjer) + "\n").encode())
+        return self.svar(200, tekst, "application/vnd.apple.mpegurl")
 
     def do_HEAD(self):
         self.do_GET()

@@ -321,18 +321,18 @@ TEST_F(Dagens, MeldingerAvslutterKjoringen) {
         {"direktekanal på TV", "tv.vmt.localhost", "/direkte/vmt1",
          QStringLiteral(
              "Feil! Adressen er en direktesendt kanal (vmt1), og en direktesending kan ikke lagres som et "
-             "program. "
-             "Åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
+             "program. Ta den opp fra kommandolinjen (vmt-strimhent [--minutter N] ADRESSE), eller "
+             "åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
         {"direktekanal i radio", "radio.vmt.localhost", "/direkte/p1?autoplay=1",
          QStringLiteral(
              "Feil! Adressen er en direktesendt kanal (p1), og en direktesending kan ikke lagres som et "
-             "program. "
-             "Åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
+             "program. Ta den opp fra kommandolinjen (vmt-strimhent [--minutter N] ADRESSE), eller "
+             "åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
         {"SVT-kanal", "www.svtplay.localhost", "/kanaler/svt1?type=embed",
          QStringLiteral(
              "Feil! Adressen er en direktesendt kanal (svt1), og en direktesending kan ikke lagres som et "
-             "program. "
-             "Åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
+             "program. Ta den opp fra kommandolinjen (vmt-strimhent [--minutter N] ADRESSE), eller "
+             "åpne programmet på kanalens programside eller i sendeplanen, og kopier adressen derfra.")},
         {"podkastens RSS-strøm", "podkast.vmt.localhost", "/program/dagspodden.rss",
          QStringLiteral(
              "Feil! Adressen er en podkasts RSS-strøm, som ikke lagres herfra. Åpne podkastens side, "
