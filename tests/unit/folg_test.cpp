@@ -69,6 +69,17 @@ class FolgTest : public testing::Test {
     }
     void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
 
+    // The settings of the program's runs (output folder ut, the temporary
+    // folder and ffmpeg) in config, and the series followed.
+    void skrivOppsettOgFolg(const QString& ut, const QString& config) {
+        ASSERT_TRUE(Skriv(config + QStringLiteral("/VMT-strimhent.ini"),
+                          QStringLiteral("[Sti]\nUt=%1\nTemp=%2\nffmpeg.exe=%3\n")
+                              .arg(ut, data.path() + QStringLiteral("/temp"),
+                                   QStandardPaths::findExecutable(QStringLiteral("ffmpeg")))
+                              .toUtf8()));
+        ASSERT_TRUE(Folg(FulgteFil(), FulgtSerie{serieAdresse, QStringLiteral("Følgeserien")}));
+    }
+
     void settEpisoder(const QList<QByteArray>& episoder) {
         const QString mappe =
             verden.path() + QStringLiteral("/psapi.vmt.localhost/tv/catalog/series/folgserie");
@@ -237,12 +248,7 @@ TEST_F(FolgTest, OppdaterFulgteUtenSkjerm) {
 TEST_F(FolgTest, AnnenKjoringHolderSerienEllerFilen) {
     const QString ut = data.path() + QStringLiteral("/Video");
     const QString config = data.path() + QStringLiteral("/config");
-    ASSERT_TRUE(Skriv(config + QStringLiteral("/VMT-strimhent.ini"),
-                      QStringLiteral("[Sti]\nUt=%1\nTemp=%2\nffmpeg.exe=%3\n")
-                          .arg(ut, data.path() + QStringLiteral("/temp"),
-                               QStandardPaths::findExecutable(QStringLiteral("ffmpeg")))
-                          .toUtf8()));
-    ASSERT_TRUE(Folg(FulgteFil(), FulgtSerie{serieAdresse, QStringLiteral("Følgeserien")}));
+    ASSERT_NO_FATAL_FAILURE(skrivOppsettOgFolg(ut, config));
     QProcessEnvironment miljo;
     miljo.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     miljo.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
@@ -288,12 +294,7 @@ TEST_F(FolgTest, ToOppdatereSamtidig) {
     settEpisoder({Episode("KOSP10000112", "Første", 1), Episode("KOSP10000212", "Andre", 2)});
     const QString ut = data.path() + QStringLiteral("/Video");
     const QString config = data.path() + QStringLiteral("/config");
-    ASSERT_TRUE(Skriv(config + QStringLiteral("/VMT-strimhent.ini"),
-                      QStringLiteral("[Sti]\nUt=%1\nTemp=%2\nffmpeg.exe=%3\n")
-                          .arg(ut, data.path() + QStringLiteral("/temp"),
-                               QStandardPaths::findExecutable(QStringLiteral("ffmpeg")))
-                          .toUtf8()));
-    ASSERT_TRUE(Folg(FulgteFil(), FulgtSerie{serieAdresse, QStringLiteral("Følgeserien")}));
+    ASSERT_NO_FATAL_FAILURE(skrivOppsettOgFolg(ut, config));
     QProcessEnvironment miljo = QProcessEnvironment::systemEnvironment();
     miljo.remove(QStringLiteral("DISPLAY"));
     miljo.remove(QStringLiteral("WAYLAND_DISPLAY"));
