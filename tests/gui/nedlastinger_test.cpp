@@ -283,7 +283,7 @@ class NedlastingerTest : public QObject {
         QTRY_COMPARE(tilstander(*w), QString());
         for (const QString& f : beholdt)
             QTRY_VERIFY2(!QFile::exists(f), qPrintable(f + QLatin1Char('\n') + logg(*w)));
-        QVERIFY(loggHar(*w, QStringLiteral("Info: Fjernet de midlertidige filene: ")));
+        QTRY_VERIFY(loggHar(*w, QStringLiteral("Info: Fjernet de midlertidige filene: ")));
     }
 
     // The address field: text that is no programme address is named in the
