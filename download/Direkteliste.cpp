@@ -1,6 +1,7 @@
 #include "download/Direkteliste.h"
 
 #include "download/Medieliste.h"
+#include "download/Segmentplan.h"
 #include "web/Attributter.h"
 
 #include <QUrl>
@@ -13,13 +14,6 @@ constexpr qint64 MaksSekvens = qint64(1) << 52;
 
 QString Lost(const QString& base, const QString& lenke) {
     return QUrl(base).resolved(QUrl(lenke.trimmed())).toString();
-}
-
-QByteArray SekvensIv(qint64 nummer) {
-    QByteArray iv(16, '\0');
-    for (int i = 0; i < 8; ++i)
-        iv[15 - i] = char((quint64(nummer) >> (8 * i)) & 0xff);
-    return iv;
 }
 
 QByteArray HexIv(const QString& tekst) {

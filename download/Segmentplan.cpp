@@ -11,10 +11,7 @@
 
 namespace vmt {
 
-namespace {
-
-// The IV of a segment without its own: the media sequence number, big-endian.
-QByteArray sekvensIv(qint64 nr) {
+QByteArray SekvensIv(qint64 nr) {
     QByteArray iv(16, '\0');
     for (int i = 15; i >= 8; --i) {
         iv[i] = char(nr & 0xff);
@@ -22,6 +19,8 @@ QByteArray sekvensIv(qint64 nr) {
     }
     return iv;
 }
+
+namespace {
 
 // "0x" + up to 32 hex digits, right-aligned in 16 bytes; empty when not such.
 QByteArray lesIv(const QString& tekst) {
@@ -167,7 +166,7 @@ Segmentplan LesSegmentplan(const QByteArray& tekst, const QString& adresse, bool
             const QString f = sjekk(a);
             if (!f.isEmpty())
                 return feil(QStringLiteral("adressen kan ikke brukes, ") + f + QStringLiteral(": ") + a);
-            const QByteArray segmentIv = nokkel < 0 ? QByteArray() : iv.isEmpty() ? sekvensIv(sekvens) : iv;
+            const QByteArray segmentIv = nokkel < 0 ? QByteArray() : iv.isEmpty() ? SekvensIv(sekvens) : iv;
             if (mapVenter) {
                 Segmentdel m;
                 m.adresse = mapAdresse;

@@ -46,4 +46,8 @@ struct Segmentplan {
 // DRM) and a master playlist give feil. sporNr names the files ("s1-00001.ts").
 Segmentplan LesSegmentplan(const QByteArray& tekst, const QString& adresse, bool httpTillatt, int sporNr = 0);
 
+// The AES-128 IV of a segment whose key names none: its media sequence
+// number, big-endian in 16 bytes.
+QByteArray SekvensIv(qint64 nr);
+
 } // namespace vmt
